@@ -1,0 +1,254 @@
+#include "syntax/cursor.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace kestrel::syntax {
+
+namespace {
+
+// Strict and reserved keywords of Rust 2018 and later, sorted for lookup.
+constexpr std::array<std::string_view, 52> kKeywords = {
+    "Self",   "abstract", "as",     "async",   "await",   "become", "box",
+    "break",  "const",    "continue", "crate", "do",      "dyn",    "else",
+    "enum",   "extern",   "false",  "final",   "fn",      "for",    "gen",
+    "if",     "impl",     "in",     "let",     "loop",    "macro",  "match",
+    "mod",    "move",     "mut",    "override", "priv",   "pub",    "ref",
+    "return", "self",     "static", "struct",  "super",   "trait",  "true",
+    "try",    "type",     "typeof", "unsafe",  "unsized", "use",    "virtual",
+    "where",  "while",    "yield",
+};
+
+std::string describe_group(Delim d) {
+  switch (d) {
+    case Delim::Paren: return "parentheses";
+    case Delim::Brace: return "curly braces";
+    case Delim::Bracket: return "square brackets";
+    case Delim::None: return "invisible group";
+  }
+  return "group";
+}
+
+std::string backquoted(std::string_view s) {
+  std::string out = "`";
+  out += s;
+  out += '`';
+  return out;
+}
+
+}  // namespace
+
+bool is_keyword(std::string_view text) {
+  // `gen` is reserved only from the 2024 edition on; crates written for 2021
+  // use it as an identifier.
+  if (text == "gen") return false;
+  return std::binary_search(kKeywords.begin(), kKeywords.end(), text);
+}
+
+Span Cursor::span() const {
+  const TokenTree* t = peek();
+  if (!t) return end_;
+  return t->is_group() ? t->open : t->span;
+}
+
+Span Cursor::prev_span() const {
+  if (pos_ == 0 || pos_ > ts_->size()) return span();
+  const TokenTree& t = (*ts_)[pos_ - 1];
+  return t.is_group() ? t.close : t.span;
+}
+
+bool Cursor::peek_keyword(std::string_view kw, size_t n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_keyword(kw);
+}
+
+bool Cursor::peek_punct(std::string_view p, size_t n) const {
+  for (size_t i = 0; i < p.size(); ++i) {
+    const TokenTree* t = peek(n + i);
+    if (!t || !t->is_punct(p[i])) return false;
+    if (i + 1 < p.size() && t->spacing != tok::Spacing::Joint) return false;
+  }
+  return !p.empty();
+}
+
+bool Cursor::peek_ident(size_t n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_ident() && (t->raw || !is_keyword(t->text));
+}
+
+bool Cursor::peek_any_ident(size_t n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_ident();
+}
+
+bool Cursor::peek_lifetime(size_t n) const {
+  const TokenTree* t = peek(n);
+  if (!t || !t->is_punct('\'') || t->spacing != tok::Spacing::Joint) return false;
+  const TokenTree* id = peek(n + 1);
+  return id && id->is_ident();
+}
+
+bool Cursor::peek_literal(size_t n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_literal();
+}
+
+bool Cursor::peek_group(Delim d, size_t n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_group(d);
+}
+
+const TokenTree& Cursor::next() {
+  if (eof()) error("expected a token");
+  return (*ts_)[pos_++];
+}
+
+Tok Cursor::expect_keyword(std::string_view kw) {
+  if (!peek_keyword(kw)) error("expected " + backquoted(kw));
+  return Tok::at((*ts_)[pos_++].span);
+}
+
+std::optional<Tok> Cursor::eat_keyword(std::string_view kw) {
+  if (!peek_keyword(kw)) return std::nullopt;
+  return Tok::at((*ts_)[pos_++].span);
+}
+
+Tok Cursor::expect_punct(std::string_view p) {
+  if (!peek_punct(p)) error("expected " + backquoted(p));
+  Tok t;
+  for (size_t i = 0; i < p.size(); ++i) t.spans[i] = (*ts_)[pos_ + i].span;
+  for (size_t i = p.size(); i < t.spans.size(); ++i) t.spans[i] = t.spans[p.size() - 1];
+  pos_ += p.size();
+  return t;
+}
+
+std::optional<Tok> Cursor::eat_punct(std::string_view p) {
+  if (!peek_punct(p)) return std::nullopt;
+  return expect_punct(p);
+}
+
+Ident Cursor::expect_ident() {
+  if (!peek_ident()) error("expected identifier");
+  const TokenTree& t = (*ts_)[pos_++];
+  return Ident(t.text, t.span, t.raw);
+}
+
+Ident Cursor::expect_any_ident() {
+  if (!peek_any_ident()) error("expected identifier");
+  const TokenTree& t = (*ts_)[pos_++];
+  return Ident(t.text, t.span, t.raw);
+}
+
+Lifetime Cursor::expect_lifetime() {
+  if (!peek_lifetime()) error("expected lifetime");
+  Span apos = (*ts_)[pos_].span;
+  const TokenTree& id = (*ts_)[pos_ + 1];
+  pos_ += 2;
+  return Lifetime(apos, Ident(id.text, id.span, id.raw));
+}
+
+Lit Cursor::expect_literal() {
+  if (!peek_literal()) error("expected literal");
+  const TokenTree& t = (*ts_)[pos_++];
+  return Lit{t.text, t.span};
+}
+
+Cursor Cursor::expect_group(Delim d, Delimited* spans) {
+  if (!peek_group(d)) error("expected " + describe_group(d));
+  const TokenTree& t = (*ts_)[pos_++];
+  if (spans) *spans = Delimited{t.span, t.open, t.close};
+  return Cursor(*t.stream, t.close, state_);
+}
+
+const TokenTree* Cursor::peek_group_tree(Delim d) const {
+  return peek_group(d) ? peek() : nullptr;
+}
+
+void Cursor::expect_end() const {
+  if (!eof()) error("unexpected token");
+}
+
+TokenStream Cursor::tokens_since(size_t start) const {
+  TokenStream out;
+  out.reserve(pos_ - start);
+  for (size_t i = start; i < pos_; ++i) out.push((*ts_)[i]);
+  return out;
+}
+
+void Cursor::error(const std::string& message) const {
+  if (eof()) throw Error("unexpected end of input, " + message, end_);
+  throw Error(message, span());
+}
+
+void Cursor::error_since(size_t start, const std::string& message) const {
+  if (start >= pos_) error(message);
+  const TokenTree& first = (*ts_)[start];
+  throw Error(message, first.is_group() ? first.open : first.span, prev_span());
+}
+
+bool Lookahead1::keyword(std::string_view kw) {
+  if (c_.peek_keyword(kw)) return true;
+  expected_.push_back(backquoted(kw));
+  return false;
+}
+
+bool Lookahead1::punct(std::string_view p) {
+  if (c_.peek_punct(p)) return true;
+  expected_.push_back(backquoted(p));
+  return false;
+}
+
+bool Lookahead1::ident() {
+  if (c_.peek_ident()) return true;
+  expected_.push_back("identifier");
+  return false;
+}
+
+bool Lookahead1::lifetime() {
+  if (c_.peek_lifetime()) return true;
+  expected_.push_back("lifetime");
+  return false;
+}
+
+bool Lookahead1::literal() {
+  if (c_.peek_literal()) return true;
+  expected_.push_back("literal");
+  return false;
+}
+
+bool Lookahead1::group(Delim d) {
+  if (c_.peek_group(d)) return true;
+  expected_.push_back(describe_group(d));
+  return false;
+}
+
+std::string expected_message(const std::vector<std::string>& expected) {
+  if (expected.empty()) return "unexpected token";
+  if (expected.size() == 1) return "expected " + expected[0];
+  if (expected.size() == 2) return "expected " + expected[0] + " or " + expected[1];
+  std::string msg = "expected one of: ";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (i) msg += ", ";
+    msg += expected[i];
+  }
+  return msg;
+}
+
+std::string Lookahead1::message() const { return expected_message(expected_); }
+
+void Lookahead1::error() const {
+  if (expected_.empty()) {
+    if (c_.eof()) throw Error("unexpected end of input", c_.end_span());
+    throw Error("unexpected token", c_.span());
+  }
+  c_.error(message());
+}
+
+DepthGuard::DepthGuard(const Cursor& c) : state_(c.state()) {
+  if (++state_->depth > kMaxDepth) {
+    --state_->depth;
+    throw Error("nesting is too deep", c.span());
+  }
+}
+
+}  // namespace kestrel::syntax

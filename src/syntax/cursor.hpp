@@ -1,0 +1,162 @@
+// The parse cursor: a position in a token stream, with one-token lookahead,
+// entry into delimited groups, and errors worded like a Rust parser's.
+//
+// A cursor is a small value (stream pointer, index, end span, shared state);
+// copy it to look ahead speculatively and `advance_to` the copy to commit.
+// Parse errors are thrown as kestrel::Error; the first one ends the parse.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.hpp"
+#include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// State shared by all cursors of one parse: the current nesting depth.
+struct ParseState {
+  int depth = 0;
+};
+
+// Nesting deeper than this is reported as an ordinary parse error instead of
+// overflowing the stack.
+constexpr int kMaxDepth = 384;
+
+// True for Rust's strict and reserved keywords (2018 and later editions),
+// which cannot be used as plain identifiers unless written raw.
+bool is_keyword(std::string_view text);
+
+class Cursor {
+ public:
+  // `end` is where "unexpected end of input" errors point: the closing
+  // delimiter of the enclosing group, or the call site at top level.
+  Cursor(const TokenStream& ts, Span end, ParseState* state)
+      : ts_(&ts), pos_(0), end_(end), state_(state) {}
+
+  bool eof() const { return pos_ >= ts_->size(); }
+  size_t pos() const { return pos_; }
+  ParseState* state() const { return state_; }
+  Span end_span() const { return end_; }
+
+  // The token tree `n` ahead, or nullptr past the end.
+  const TokenTree* peek(size_t n = 0) const {
+    return pos_ + n < ts_->size() ? &(*ts_)[pos_ + n] : nullptr;
+  }
+
+  // The span of the next token (the open delimiter of a group), or the end
+  // span at the end of input.
+  Span span() const;
+  // The span of the last consumed token (the close delimiter of a group), or
+  // the current span when nothing was consumed yet.
+  Span prev_span() const;
+
+  // --- Peeking, `n` token trees ahead ---------------------------------
+  bool peek_keyword(std::string_view kw, size_t n = 0) const;
+  // Punctuation of one or more characters: every character but the last
+  // must be joint to the next.
+  bool peek_punct(std::string_view p, size_t n = 0) const;
+  // A non-keyword (or raw) identifier.
+  bool peek_ident(size_t n = 0) const;
+  // Any identifier, keywords included.
+  bool peek_any_ident(size_t n = 0) const;
+  // `'` joint with an identifier.
+  bool peek_lifetime(size_t n = 0) const;
+  bool peek_literal(size_t n = 0) const;
+  bool peek_group(Delim d, size_t n = 0) const;
+
+  // --- Consuming --------------------------------------------------------
+  const TokenTree& next();  // any token tree; error at end of input
+  Tok expect_keyword(std::string_view kw);
+  std::optional<Tok> eat_keyword(std::string_view kw);
+  Tok expect_punct(std::string_view p);
+  std::optional<Tok> eat_punct(std::string_view p);
+  Ident expect_ident();      // "expected identifier"
+  Ident expect_any_ident();  // keywords allowed
+  Lifetime expect_lifetime();
+  Lit expect_literal();
+
+  // Consumes a group with this delimiter and returns a cursor over its
+  // contents, whose end span is the group's close delimiter. `spans`
+  // receives the group's spans.
+  Cursor expect_group(Delim d, Delimited* spans);
+  // The group just ahead without consuming it; nullptr if it is not one.
+  const TokenTree* peek_group_tree(Delim d) const;
+
+  // Fails with "unexpected token" unless the cursor is at the end.
+  void expect_end() const;
+
+  // --- Speculation and raw tokens --------------------------------------
+  void advance_to(const Cursor& ahead) { pos_ = ahead.pos_; }
+  // Copies of the token trees consumed since position `start`.
+  TokenStream tokens_since(size_t start) const;
+
+  // --- Errors -------------------------------------------------------------
+  // An error at the next token; at the end of input the message is prefixed
+  // "unexpected end of input, " and points at the end span.
+  [[noreturn]] void error(const std::string& message) const;
+  // An error over the tokens consumed since `start` (start..prev).
+  [[noreturn]] void error_since(size_t start, const std::string& message) const;
+
+ private:
+  const TokenStream* ts_;
+  size_t pos_;
+  Span end_;
+  ParseState* state_;
+};
+
+// Records what was tested at one position so a failure reads
+// "expected `a`", "expected `a` or `b`" or "expected one of: `a`, `b`, `c`".
+class Lookahead1 {
+ public:
+  explicit Lookahead1(const Cursor& c) : c_(c) {}
+
+  bool keyword(std::string_view kw);
+  bool punct(std::string_view p);
+  bool ident();     // "identifier"
+  bool lifetime();  // "lifetime"
+  bool literal();   // "literal"
+  bool group(Delim d);  // "parentheses", "curly braces", "square brackets"
+  // Records a description that was tested some other way.
+  void expected(std::string what) { expected_.push_back(std::move(what)); }
+
+  std::string message() const;
+  [[noreturn]] void error() const;
+
+ private:
+  const Cursor& c_;
+  std::vector<std::string> expected_;
+};
+
+// "expected `a`" / "expected `a` or `b`" / "expected one of: `a`, `b`, `c`"
+// from already formatted descriptions.
+std::string expected_message(const std::vector<std::string>& expected);
+
+// Increments the parse depth for the guard's lifetime; past kMaxDepth it
+// throws an error at the cursor's position.
+class DepthGuard {
+ public:
+  explicit DepthGuard(const Cursor& c);
+  ~DepthGuard() { --state_->depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  ParseState* state_;
+};
+
+// Parses all of `ts` with `parse`, requiring that nothing is left over.
+// `end` is the span that end-of-input errors use.
+template <class F>
+auto parse_all(const TokenStream& ts, Span end, F&& parse) {
+  ParseState state;
+  Cursor c(ts, end, &state);
+  auto result = parse(c);
+  c.expect_end();
+  return result;
+}
+
+}  // namespace kestrel::syntax

@@ -1,0 +1,78 @@
+// Printing syntax back to tokens. Every node kind has an overload
+// `void print(Printer&, const Node&)` in its grammar area; this class offers
+// the token-level pieces they are built from.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+class Printer {
+ public:
+  explicit Printer(TokenStream& out) : out_(&out) {}
+
+  TokenStream& out() { return *out_; }
+
+  // A keyword, as an identifier token at the token's span.
+  void keyword(std::string_view kw, const Tok& t);
+  // Punctuation: each character at its own span, every character but the
+  // last joint to the next, the last alone.
+  void punct(std::string_view p, const Tok& t);
+  void ident(const Ident& id);
+  void lifetime(const Lifetime& lt);  // `'` joint, then the identifier
+  void literal(const Lit& lit);
+  void token(const TokenTree& tt) { out_->push(tt); }
+  void tokens(const TokenStream& ts) { out_->append(ts); }
+
+  // A group with the given delimiter and spans; `body(Printer&)` prints its
+  // contents.
+  template <class F>
+  void group(Delim d, const Delimited& spans, F&& body) {
+    TokenStream inner;
+    Printer p(inner);
+    body(p);
+    push_group(d, spans, std::move(inner));
+  }
+  void push_group(Delim d, const Delimited& spans, TokenStream inner);
+
+ private:
+  TokenStream* out_;
+};
+
+// The token stored in an optional slot, first creating it at `span` when the
+// source had none. Rewrites use it for tokens they must add (a `where`, a
+// `:` before new bounds, the `<` and `>` of a new generic list).
+inline Tok& token_or_default(std::optional<Tok>& slot, Span span) {
+  if (!slot) slot = Tok::at(span);
+  return *slot;
+}
+
+// Prints the items of a separated list with their separators.
+template <class T>
+void print_punctuated(Printer& p, const Punctuated<T>& list, std::string_view sep) {
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    print(p, list.items[i]);
+    if (i < list.seps.size()) p.punct(sep, list.seps[i]);
+  }
+}
+
+// Overloads for owning pointers, so lists of boxed nodes print directly.
+template <class T>
+void print(Printer& p, const std::unique_ptr<T>& node) {
+  print(p, *node);
+}
+
+// Prints a node into a fresh stream.
+template <class T>
+TokenStream to_tokens(const T& node) {
+  TokenStream out;
+  Printer p(out);
+  print(p, node);
+  return out;
+}
+
+}  // namespace kestrel::syntax

@@ -1,0 +1,105 @@
+// Leaf pieces that syntax nodes keep: keyword and punctuation tokens,
+// identifiers, lifetimes, literals, delimiter spans and separated lists.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "token/token.hpp"
+
+namespace kestrel::syntax {
+
+using tok::Delim;
+using tok::Span;
+using tok::TokenStream;
+using tok::TokenTree;
+
+// A keyword or punctuation token that a node keeps. Punctuation of several
+// characters (`::`, `->`, `..=`) keeps the span of each character; a keyword
+// uses spans[0]. Which text it stands for is known from the field it sits in.
+struct Tok {
+  std::array<Span, 3> spans{};
+
+  Span span() const { return spans[0]; }
+  static Tok at(Span s) { return Tok{{s, s, s}}; }
+};
+
+struct Ident {
+  std::string text;  // without the r# of a raw identifier
+  Span span;
+  bool raw = false;
+
+  Ident() = default;
+  Ident(std::string t, Span s, bool r = false) : text(std::move(t)), span(s), raw(r) {}
+  bool is(const char* s) const { return !raw && text == s; }
+};
+
+// `'name`: an apostrophe joined to an identifier.
+struct Lifetime {
+  Span apostrophe;
+  Ident ident;
+
+  Lifetime() = default;
+  Lifetime(Span apos, Ident id) : apostrophe(apos), ident(std::move(id)) {}
+  // A lifetime whose apostrophe and name both carry `span`.
+  static Lifetime at(std::string name, Span span) {
+    return Lifetime(span, Ident(std::move(name), span));
+  }
+  Span span() const { return apostrophe; }
+};
+
+struct Lit {
+  std::string text;  // source text, suffix included
+  Span span;
+};
+
+// The spans of a delimited group kept by a node: whole, open and close.
+struct Delimited {
+  Span span, open, close;
+  static Delimited at(Span s) { return Delimited{s, s, s}; }
+};
+
+// A sequence of T separated by punctuation (`,` or `+`), with an optional
+// trailing separator. seps[i] follows items[i]; seps.size() is items.size()
+// with a trailing separator and items.size() - 1 (or 0) without.
+template <class T>
+struct Punctuated {
+  std::vector<T> items;
+  std::vector<Tok> seps;
+
+  bool empty() const { return items.empty(); }
+  size_t size() const { return items.size(); }
+  bool trailing() const { return !items.empty() && seps.size() == items.size(); }
+
+  // Appends an item; when the list does not end in a separator, a new one
+  // at `sep_span` goes between the old last item and the new one.
+  void push(T item, Span sep_span = Span::call_site()) {
+    if (!items.empty() && seps.size() < items.size()) seps.push_back(Tok::at(sep_span));
+    items.push_back(std::move(item));
+  }
+  // Appends an item followed by an explicit separator.
+  void push_with_sep(T item, Tok sep) {
+    push(std::move(item), sep.span());
+    seps.push_back(sep);
+  }
+  // Inserts an item at the front, followed by a separator `sep`.
+  void push_front(T item, Tok sep) {
+    if (items.empty()) {
+      items.push_back(std::move(item));
+      return;
+    }
+    items.insert(items.begin(), std::move(item));
+    seps.insert(seps.begin(), sep);
+  }
+
+  auto begin() { return items.begin(); }
+  auto end() { return items.end(); }
+  auto begin() const { return items.begin(); }
+  auto end() const { return items.end(); }
+  T& operator[](size_t i) { return items[i]; }
+  const T& operator[](size_t i) const { return items[i]; }
+};
+
+}  // namespace kestrel::syntax

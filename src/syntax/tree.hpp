@@ -1,0 +1,25 @@
+// The whole Rust syntax tree: include this header, not the area headers.
+// The area headers refer to each other's nodes through P<T> and are only
+// complete together.
+#pragma once
+
+#include "syntax/tokens.hpp"
+#include "syntax/fwd.hpp"
+#include "syntax/cursor.hpp"
+#include "syntax/printer.hpp"
+#include "syntax/visit.hpp"
+
+namespace kestrel::syntax {
+void print(Printer& p, const Ident& node);
+void print(Printer& p, const Lifetime& node);
+void print(Printer& p, const Lit& node);
+}  // namespace kestrel::syntax
+
+#include "syntax/attr.hpp"
+#include "syntax/path.hpp"
+#include "syntax/generics.hpp"
+#include "syntax/ty.hpp"
+#include "syntax/pat.hpp"
+#include "syntax/expr.hpp"
+#include "syntax/stmt.hpp"
+#include "syntax/item.hpp"

@@ -102,4 +102,15 @@ struct Punctuated {
   const T& operator[](size_t i) const { return items[i]; }
 };
 
+// The variant `T` of a sum node (Type, Expr, Pat, ...) when `b` is one, else
+// nullptr. Every variant declares `static constexpr Kind KIND`.
+template <class T, class B>
+T* node_as(B& b) {
+  return b.kind == T::KIND ? static_cast<T*>(&b) : nullptr;
+}
+template <class T, class B>
+const T* node_as(const B& b) {
+  return b.kind == T::KIND ? static_cast<const T*>(&b) : nullptr;
+}
+
 }  // namespace kestrel::syntax

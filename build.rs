@@ -1,0 +1,395 @@
+// Builds the C++ core of kestrel into one static library and links it into
+// the proc-macro crate.
+//
+// Every `.cpp` file under `src/` is compiled with `$CXX` (default `c++`),
+// several at a time (cargo's job count), with `-std=c++17 -O2 -fPIC` and the
+// flags in `$CXXFLAGS` after ours, so a user can override them. Objects are
+// kept in OUT_DIR with the compiler's dependency files; a rerun recompiles
+// only the objects whose source or headers changed, or all of them when the
+// flags changed.
+//
+// No registry crate is used, and the code sticks to APIs stable in Rust 1.63.
+
+use std::collections::VecDeque;
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::io::{self, Write};
+use std::path::{Path, PathBuf};
+use std::process::{self, Command, Stdio};
+use std::sync::{Arc, Mutex};
+use std::thread;
+
+const LIB_NAME: &str = "kestrel_core";
+
+fn main() {
+    let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let src_dir = manifest_dir.join("src");
+
+    println!("cargo:rerun-if-changed=build.rs");
+    for var in &["CXX", "CXXFLAGS", "AR", "KESTREL_CXX_STDLIB"] {
+        println!("cargo:rerun-if-env-changed={}", var);
+    }
+
+    let mut sources = Vec::new();
+    scan(&src_dir, &mut sources);
+    if sources.is_empty() {
+        fail("kestrel: no C++ sources found under src/");
+    }
+
+    let (cxx, cxx_args) = compiler();
+    let mut flags: Vec<OsString> = cxx_args;
+    for f in &["-std=c++17", "-O2", "-fPIC", "-DNDEBUG"] {
+        flags.push(OsString::from(f));
+    }
+    let mut include = OsString::from("-I");
+    include.push(&src_dir);
+    flags.push(include);
+    if let Ok(extra) = env::var("CXXFLAGS") {
+        flags.extend(extra.split_whitespace().map(OsString::from));
+    }
+    check_compiler(&cxx);
+
+    let obj_dir = out_dir.join("kestrel-obj");
+    fs::create_dir_all(&obj_dir).unwrap_or_else(|e| fail(&format!("kestrel: cannot create {}: {}", obj_dir.display(), e)));
+    // A change of compiler or flags invalidates every object.
+    let stamp = format!("{:?} {:?}", cxx, flags);
+    let stamp_path = obj_dir.join("flags");
+    let flags_changed = fs::read_to_string(&stamp_path).map(|s| s != stamp).unwrap_or(true);
+
+    let jobs_allowed = jobs_allowed();
+    let unity = env::var("KESTREL_UNITY").map(|v| v != "0").unwrap_or(true);
+    let chunks = if unity { chunk(&sources, jobs_allowed) } else { sources.iter().map(|s| vec![s.clone()]).collect() };
+
+    let mut units = Vec::new();
+    for (k, members) in chunks.into_iter().enumerate() {
+        units.push(if members.len() == 1 {
+            Unit::single(&src_dir, &obj_dir, &members[0])
+        } else {
+            Unit::unity(&obj_dir, k, members)
+        });
+    }
+    let stale: Vec<usize> =
+        (0..units.len()).filter(|&i| flags_changed || !up_to_date(&units[i].object, &units[i].depfile)).collect();
+    let failed = compile_all(&cxx, &flags, &units, &stale, jobs_allowed);
+
+    // A unity file that does not compile while its members do on their own
+    // has two members whose file-local names clash: build those members one
+    // by one, and say so, since it costs build time.
+    let mut objects: Vec<PathBuf> = Vec::new();
+    let mut retry: Vec<Unit> = Vec::new();
+    let mut errors: Vec<String> = Vec::new();
+    for (i, unit) in units.iter().enumerate() {
+        match failed.iter().find(|f| f.0 == i) {
+            None => objects.push(unit.object.clone()),
+            Some((_, stderr)) if unit.members.len() == 1 => errors.push(stderr.clone()),
+            Some(_) => {
+                for member in &unit.members {
+                    retry.push(Unit::single(&src_dir, &obj_dir, member));
+                }
+            }
+        }
+    }
+    if !retry.is_empty() {
+        let all: Vec<usize> = (0..retry.len()).collect();
+        let failed_alone = compile_all(&cxx, &flags, &retry, &all, jobs_allowed);
+        for (i, stderr) in &failed_alone {
+            let _ = i;
+            errors.push(stderr.clone());
+        }
+        if failed_alone.is_empty() {
+            let names: Vec<String> = retry.iter().map(|u| u.members[0].display().to_string()).collect();
+            println!(
+                "cargo:warning=kestrel: these C++ files do not compile as one unit (clashing file-local names?), compiled one by one: {}",
+                names.join(" ")
+            );
+        }
+        objects.extend(retry.into_iter().map(|u| u.object));
+    }
+    if !errors.is_empty() {
+        fail(&errors.join("\n"));
+    }
+    fs::write(&stamp_path, &stamp).unwrap_or_else(|e| fail(&format!("kestrel: cannot write {}: {}", stamp_path.display(), e)));
+
+    let archive = out_dir.join(format!("lib{}.a", LIB_NAME));
+    let _ = fs::remove_file(&archive);
+    let ar = env::var_os("AR").unwrap_or_else(|| OsString::from("ar"));
+    let status = Command::new(&ar).arg("crs").arg(&archive).args(&objects).status();
+    match status {
+        Ok(s) if s.success() => {}
+        Ok(s) => fail(&format!("kestrel: `{}` failed ({}) creating {}", ar.to_string_lossy(), s, archive.display())),
+        Err(e) => fail(&format!("kestrel: cannot run `{}` (set AR to the archiver): {}", ar.to_string_lossy(), e)),
+    }
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={}", LIB_NAME);
+    println!("cargo:rustc-link-lib=dylib={}", cxx_stdlib());
+}
+
+// Collects the C++ sources under `dir` and asks cargo to rerun this script
+// when any C++ file or any directory (a file added or removed) changes.
+fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
+    println!("cargo:rerun-if-changed={}", dir.display());
+    let entries = match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&format!("kestrel: cannot read {}: {}", dir.display(), e)),
+    };
+    let mut paths: Vec<PathBuf> = entries.filter_map(|e| e.ok().map(|e| e.path())).collect();
+    paths.sort();
+    for path in paths {
+        if path.is_dir() {
+            scan(&path, sources);
+            continue;
+        }
+        let ext = path.extension().and_then(|e| e.to_str()).unwrap_or("");
+        match ext {
+            "cpp" => {
+                println!("cargo:rerun-if-changed={}", path.display());
+                sources.push(path);
+            }
+            "hpp" | "h" | "def" | "inc" => println!("cargo:rerun-if-changed={}", path.display()),
+            _ => {}
+        }
+    }
+}
+
+// `$CXX`, which may carry arguments of its own (`ccache g++`), else `c++`.
+fn compiler() -> (OsString, Vec<OsString>) {
+    match env::var("CXX") {
+        Ok(cxx) if !cxx.trim().is_empty() => {
+            let mut words = cxx.split_whitespace().map(OsString::from);
+            let program = words.next().unwrap();
+            (program, words.collect())
+        }
+        _ => (OsString::from("c++"), Vec::new()),
+    }
+}
+
+fn check_compiler(cxx: &OsString) {
+    let probe = Command::new(cxx).arg("--version").stdout(Stdio::null()).stderr(Stdio::null()).status();
+    if let Err(e) = probe {
+        if e.kind() == io::ErrorKind::NotFound {
+            fail(&format!(
+                "error: kestrel needs a C++17 compiler to build, and `{}` was not found: install one (g++ or clang++) or set CXX to its path",
+                cxx.to_string_lossy()
+            ));
+        }
+        fail(&format!("error: kestrel cannot run the C++ compiler `{}` (set CXX): {}", cxx.to_string_lossy(), e));
+    }
+}
+
+// The C++ standard library to link: `KESTREL_CXX_STDLIB` when set, libc++ on
+// the platforms whose compiler uses it or when CXXFLAGS asks for it, else
+// libstdc++.
+fn cxx_stdlib() -> String {
+    if let Ok(lib) = env::var("KESTREL_CXX_STDLIB") {
+        if !lib.is_empty() {
+            return lib;
+        }
+    }
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let flags = env::var("CXXFLAGS").unwrap_or_default();
+    let libcxx = matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd")
+        || flags.split_whitespace().any(|f| f == "-stdlib=libc++");
+    if libcxx { "c++".to_string() } else { "stdc++".to_string() }
+}
+
+// One compiler run: a source file, or a generated file including several.
+struct Unit {
+    source: PathBuf,
+    object: PathBuf,
+    depfile: PathBuf,
+    members: Vec<PathBuf>,
+}
+
+impl Unit {
+    fn single(src_dir: &Path, obj_dir: &Path, source: &Path) -> Unit {
+        let rel = source.strip_prefix(src_dir).unwrap_or(source);
+        let name: String =
+            rel.to_string_lossy().chars().map(|c| if c == '/' || c == '\\' { '_' } else { c }).collect();
+        Unit {
+            source: source.to_path_buf(),
+            object: obj_dir.join(format!("{}.o", name)),
+            depfile: obj_dir.join(format!("{}.d", name)),
+            members: vec![source.to_path_buf()],
+        }
+    }
+
+    // Writes the file only when its text changes, so its time stamp keeps
+    // the objects of an unchanged chunk up to date.
+    fn unity(obj_dir: &Path, k: usize, members: Vec<PathBuf>) -> Unit {
+        let source = obj_dir.join(format!("unity-{}.cpp", k));
+        let mut text = String::from("// Generated by build.rs: several C++ files compiled as one unit.\n");
+        for m in &members {
+            text.push_str(&format!("#include \"{}\"\n", m.display()));
+        }
+        if fs::read_to_string(&source).map(|old| old != text).unwrap_or(true) {
+            fs::write(&source, &text).unwrap_or_else(|e| fail(&format!("kestrel: cannot write {}: {}", source.display(), e)));
+        }
+        Unit {
+            object: obj_dir.join(format!("unity-{}.o", k)),
+            depfile: obj_dir.join(format!("unity-{}.d", k)),
+            source,
+            members,
+        }
+    }
+}
+
+// Splits the sources into at most `n` groups of about equal compile cost,
+// the costliest group first: each file, costliest first, goes to the group
+// with the least cost so far. Parsing the standard headers once per group
+// instead of once per file is most of a cold build's time saved.
+fn chunk(sources: &[PathBuf], n: usize) -> Vec<Vec<PathBuf>> {
+    let n = n.max(1).min(sources.len());
+    let mut weighed: Vec<(u64, &PathBuf)> = sources.iter().map(|s| (compile_cost(s), s)).collect();
+    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut groups: Vec<(u64, Vec<PathBuf>)> = (0..n).map(|_| (0, Vec::new())).collect();
+    for (cost, source) in weighed {
+        let cheapest = groups.iter_mut().min_by_key(|g| g.0).unwrap();
+        cheapest.0 += cost;
+        cheapest.1.push(source.clone());
+    }
+    groups.retain(|g| !g.1.is_empty());
+    groups.sort_by(|a, b| b.0.cmp(&a.0));
+    groups.into_iter().map(|g| g.1).collect()
+}
+
+// A rough compile cost: code is dense in identifiers, calls and statements,
+// while generated tables of numbers are long but cost almost nothing.
+fn compile_cost(source: &Path) -> u64 {
+    let text = fs::read(source).unwrap_or_default();
+    let code = text.iter().filter(|&&b| matches!(b, b'g'..=b'z' | b'G'..=b'Z' | b'_' | b';' | b'(')).count();
+    code as u64 + 200
+}
+
+// An object is up to date when it is newer than its source and every header
+// listed in the dependency file the compiler wrote next to it.
+fn up_to_date(object: &Path, depfile: &Path) -> bool {
+    let built = match fs::metadata(object).and_then(|m| m.modified()) {
+        Ok(t) => t,
+        Err(_) => return false,
+    };
+    let deps = match fs::read_to_string(depfile) {
+        Ok(text) => text,
+        Err(_) => return false,
+    };
+    let deps = parse_depfile(&deps);
+    if deps.is_empty() {
+        return false;
+    }
+    deps.iter().all(|dep| match fs::metadata(dep).and_then(|m| m.modified()) {
+        Ok(t) => t <= built,
+        Err(_) => false,
+    })
+}
+
+// Make-style dependency list `obj.o: a.cpp b.hpp \` with `\ ` for spaces;
+// returns every prerequisite.
+fn parse_depfile(text: &str) -> Vec<PathBuf> {
+    let body = match text.find(": ") {
+        Some(i) => &text[i + 2..],
+        None => return Vec::new(),
+    };
+    let mut deps = Vec::new();
+    let mut word = String::new();
+    let mut chars = body.chars().peekable();
+    while let Some(c) = chars.next() {
+        match c {
+            '\\' => match chars.peek() {
+                Some(' ') => {
+                    word.push(' ');
+                    chars.next();
+                }
+                Some('\n') | Some('\r') => {
+                    chars.next();
+                }
+                _ => word.push('\\'),
+            },
+            ' ' | '\t' | '\n' | '\r' => {
+                if !word.is_empty() {
+                    deps.push(PathBuf::from(std::mem::take(&mut word)));
+                }
+            }
+            _ => word.push(c),
+        }
+    }
+    if !word.is_empty() {
+        deps.push(PathBuf::from(word));
+    }
+    deps
+}
+
+fn jobs_allowed() -> usize {
+    env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse::<usize>().ok())
+        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
+        .unwrap_or(1)
+        .max(1)
+}
+
+// Compiles the units at the indices `todo` on up to `workers` threads and
+// returns the index and diagnostics of every unit that failed.
+fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize], workers: usize) -> Vec<(usize, String)> {
+    if todo.is_empty() {
+        return Vec::new();
+    }
+    let queue = Arc::new(Mutex::new(todo.iter().copied().collect::<VecDeque<usize>>()));
+    let failures: Arc<Mutex<Vec<(usize, String)>>> = Arc::new(Mutex::new(Vec::new()));
+    let commands: Arc<Vec<(PathBuf, PathBuf, PathBuf)>> =
+        Arc::new(units.iter().map(|u| (u.source.clone(), u.object.clone(), u.depfile.clone())).collect());
+    let mut handles = Vec::new();
+    for _ in 0..workers.min(todo.len()) {
+        let queue = Arc::clone(&queue);
+        let failures = Arc::clone(&failures);
+        let commands = Arc::clone(&commands);
+        let cxx = cxx.clone();
+        let flags = flags.to_vec();
+        handles.push(thread::spawn(move || loop {
+            let i = match queue.lock().unwrap().pop_front() {
+                Some(i) => i,
+                None => return,
+            };
+            let (source, object, depfile) = &commands[i];
+            let output = Command::new(&cxx)
+                .args(&flags)
+                .arg("-MMD")
+                .arg("-MF")
+                .arg(depfile)
+                .arg("-c")
+                .arg(source)
+                .arg("-o")
+                .arg(object)
+                .output();
+            match output {
+                Ok(out) if out.status.success() => {
+                    // Warnings show only when cargo shows this script's
+                    // output, which is when the build fails.
+                    let _ = io::stderr().write_all(&out.stderr);
+                }
+                Ok(out) => {
+                    let _ = fs::remove_file(object);
+                    let mut text = String::from_utf8_lossy(&out.stderr).into_owned();
+                    text.push_str(&format!("kestrel: failed to compile {}", source.display()));
+                    failures.lock().unwrap().push((i, text));
+                }
+                Err(e) => failures.lock().unwrap().push((
+                    i,
+                    format!("kestrel: cannot run `{}` on {}: {}", cxx.to_string_lossy(), source.display(), e),
+                )),
+            }
+        }));
+    }
+    for handle in handles {
+        let _ = handle.join();
+    }
+    let mut failures = std::mem::take(&mut *failures.lock().unwrap());
+    failures.sort_by_key(|f| f.0);
+    failures
+}
+
+fn fail(message: &str) -> ! {
+    eprintln!("{}", message);
+    process::exit(1);
+}

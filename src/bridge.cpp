@@ -1,0 +1,102 @@
+// The one C function the Rust bridge calls per attribute invocation.
+//
+// The request buffer holds the argument stream and the item stream (see
+// token/wire.hpp). The reply is one stream on success, or a message on
+// failure; it is allocated here and released by kestrel_bridge_free. No C++
+// exception leaves this file.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "error.hpp"
+#include "lib.hpp"
+#include "token/wire.hpp"
+
+extern "C" {
+
+// Mirrors `Reply` in src/lib.rs.
+struct KestrelReply {
+  const uint8_t* data;
+  size_t len;
+  void* owner;  // the std::vector<uint8_t> holding `data`; null for a static message
+};
+
+enum : int32_t { kKestrelOk = 0, kKestrelFailed = 1 };
+
+int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, KestrelReply* reply);
+void kestrel_bridge_free(void* owner);
+
+}  // extern "C"
+
+namespace {
+
+using kestrel::tok::GroupSpans;
+using kestrel::tok::TokenStream;
+using kestrel::tok::WireReader;
+
+std::vector<uint8_t>* run(const uint8_t* request, size_t len) {
+  WireReader reader(request, len);
+  TokenStream args = reader.read_stream();
+  TokenStream item = reader.read_stream();
+  if (!reader.at_end()) throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
+  TokenStream out = kestrel::kestrel(args, item);
+  auto* bytes = new std::vector<uint8_t>();
+  try {
+    kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
+  } catch (...) {
+    delete bytes;
+    throw;
+  }
+  return bytes;
+}
+
+// Builds the failure reply `prefix` + `detail`. Never throws: when even the
+// message cannot be allocated, the reply is a static text.
+int32_t fail(KestrelReply* reply, const char* prefix, const char* detail) {
+  static const char kNoMemory[] = "kestrel: out of memory";
+  try {
+    std::string message = std::string(prefix) + detail;
+    auto* bytes = new std::vector<uint8_t>(message.begin(), message.end());
+    reply->data = bytes->data();
+    reply->len = bytes->size();
+    reply->owner = bytes;
+  } catch (...) {
+    reply->data = reinterpret_cast<const uint8_t*>(kNoMemory);
+    reply->len = sizeof kNoMemory - 1;
+    reply->owner = nullptr;
+  }
+  return kKestrelFailed;
+}
+
+}  // namespace
+
+int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, KestrelReply* reply) {
+  reply->data = nullptr;
+  reply->len = 0;
+  reply->owner = nullptr;
+  try {
+    std::vector<uint8_t>* bytes = run(request, len);
+    reply->data = bytes->data();
+    reply->len = bytes->size();
+    reply->owner = bytes;
+    return kKestrelOk;
+  } catch (const kestrel::InternalError& e) {
+    return fail(reply, "kestrel: internal error: ", e.message.c_str());
+  } catch (const kestrel::Error& e) {
+    // kestrel() turns every Error into tokens; one escaping is a fault.
+    return fail(reply, "kestrel: internal error: uncaught error: ", e.message.c_str());
+  } catch (const std::bad_alloc&) {
+    return fail(reply, "kestrel: out of memory", "");
+  } catch (const std::exception& e) {
+    return fail(reply, "kestrel: internal error: ", e.what());
+  } catch (...) {
+    return fail(reply, "kestrel: internal error: unknown exception", "");
+  }
+}
+
+void kestrel_bridge_free(void* owner) {
+  delete static_cast<std::vector<uint8_t>*>(owner);
+}

@@ -1,0 +1,32 @@
+// The steps of one attribute call, for the entry function (src/lib.cpp), the
+// command-line tool and the item parser.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "error.hpp"
+#include "token/token.hpp"
+
+namespace kestrel {
+
+// Parses the arguments, then the item, expands it and prints it. Throws the
+// first Error met; kestrel() turns it into tokens, the command-line tool
+// reports it with a file position.
+tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item);
+
+// Parses the annotated item, expands it with the argument's `local` flag and
+// returns its printed tokens; throws Error when the item does not parse.
+// Defined in entry_item.cpp.
+tok::TokenStream expand_item(const tok::TokenStream& item, bool local);
+
+// The error for tokens left after a complete item: "unexpected token" at the
+// first of them. `rest` is the item stream and `consumed` how many of its
+// top-level trees the item took; returns normally when nothing is left.
+void expect_item_end(const tok::TokenStream& rest, size_t consumed);
+
+// `text` as the source of a Rust string literal, quotes included, with the
+// characters Rust requires (or prefers) escaped.
+std::string string_literal(const std::string& text);
+
+}  // namespace kestrel

@@ -1,0 +1,78 @@
+// The entry function of the attribute and the compile-error form of an Error.
+#include "lib.hpp"
+
+#include <cstdio>
+
+#include "args.hpp"
+#include "entry.hpp"
+
+namespace kestrel {
+
+// call: args item; the argument is parsed first, so a bad argument is the
+// only error reported and the item is never looked at.
+tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item) {
+  Args parsed = parse_args(args);
+  return expand_item(item, parsed.local);
+}
+
+tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item) {
+  try {
+    return expand_call(args, item);
+  } catch (const Error& err) {
+    return error_to_tokens(err);
+  }
+}
+
+void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
+  if (consumed < rest.size()) throw Error("unexpected token", rest[consumed].span);
+}
+
+std::string string_literal(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (u < 0x20 || u == 0x7f) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", u);
+          out += buf;
+        } else {
+          out += c;  // printable ASCII, or a byte of a UTF-8 sequence
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// ::core::compile_error! { "message" }, the path at the start of the error's
+// range and the braced literal at its end.
+tok::TokenStream error_to_tokens(const Error& err) {
+  using tok::Spacing;
+  using tok::TokenTree;
+  const tok::Span at = err.start;
+  std::vector<TokenTree> trees;
+  trees.reserve(8);
+  trees.push_back(TokenTree::punct(':', Spacing::Joint, at));
+  trees.push_back(TokenTree::punct(':', Spacing::Alone, at));
+  trees.push_back(TokenTree::ident("core", at));
+  trees.push_back(TokenTree::punct(':', Spacing::Joint, at));
+  trees.push_back(TokenTree::punct(':', Spacing::Alone, at));
+  trees.push_back(TokenTree::ident("compile_error", at));
+  trees.push_back(TokenTree::punct('!', Spacing::Alone, at));
+  tok::TokenStream message;
+  message.push(TokenTree::literal(string_literal(err.message), err.end));
+  trees.push_back(TokenTree::group(tok::Delim::Brace, std::move(message), err.end));
+  return tok::TokenStream(std::move(trees));
+}
+
+}  // namespace kestrel

@@ -1,0 +1,297 @@
+//! `#[kestrel]` makes `async fn` in traits usable through trait objects.
+//!
+//! Put the attribute on a trait and on each of its impl blocks. Every
+//! `async fn` becomes a plain `fn` returning
+//! `Pin<Box<dyn Future<Output = T> + Send + 'kestrel>>`; with
+//! `#[kestrel(?Send)]` the future is not required to be `Send`.
+//!
+//! ```ignore
+//! use kestrel::kestrel;
+//!
+//! #[kestrel]
+//! trait Store {
+//!     async fn get(&self, key: &str) -> Option<String>;
+//! }
+//!
+//! #[kestrel]
+//! impl Store for Mem {
+//!     async fn get(&self, key: &str) -> Option<String> {
+//!         self.map.get(key).cloned()
+//!     }
+//! }
+//!
+//! let store: Box<dyn Store> = Box::new(Mem::default());
+//! let value = store.get("a").await;
+//! ```
+//!
+//! The work is done by a C++ core built by `build.rs`. This file only hands
+//! the compiler's tokens to it and builds the tokens it returns: both
+//! streams go over in one byte buffer (the format is described in
+//! `src/token/wire.hpp`), in one call, and the reply comes back the same way.
+//! The compiler's spans stay on this side, in a table the buffer refers to by
+//! index.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::io::Write;
+use std::os::raw::c_void;
+
+const TAG_GROUP: u8 = 1;
+const TAG_GROUP_WHOLE: u8 = 2;
+const TAG_IDENT: u8 = 3;
+const TAG_PUNCT: u8 = 4;
+const TAG_LITERAL: u8 = 5;
+const MIXED_BIT: u32 = 0x8000_0000;
+
+/// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.cpp`.
+#[repr(C)]
+struct Reply {
+    data: *const u8,
+    len: usize,
+    owner: *mut c_void,
+}
+
+const STATUS_OK: i32 = 0;
+
+extern "C" {
+    fn kestrel_bridge_expand(request: *const u8, len: usize, reply: *mut Reply) -> i32;
+    fn kestrel_bridge_free(owner: *mut c_void);
+}
+
+/// Releases the reply's memory on the C++ side, also when decoding panics.
+struct ReplyGuard(Reply);
+
+impl Drop for ReplyGuard {
+    fn drop(&mut self) {
+        if !self.0.owner.is_null() {
+            unsafe { kestrel_bridge_free(self.0.owner) };
+        }
+    }
+}
+
+/// Rewrites every `async fn` of a trait or trait impl block into a `fn`
+/// returning a pinned, boxed future. `#[kestrel(?Send)]` drops the `Send`
+/// bound from those futures.
+#[proc_macro_attribute]
+pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut encoder = Encoder { buf: Vec::with_capacity(4096), spans: Vec::with_capacity(512) };
+    encoder.spans.push(Span::call_site());
+    encoder.stream(args);
+    encoder.stream(item);
+
+    let mut reply = Reply { data: std::ptr::null(), len: 0, owner: std::ptr::null_mut() };
+    let status = unsafe { kestrel_bridge_expand(encoder.buf.as_ptr(), encoder.buf.len(), &mut reply) };
+    let reply = ReplyGuard(reply);
+    let bytes: &[u8] = if reply.0.data.is_null() {
+        &[]
+    } else {
+        unsafe { std::slice::from_raw_parts(reply.0.data, reply.0.len) }
+    };
+    if status != STATUS_OK {
+        panic!("{}", String::from_utf8_lossy(bytes));
+    }
+    let mut decoder = Decoder { buf: bytes, pos: 0, spans: &encoder.spans };
+    let out = decoder.stream();
+    if decoder.pos != bytes.len() {
+        panic!("kestrel: internal error: bytes left after the reply's tokens");
+    }
+    out
+}
+
+/// Writes token streams into the request buffer and their spans into the
+/// table; id 0 is the call site.
+struct Encoder {
+    buf: Vec<u8>,
+    spans: Vec<Span>,
+}
+
+impl Encoder {
+    fn u32_at(&mut self, at: usize, v: u32) {
+        self.buf[at..at + 4].copy_from_slice(&v.to_le_bytes());
+    }
+
+    fn span(&mut self, span: Span) {
+        let id = self.spans.len() as u32;
+        assert!(id < MIXED_BIT, "kestrel: too many tokens");
+        self.spans.push(span);
+        self.buf.extend_from_slice(&id.to_le_bytes());
+    }
+
+    // Reserves a length (or count) slot and returns its offset.
+    fn slot(&mut self) -> usize {
+        let at = self.buf.len();
+        self.buf.extend_from_slice(&[0; 4]);
+        at
+    }
+
+    fn stream(&mut self, stream: TokenStream) {
+        let count_at = self.slot();
+        let mut count: u32 = 0;
+        for tree in stream {
+            count += 1;
+            self.tree(tree);
+        }
+        self.u32_at(count_at, count);
+    }
+
+    fn tree(&mut self, tree: TokenTree) {
+        match tree {
+            TokenTree::Group(group) => {
+                self.buf.push(TAG_GROUP);
+                self.buf.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                self.span(group.span());
+                self.span(group.span_open());
+                self.span(group.span_close());
+                self.stream(group.stream());
+            }
+            TokenTree::Ident(ident) => {
+                self.buf.push(TAG_IDENT);
+                let raw_at = self.buf.len();
+                self.buf.push(0);
+                self.span(ident.span());
+                let len_at = self.slot();
+                let text_at = self.buf.len();
+                let _ = write!(self.buf, "{}", ident);
+                if self.buf[text_at..].starts_with(b"r#") {
+                    self.buf.drain(text_at..text_at + 2);
+                    self.buf[raw_at] = 1;
+                }
+                let len = (self.buf.len() - text_at) as u32;
+                self.u32_at(len_at, len);
+            }
+            TokenTree::Punct(punct) => {
+                self.buf.push(TAG_PUNCT);
+                self.buf.push(punct.as_char() as u8);
+                self.buf.push(match punct.spacing() {
+                    Spacing::Alone => 0,
+                    Spacing::Joint => 1,
+                });
+                self.span(punct.span());
+            }
+            TokenTree::Literal(literal) => {
+                self.buf.push(TAG_LITERAL);
+                self.span(literal.span());
+                let len_at = self.slot();
+                let text_at = self.buf.len();
+                let _ = write!(self.buf, "{}", literal);
+                let len = (self.buf.len() - text_at) as u32;
+                self.u32_at(len_at, len);
+            }
+        }
+    }
+}
+
+/// Builds compiler tokens from the reply buffer, mapping span ids back
+/// through the table.
+struct Decoder<'a> {
+    buf: &'a [u8],
+    pos: usize,
+    spans: &'a [Span],
+}
+
+impl<'a> Decoder<'a> {
+    fn u8(&mut self) -> u8 {
+        let b = *self.buf.get(self.pos).unwrap_or_else(|| malformed("truncated record"));
+        self.pos += 1;
+        b
+    }
+
+    fn u32(&mut self) -> u32 {
+        if self.buf.len() - self.pos < 4 {
+            malformed("truncated integer");
+        }
+        let mut b = [0u8; 4];
+        b.copy_from_slice(&self.buf[self.pos..self.pos + 4]);
+        self.pos += 4;
+        u32::from_le_bytes(b)
+    }
+
+    fn span(&mut self) -> Span {
+        let v = self.u32();
+        let id = (v & !MIXED_BIT) as usize;
+        let span = *self.spans.get(id).unwrap_or_else(|| malformed("span id out of range"));
+        if v & MIXED_BIT != 0 {
+            Span::mixed_site().located_at(span)
+        } else {
+            span
+        }
+    }
+
+    fn text(&mut self) -> &'a str {
+        let len = self.u32() as usize;
+        if self.buf.len() - self.pos < len {
+            malformed("text runs past the end");
+        }
+        let bytes = &self.buf[self.pos..self.pos + len];
+        self.pos += len;
+        std::str::from_utf8(bytes).unwrap_or_else(|_| malformed("text is not UTF-8"))
+    }
+
+    fn stream(&mut self) -> TokenStream {
+        let count = self.u32() as usize;
+        // Each record takes at least 7 bytes; a larger count is a bad buffer.
+        if count > (self.buf.len() - self.pos) / 7 {
+            malformed("token count runs past the end");
+        }
+        let mut trees = Vec::with_capacity(count);
+        for _ in 0..count {
+            trees.push(self.tree());
+        }
+        trees.into_iter().collect()
+    }
+
+    fn tree(&mut self) -> TokenTree {
+        match self.u8() {
+            tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
+                let delimiter = match self.u8() {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    _ => malformed("unknown delimiter"),
+                };
+                let span = self.span();
+                if tag == TAG_GROUP {
+                    // Open and close spans cannot be set on a built group.
+                    self.span();
+                    self.span();
+                }
+                let mut group = Group::new(delimiter, self.stream());
+                group.set_span(span);
+                TokenTree::Group(group)
+            }
+            TAG_IDENT => {
+                let raw = self.u8() == 1;
+                let span = self.span();
+                let text = self.text();
+                let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                TokenTree::Ident(ident)
+            }
+            TAG_PUNCT => {
+                let ch = self.u8() as char;
+                let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(self.span());
+                TokenTree::Punct(punct)
+            }
+            TAG_LITERAL => {
+                let span = self.span();
+                let text = self.text();
+                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
+                    panic!("kestrel: internal error: `{}` is not a Rust literal", text)
+                });
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            _ => malformed("unknown record tag"),
+        }
+    }
+}
+
+fn malformed(what: &str) -> ! {
+    panic!("kestrel: internal error: malformed reply: {}", what)
+}

@@ -1,0 +1,30 @@
+// The annotated item: a trait definition or a trait impl block.
+#pragma once
+
+#include "syntax/fwd.hpp"
+#include "token/token.hpp"
+
+namespace kestrel {
+
+// Exactly one of the two is set. The item's attribute list holds only the
+// outer attributes written on it; inner attributes of its body are dropped.
+struct Item {
+  syntax::P<syntax::ItemTrait> trait_def;
+  syntax::P<syntax::ItemImpl> impl_block;
+
+  Item();
+  ~Item();
+  Item(Item&&) noexcept;
+  Item& operator=(Item&&) noexcept;
+};
+
+// Parses the whole item stream. Throws Error: "expected one of: ..." when the
+// item is neither a trait nor an impl, "expected a trait impl" at the call
+// site for an inherent impl, the trait or impl parser's own errors, and
+// "unexpected token" at the first token left after a complete item.
+Item parse_item(const tok::TokenStream& item);
+
+// Appends the tokens of the trait definition or impl block to `out`.
+void print_item(const Item& item, tok::TokenStream& out);
+
+}  // namespace kestrel

@@ -1,35 +1,18 @@
-// The one C function the Rust bridge calls per attribute invocation.
-//
-// The request buffer holds the argument stream and the item stream (see
-// token/wire.hpp). The reply is one stream on success, or a message on
-// failure; it is allocated here and released by kestrel_bridge_free. No C++
+// The C function the Rust bridge calls once per attribute invocation. The
+// reply is allocated here and released by kestrel_bridge_free. No C++
 // exception leaves this file.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "bridge.hpp"
 #include "error.hpp"
 #include "lib.hpp"
 #include "token/wire.hpp"
-
-extern "C" {
-
-// Mirrors `Reply` in src/lib.rs.
-struct KestrelReply {
-  const uint8_t* data;
-  size_t len;
-  void* owner;  // the std::vector<uint8_t> holding `data`; null for a static message
-};
-
-enum : int32_t { kKestrelOk = 0, kKestrelFailed = 1 };
-
-int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, KestrelReply* reply);
-void kestrel_bridge_free(void* owner);
-
-}  // extern "C"
 
 namespace {
 
@@ -43,14 +26,9 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len) {
   TokenStream item = reader.read_stream();
   if (!reader.at_end()) throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
   TokenStream out = kestrel::kestrel(args, item);
-  auto* bytes = new std::vector<uint8_t>();
-  try {
-    kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
-  } catch (...) {
-    delete bytes;
-    throw;
-  }
-  return bytes;
+  auto bytes = std::make_unique<std::vector<uint8_t>>();
+  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
+  return bytes.release();
 }
 
 // Builds the failure reply `prefix` + `detail`. Never throws: when even the

@@ -42,7 +42,7 @@ const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const MIXED_BIT: u32 = 0x8000_0000;
 
-/// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.cpp`.
+/// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.hpp`.
 #[repr(C)]
 struct Reply {
     data: *const u8,

@@ -1,9 +1,720 @@
-// The item grammar area: node types, parsing, printing.
-// Included through syntax/tree.hpp; include other area headers here only
-// for nodes held by value.
+// The item grammar area: items, function signatures, trait and impl members,
+// foreign items, use trees and source files; their parsing and printing.
+// Included through syntax/tree.hpp, after every other grammar area.
+//
+// Attributes: every item and member keeps its outer attributes in `attrs`.
+// Items with a braced body (trait, impl, mod, extern block) keep the inner
+// attributes written at the top of the body in the same list, after the
+// outer ones; printing puts each attribute where its style says.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// --- Function signatures ------------------------------------------------------
+
+// The C variadic `...` of a foreign function, optionally named (`args: ...`).
+struct Variadic {
+  std::vector<Attribute> attrs;
+  P<Pat> pat;  // the name before `:`, or null
+  std::optional<Tok> colon;
+  Tok dots;
+  std::optional<Tok> comma;  // a trailing comma after `...`
+};
+
+enum class FnArgKind : uint8_t { Receiver, Typed };
+
+// One entry of a parameter list; `attrs` are the parameter's attributes.
+struct FnArg {
+  const FnArgKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~FnArg() = default;
+  FnArg(const FnArg&) = delete;
+  FnArg& operator=(const FnArg&) = delete;
+
+ protected:
+  explicit FnArg(FnArgKind k) : kind(k) {}
+};
+
+// The `&` and optional lifetime of a receiver written `&self`,
+// `&'a self`, `&mut self` or `&'a mut self`.
+struct ReceiverRef {
+  Tok and_token;
+  std::optional<Lifetime> lifetime;
+};
+
+// `self`, `mut self`, `&self`, `&'a mut self`, `self: Type`, `mut self: Type`.
+struct Receiver : FnArg {
+  static constexpr FnArgKind KIND = FnArgKind::Receiver;
+  Receiver() : FnArg(KIND) {}
+  std::optional<ReceiverRef> reference;
+  std::optional<Tok> mutability;
+  Tok self_token;
+  std::optional<Tok> colon;
+  P<Type> ty;  // the explicit type after `:`, null when none is written
+};
+
+// `pattern: Type`.
+struct FnArgTyped : FnArg {
+  static constexpr FnArgKind KIND = FnArgKind::Typed;
+  FnArgTyped() : FnArg(KIND) {}
+  P<Pat> pat;
+  Tok colon;
+  P<Type> ty;
+};
+
+// `const? async? (unsafe | safe)? (extern "abi"?)? fn name<...>(inputs) -> T
+// where ...`. The where clause lives in `generics.where_clause`.
+struct Signature {
+  std::optional<Tok> constness;
+  std::optional<Tok> asyncness;
+  std::optional<Tok> unsafety;
+  std::optional<Tok> safe_token;  // `safe`, in extern blocks only
+  std::optional<Abi> abi;
+  Tok fn_token;
+  Ident ident;
+  Generics generics;
+  Delimited paren;
+  Punctuated<P<FnArg>> inputs;
+  std::optional<Variadic> variadic;
+  ReturnType output;
+
+  // The receiver when the first input is one, else nullptr.
+  Receiver* receiver();
+  const Receiver* receiver() const;
+};
+
+// --- Structs, enums, unions -----------------------------------------------
+
+// One field: `vis name: Type` (named) or `vis Type` (tuple field).
+struct Field {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  Ident ident;               // meaningful when `colon` is set
+  std::optional<Tok> colon;  // set for a named field
+  P<Type> ty;
+};
+
+enum class FieldsKind : uint8_t { Unit, Named, Unnamed };
+
+// The fields of a struct, union or enum variant: `{ a: A }`, `(A, B)` or
+// nothing.
+struct Fields {
+  FieldsKind kind = FieldsKind::Unit;
+  Delimited delim;  // the braces or parentheses, unless Unit
+  Punctuated<Field> fields;
+};
+
+// `Name`, `Name(A)`, `Name { a: A }`, each with an optional `= discriminant`.
+struct Variant {
+  std::vector<Attribute> attrs;
+  Ident ident;
+  Fields fields;
+  std::optional<Tok> eq;
+  P<Expr> discriminant;  // set exactly when `eq` is
+};
+
+// --- Items ------------------------------------------------------------------
+
+enum class ItemKind : uint8_t {
+  Const,
+  Enum,
+  ExternCrate,
+  Fn,
+  ForeignMod,
+  Impl,
+  Macro,
+  Mod,
+  Static,
+  Struct,
+  Trait,
+  TraitAlias,
+  Type,
+  Union,
+  Use,
+  Verbatim,
+};
+
+struct Item {
+  const ItemKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~Item() = default;
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+
+ protected:
+  explicit Item(ItemKind k) : kind(k) {}
+};
+
+// `vis const NAME: Type = expr;` (the name may be `_`).
+struct ItemConst : Item {
+  static constexpr ItemKind KIND = ItemKind::Const;
+  ItemConst() : Item(KIND) {}
+  Visibility vis;
+  Tok const_token;
+  Ident ident;
+  Tok colon;
+  P<Type> ty;
+  Tok eq;
+  P<Expr> expr;
+  Tok semi;
+};
+
+// `vis enum Name<...> where ... { variants }`.
+struct ItemEnum : Item {
+  static constexpr ItemKind KIND = ItemKind::Enum;
+  ItemEnum() : Item(KIND) {}
+  Visibility vis;
+  Tok enum_token;
+  Ident ident;
+  Generics generics;
+  Delimited brace;
+  Punctuated<Variant> variants;
+};
+
+// `vis extern crate name (as rename)?;`.
+struct ItemExternCrate : Item {
+  static constexpr ItemKind KIND = ItemKind::ExternCrate;
+  ItemExternCrate() : Item(KIND) {}
+  Visibility vis;
+  Tok extern_token;
+  Tok crate_token;
+  Ident ident;  // may be `self`
+  std::optional<Tok> as_token;
+  Ident rename;  // meaningful when `as_token` is set; may be `_`
+  Tok semi;
+};
+
+// `vis fn ... { body }`.
+struct ItemFn : Item {
+  static constexpr ItemKind KIND = ItemKind::Fn;
+  ItemFn() : Item(KIND) {}
+  Visibility vis;
+  Signature sig;
+  P<Block> block;
+};
+
+// `unsafe? extern "abi"? { foreign items }`.
+struct ItemForeignMod : Item {
+  static constexpr ItemKind KIND = ItemKind::ForeignMod;
+  ItemForeignMod() : Item(KIND) {}
+  std::optional<Tok> unsafety;
+  Abi abi;
+  Delimited brace;
+  std::vector<P<ForeignItem>> items;
+};
+
+// The `!? Path for` of a trait impl.
+struct ImplTrait {
+  std::optional<Tok> bang;
+  Path path;
+  Tok for_token;
+};
+
+// `default? unsafe? impl<...> (!? Trait for)? Type where ... { members }`.
+struct ItemImpl : Item {
+  static constexpr ItemKind KIND = ItemKind::Impl;
+  ItemImpl() : Item(KIND) {}
+  std::optional<Tok> defaultness;
+  std::optional<Tok> unsafety;
+  Tok impl_token;
+  Generics generics;
+  std::optional<ImplTrait> trait_;  // empty for an inherent impl
+  P<Type> self_ty;
+  Delimited brace;
+  std::vector<P<ImplItem>> items;
+};
+
+// An item-position macro invocation: `m! { ... }`, `m!(...);`, or
+// `macro_rules! name { ... }` (with `ident` set).
+struct ItemMacro : Item {
+  static constexpr ItemKind KIND = ItemKind::Macro;
+  ItemMacro() : Item(KIND) {}
+  std::optional<Ident> ident;
+  Macro mac;
+  std::optional<Tok> semi;
+};
+
+// `vis unsafe? mod name;` or `vis unsafe? mod name { items }`.
+struct ItemMod : Item {
+  static constexpr ItemKind KIND = ItemKind::Mod;
+  ItemMod() : Item(KIND) {}
+  Visibility vis;
+  std::optional<Tok> unsafety;
+  Tok mod_token;
+  Ident ident;
+  std::optional<Delimited> brace;  // the inline body, if any
+  std::vector<P<Item>> items;
+  std::optional<Tok> semi;  // set for `mod name;`
+};
+
+// `vis static mut? NAME: Type = expr;`.
+struct ItemStatic : Item {
+  static constexpr ItemKind KIND = ItemKind::Static;
+  ItemStatic() : Item(KIND) {}
+  Visibility vis;
+  Tok static_token;
+  std::optional<Tok> mutability;
+  Ident ident;
+  Tok colon;
+  P<Type> ty;
+  Tok eq;
+  P<Expr> expr;
+  Tok semi;
+};
+
+// `vis struct Name<...> { fields }`, `vis struct Name<...>(fields) where ...;`,
+// `vis struct Name;`. The where clause is in `generics`; it prints before
+// named fields and after tuple fields, where Rust puts it.
+struct ItemStruct : Item {
+  static constexpr ItemKind KIND = ItemKind::Struct;
+  ItemStruct() : Item(KIND) {}
+  Visibility vis;
+  Tok struct_token;
+  Ident ident;
+  Generics generics;
+  Fields fields;
+  std::optional<Tok> semi;
+};
+
+// `vis unsafe? auto? trait Name<...>: Supertraits where ... { members }`.
+struct ItemTrait : Item {
+  static constexpr ItemKind KIND = ItemKind::Trait;
+  ItemTrait() : Item(KIND) {}
+  Visibility vis;
+  std::optional<Tok> unsafety;
+  std::optional<Tok> auto_token;
+  Tok trait_token;
+  Ident ident;
+  Generics generics;
+  std::optional<Tok> colon;
+  Punctuated<P<TypeParamBound>> supertraits;
+  Delimited brace;
+  std::vector<P<TraitItem>> items;
+};
+
+// `vis trait Name<...> = Bounds where ...;`.
+struct ItemTraitAlias : Item {
+  static constexpr ItemKind KIND = ItemKind::TraitAlias;
+  ItemTraitAlias() : Item(KIND) {}
+  Visibility vis;
+  Tok trait_token;
+  Ident ident;
+  Generics generics;
+  Tok eq;
+  Punctuated<P<TypeParamBound>> bounds;
+  Tok semi;
+};
+
+// `vis type Name<...>: Bounds = Type where ...;` with the bounds and the
+// type each optional. The where clause is in `generics`, written either
+// before the `=` or after the type (`where_after_ty`).
+struct ItemType : Item {
+  static constexpr ItemKind KIND = ItemKind::Type;
+  ItemType() : Item(KIND) {}
+  Visibility vis;
+  Tok type_token;
+  Ident ident;
+  Generics generics;
+  std::optional<Tok> colon;
+  Punctuated<P<TypeParamBound>> bounds;
+  std::optional<Tok> eq;
+  P<Type> ty;  // set exactly when `eq` is
+  bool where_after_ty = false;
+  Tok semi;
+};
+
+// `vis union Name<...> where ... { fields }`; `union` is a contextual keyword.
+struct ItemUnion : Item {
+  static constexpr ItemKind KIND = ItemKind::Union;
+  ItemUnion() : Item(KIND) {}
+  Visibility vis;
+  Tok union_token;
+  Ident ident;
+  Generics generics;
+  Fields fields;  // always Named
+};
+
+// `vis use ::? tree;`.
+struct ItemUse : Item {
+  static constexpr ItemKind KIND = ItemKind::Use;
+  ItemUse() : Item(KIND) {}
+  Visibility vis;
+  Tok use_token;
+  std::optional<Tok> leading_colon;
+  P<UseTree> tree;
+  Tok semi;
+};
+
+// An item kept as raw tokens, outer attributes included: a form the
+// structured shapes do not cover, such as a free `fn f();` without a body.
+// `attrs` is empty after parsing.
+struct ItemVerbatim : Item {
+  static constexpr ItemKind KIND = ItemKind::Verbatim;
+  ItemVerbatim() : Item(KIND) {}
+  TokenStream tokens;
+};
+
+// --- Trait members ------------------------------------------------------------
+
+enum class TraitItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
+
+struct TraitItem {
+  const TraitItemKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~TraitItem() = default;
+  TraitItem(const TraitItem&) = delete;
+  TraitItem& operator=(const TraitItem&) = delete;
+
+ protected:
+  explicit TraitItem(TraitItemKind k) : kind(k) {}
+};
+
+// `const NAME: Type (= default)?;`.
+struct TraitItemConst : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Const;
+  TraitItemConst() : TraitItem(KIND) {}
+  Tok const_token;
+  Ident ident;
+  Tok colon;
+  P<Type> ty;
+  std::optional<Tok> eq;
+  P<Expr> default_value;  // set exactly when `eq` is
+  Tok semi;
+};
+
+// `sig;` or `sig { default body }`.
+struct TraitItemFn : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Fn;
+  TraitItemFn() : TraitItem(KIND) {}
+  Signature sig;
+  P<Block> default_body;     // null when the signature ends in `;`
+  std::optional<Tok> semi;   // set exactly when there is no body
+};
+
+// `type Name<...>: Bounds (= Default)? where ...;`.
+struct TraitItemType : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Type;
+  TraitItemType() : TraitItem(KIND) {}
+  Tok type_token;
+  Ident ident;
+  Generics generics;
+  std::optional<Tok> colon;
+  Punctuated<P<TypeParamBound>> bounds;
+  std::optional<Tok> eq;
+  P<Type> default_ty;  // set exactly when `eq` is
+  bool where_after_ty = false;
+  Tok semi;
+};
+
+struct TraitItemMacro : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Macro;
+  TraitItemMacro() : TraitItem(KIND) {}
+  Macro mac;
+  std::optional<Tok> semi;
+};
+
+// A member kept as raw tokens, outer attributes included: one written with a
+// visibility or `default`, or an associated const with generic parameters.
+// `attrs` is empty after parsing.
+struct TraitItemVerbatim : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Verbatim;
+  TraitItemVerbatim() : TraitItem(KIND) {}
+  TokenStream tokens;
+};
+
+// --- Impl members -------------------------------------------------------------
+
+enum class ImplItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
+
+struct ImplItem {
+  const ImplItemKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~ImplItem() = default;
+  ImplItem(const ImplItem&) = delete;
+  ImplItem& operator=(const ImplItem&) = delete;
+
+ protected:
+  explicit ImplItem(ImplItemKind k) : kind(k) {}
+};
+
+// `vis default? const NAME: Type = expr;`.
+struct ImplItemConst : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Const;
+  ImplItemConst() : ImplItem(KIND) {}
+  Visibility vis;
+  std::optional<Tok> defaultness;
+  Tok const_token;
+  Ident ident;
+  Tok colon;
+  P<Type> ty;
+  Tok eq;
+  P<Expr> expr;
+  Tok semi;
+};
+
+// `vis default? sig { body }`.
+struct ImplItemFn : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Fn;
+  ImplItemFn() : ImplItem(KIND) {}
+  Visibility vis;
+  std::optional<Tok> defaultness;
+  Signature sig;
+  P<Block> block;
+};
+
+// `vis default? type Name<...> = Type where ...;`.
+struct ImplItemType : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Type;
+  ImplItemType() : ImplItem(KIND) {}
+  Visibility vis;
+  std::optional<Tok> defaultness;
+  Tok type_token;
+  Ident ident;
+  Generics generics;
+  Tok eq;
+  P<Type> ty;
+  bool where_after_ty = false;
+  Tok semi;
+};
+
+struct ImplItemMacro : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Macro;
+  ImplItemMacro() : ImplItem(KIND) {}
+  Macro mac;
+  std::optional<Tok> semi;
+};
+
+// A member kept as raw tokens, outer attributes included: a function whose
+// body is `;`, a const without a value, a type without `= Type` or with
+// bounds. `attrs` is empty after parsing.
+struct ImplItemVerbatim : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Verbatim;
+  ImplItemVerbatim() : ImplItem(KIND) {}
+  TokenStream tokens;
+};
+
+// --- Foreign items ------------------------------------------------------------
+
+enum class ForeignItemKind : uint8_t { Fn, Static, Type, Macro, Verbatim };
+
+struct ForeignItem {
+  const ForeignItemKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~ForeignItem() = default;
+  ForeignItem(const ForeignItem&) = delete;
+  ForeignItem& operator=(const ForeignItem&) = delete;
+
+ protected:
+  explicit ForeignItem(ForeignItemKind k) : kind(k) {}
+};
+
+// `vis sig;` (the signature may carry `safe` or `unsafe`).
+struct ForeignItemFn : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Fn;
+  ForeignItemFn() : ForeignItem(KIND) {}
+  Visibility vis;
+  Signature sig;
+  Tok semi;
+};
+
+// `vis (safe | unsafe)? static mut? NAME: Type;`.
+struct ForeignItemStatic : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Static;
+  ForeignItemStatic() : ForeignItem(KIND) {}
+  Visibility vis;
+  std::optional<Tok> unsafety;
+  std::optional<Tok> safe_token;
+  Tok static_token;
+  std::optional<Tok> mutability;
+  Ident ident;
+  Tok colon;
+  P<Type> ty;
+  Tok semi;
+};
+
+// `vis type Name;`.
+struct ForeignItemType : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Type;
+  ForeignItemType() : ForeignItem(KIND) {}
+  Visibility vis;
+  Tok type_token;
+  Ident ident;
+  Generics generics;
+  Tok semi;
+};
+
+struct ForeignItemMacro : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Macro;
+  ForeignItemMacro() : ForeignItem(KIND) {}
+  Macro mac;
+  std::optional<Tok> semi;
+};
+
+// A foreign item kept as raw tokens, outer attributes included.
+struct ForeignItemVerbatim : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Verbatim;
+  ForeignItemVerbatim() : ForeignItem(KIND) {}
+  TokenStream tokens;
+};
+
+// --- Use trees --------------------------------------------------------------
+
+enum class UseTreeKind : uint8_t { Path, Name, Rename, Glob, Group };
+
+struct UseTree {
+  const UseTreeKind kind;
+
+  virtual ~UseTree() = default;
+  UseTree(const UseTree&) = delete;
+  UseTree& operator=(const UseTree&) = delete;
+
+ protected:
+  explicit UseTree(UseTreeKind k) : kind(k) {}
+};
+
+// `name::tree`.
+struct UsePath : UseTree {
+  static constexpr UseTreeKind KIND = UseTreeKind::Path;
+  UsePath() : UseTree(KIND) {}
+  Ident ident;
+  Tok colon2;
+  P<UseTree> tree;
+};
+
+// `name` (also `self`, `super`, `crate`).
+struct UseName : UseTree {
+  static constexpr UseTreeKind KIND = UseTreeKind::Name;
+  UseName() : UseTree(KIND) {}
+  Ident ident;
+};
+
+// `name as rename` (the rename may be `_`).
+struct UseRename : UseTree {
+  static constexpr UseTreeKind KIND = UseTreeKind::Rename;
+  UseRename() : UseTree(KIND) {}
+  Ident ident;
+  Tok as_token;
+  Ident rename;
+};
+
+// `*`.
+struct UseGlob : UseTree {
+  static constexpr UseTreeKind KIND = UseTreeKind::Glob;
+  UseGlob() : UseTree(KIND) {}
+  Tok star;
+};
+
+// `{ a, b::c, d as e }`.
+struct UseGroup : UseTree {
+  static constexpr UseTreeKind KIND = UseTreeKind::Group;
+  UseGroup() : UseTree(KIND) {}
+  Delimited brace;
+  Punctuated<P<UseTree>> items;
+};
+
+// --- Source files -------------------------------------------------------------
+
+// A whole source file: its inner attributes, then its items.
+struct File {
+  std::vector<Attribute> attrs;
+  std::vector<P<Item>> items;
+};
+
+// --- Parsing ----------------------------------------------------------------
+
+// file: inner_attr* item*
+File parse_file(Cursor& c);
+// item: outer_attr* item_after_attrs
+P<Item> parse_item(Cursor& c);
+// item_after_attrs: vis? (fn | struct | enum | ... | macro invocation), with
+// the outer attributes already parsed into `attrs`.
+P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs);
+
+// trait: vis unsafe? auto? 'trait' ident generics (':' bounds)? where? '{' inner_attr* trait_item* '}'
+// Starts at the visibility; the result has no outer attributes.
+P<ItemTrait> parse_item_trait(Cursor& c);
+// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr* impl_item* '}'
+// Starts at `default`, `unsafe` or `impl`; the result has no outer attributes.
+P<ItemImpl> parse_item_impl(Cursor& c);
+
+// trait_item: outer_attr* (const | fn | type | macro | raw-token member)
+P<TraitItem> parse_trait_item(Cursor& c);
+// impl_item: outer_attr* vis? 'default'? (const | fn | type | macro | raw-token member)
+P<ImplItem> parse_impl_item(Cursor& c);
+// foreign_item: outer_attr* vis? (fn ';' | static | type | macro)
+P<ForeignItem> parse_foreign_item(Cursor& c);
+
+// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs ')' ret where?
+Signature parse_signature(Cursor& c);
+
+// use_tree: (ident '::')* (ident | ident 'as' ident | '*' | '{' use_tree,* '}')
+P<UseTree> parse_use_tree(Cursor& c);
+
+// --- Printing -----------------------------------------------------------------
+
+void print(Printer& p, const File& node);
+void print(Printer& p, const Item& node);
+void print(Printer& p, const ItemConst& node);
+void print(Printer& p, const ItemEnum& node);
+void print(Printer& p, const ItemExternCrate& node);
+void print(Printer& p, const ItemFn& node);
+void print(Printer& p, const ItemForeignMod& node);
+void print(Printer& p, const ItemImpl& node);
+void print(Printer& p, const ItemMacro& node);
+void print(Printer& p, const ItemMod& node);
+void print(Printer& p, const ItemStatic& node);
+void print(Printer& p, const ItemStruct& node);
+void print(Printer& p, const ItemTrait& node);
+void print(Printer& p, const ItemTraitAlias& node);
+void print(Printer& p, const ItemType& node);
+void print(Printer& p, const ItemUnion& node);
+void print(Printer& p, const ItemUse& node);
+void print(Printer& p, const ItemVerbatim& node);
+void print(Printer& p, const Fields& node);
+void print(Printer& p, const Field& node);
+void print(Printer& p, const Variant& node);
+void print(Printer& p, const Signature& node);
+void print(Printer& p, const Variadic& node);
+void print(Printer& p, const FnArg& node);
+void print(Printer& p, const Receiver& node);
+void print(Printer& p, const FnArgTyped& node);
+void print(Printer& p, const TraitItem& node);
+void print(Printer& p, const TraitItemConst& node);
+void print(Printer& p, const TraitItemFn& node);
+void print(Printer& p, const TraitItemType& node);
+void print(Printer& p, const TraitItemMacro& node);
+void print(Printer& p, const TraitItemVerbatim& node);
+void print(Printer& p, const ImplItem& node);
+void print(Printer& p, const ImplItemConst& node);
+void print(Printer& p, const ImplItemFn& node);
+void print(Printer& p, const ImplItemType& node);
+void print(Printer& p, const ImplItemMacro& node);
+void print(Printer& p, const ImplItemVerbatim& node);
+void print(Printer& p, const ForeignItem& node);
+void print(Printer& p, const ForeignItemFn& node);
+void print(Printer& p, const ForeignItemStatic& node);
+void print(Printer& p, const ForeignItemType& node);
+void print(Printer& p, const ForeignItemMacro& node);
+void print(Printer& p, const ForeignItemVerbatim& node);
+void print(Printer& p, const UseTree& node);
+void print(Printer& p, const UsePath& node);
+void print(Printer& p, const UseName& node);
+void print(Printer& p, const UseRename& node);
+void print(Printer& p, const UseGlob& node);
+void print(Printer& p, const UseGroup& node);
+
+}  // namespace kestrel::syntax

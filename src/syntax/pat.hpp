@@ -1,9 +1,251 @@
-// The pat grammar area: node types, parsing, printing.
-// Included through syntax/tree.hpp; include other area headers here only
-// for nodes held by value.
+// The pat grammar area: every pattern form, its parsing and printing.
+// Included through syntax/tree.hpp, after the attr, path and ty areas whose
+// nodes (Attribute, Path, QSelf, Macro) patterns hold by value.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+enum class PatKind : uint8_t {
+  Const,
+  Group,
+  Ident,
+  Lit,
+  Macro,
+  Or,
+  Paren,
+  Path,
+  Range,
+  Reference,
+  Rest,
+  Slice,
+  Struct,
+  Tuple,
+  TupleStruct,
+  Type,
+  Wild,
+};
+
+// A pattern. Outer attributes are legal on a few pattern positions only
+// (closure parameters, typed `let` patterns); the parser of such a position
+// fills `attrs`, and every pattern kind prints them first.
+struct Pat {
+  const PatKind kind;
+  std::vector<Attribute> attrs;
+
+  virtual ~Pat() = default;
+  Pat(const Pat&) = delete;
+  Pat& operator=(const Pat&) = delete;
+
+ protected:
+  explicit Pat(PatKind k) : kind(k) {}
+};
+
+// `const { ... }`: an inline const block used as a pattern.
+struct PatConst : Pat {
+  static constexpr PatKind KIND = PatKind::Const;
+  PatConst() : Pat(KIND) {}
+  Tok const_token;
+  P<Block> block;
+};
+
+// A pattern inside an invisible group, as `$p:pat` reaches a macro.
+struct PatGroup : Pat {
+  static constexpr PatKind KIND = PatKind::Group;
+  PatGroup() : Pat(KIND) {}
+  Delimited group;
+  P<Pat> pat;
+};
+
+// A binding: `ref? mut? name (@ subpattern)?`.
+struct PatIdent : Pat {
+  static constexpr PatKind KIND = PatKind::Ident;
+  PatIdent() : Pat(KIND) {}
+  std::optional<Tok> by_ref;
+  std::optional<Tok> mutability;
+  Ident ident;
+  std::optional<Tok> at_token;
+  P<Pat> subpat;  // set exactly when `at_token` is
+};
+
+// A literal, optionally negated: `1`, `-1`, `b'a'`, `"s"`, `true`.
+struct PatLit : Pat {
+  static constexpr PatKind KIND = PatKind::Lit;
+  PatLit() : Pat(KIND) {}
+  std::optional<Tok> minus;
+  Lit lit;
+  // `true` and `false` are identifier tokens, not literal tokens; `lit` then
+  // holds the keyword's text and it prints as an identifier.
+  bool keyword = false;
+};
+
+// A macro invocation in pattern position.
+struct PatMacro : Pat {
+  static constexpr PatKind KIND = PatKind::Macro;
+  PatMacro() : Pat(KIND) {}
+  Macro mac;
+};
+
+// `|? a | b | c`.
+struct PatOr : Pat {
+  static constexpr PatKind KIND = PatKind::Or;
+  PatOr() : Pat(KIND) {}
+  std::optional<Tok> leading_vert;
+  Punctuated<P<Pat>> cases;
+};
+
+// `(pat)`.
+struct PatParen : Pat {
+  static constexpr PatKind KIND = PatKind::Paren;
+  PatParen() : Pat(KIND) {}
+  Delimited paren;
+  P<Pat> pat;
+};
+
+// A path standing alone: `None`, `Self`, `Self::Variant`, `<T>::CONST`.
+struct PatPath : Pat {
+  static constexpr PatKind KIND = PatKind::Path;
+  PatPath() : Pat(KIND) {}
+  std::optional<QSelf> qself;
+  Path path;
+};
+
+enum class RangeLimits : uint8_t { HalfOpen, Closed };
+
+// `a..=b`, `a..b`, `a..`, `..=b`, `..b`. A bound is a PatLit, PatPath,
+// PatConst or PatGroup; a missing bound is null.
+struct PatRange : Pat {
+  static constexpr PatKind KIND = PatKind::Range;
+  PatRange() : Pat(KIND) {}
+  P<Pat> start;
+  RangeLimits limits = RangeLimits::HalfOpen;
+  Tok limits_token;  // `..` or `..=`
+  P<Pat> end;
+};
+
+// `&pat`, `&mut pat`.
+struct PatReference : Pat {
+  static constexpr PatKind KIND = PatKind::Reference;
+  PatReference() : Pat(KIND) {}
+  Tok and_token;
+  std::optional<Tok> mutability;
+  P<Pat> pat;
+};
+
+// `..` in a tuple, slice or struct pattern.
+struct PatRest : Pat {
+  static constexpr PatKind KIND = PatKind::Rest;
+  PatRest() : Pat(KIND) {}
+  Tok dot2;
+};
+
+// `[a, b, ..]`.
+struct PatSlice : Pat {
+  static constexpr PatKind KIND = PatKind::Slice;
+  PatSlice() : Pat(KIND) {}
+  Delimited bracket;
+  Punctuated<P<Pat>> elems;
+};
+
+// One field of a struct pattern: `name: pat`, `0: pat`, or the shorthand
+// `ref? mut? name`, where `pat` is the binding and `colon` is empty.
+struct FieldPat {
+  std::vector<Attribute> attrs;
+  Ident ident;               // the field's name when it is named
+  std::optional<Lit> index;  // the field's index instead, as in `0: x`
+  std::optional<Tok> colon;
+  P<Pat> pat;
+
+  bool shorthand() const { return !colon; }
+};
+
+// `Path { field, name: pat, .. }`.
+struct PatStruct : Pat {
+  static constexpr PatKind KIND = PatKind::Struct;
+  PatStruct() : Pat(KIND) {}
+  std::optional<QSelf> qself;
+  Path path;
+  Delimited brace;
+  Punctuated<FieldPat> fields;
+  P<PatRest> rest;  // the trailing `..` (with its attributes), or null
+};
+
+// `(a, b)`; a one-element tuple keeps its trailing comma, `()` is empty.
+struct PatTuple : Pat {
+  static constexpr PatKind KIND = PatKind::Tuple;
+  PatTuple() : Pat(KIND) {}
+  Delimited paren;
+  Punctuated<P<Pat>> elems;
+};
+
+// `Path(a, b)`.
+struct PatTupleStruct : Pat {
+  static constexpr PatKind KIND = PatKind::TupleStruct;
+  PatTupleStruct() : Pat(KIND) {}
+  std::optional<QSelf> qself;
+  Path path;
+  Delimited paren;
+  Punctuated<P<Pat>> elems;
+};
+
+// `pat: Type`: a typed closure parameter or `let` pattern.
+struct PatType : Pat {
+  static constexpr PatKind KIND = PatKind::Type;
+  PatType() : Pat(KIND) {}
+  P<Pat> pat;
+  Tok colon;
+  P<Type> ty;
+};
+
+// `_`.
+struct PatWild : Pat {
+  static constexpr PatKind KIND = PatKind::Wild;
+  PatWild() : Pat(KIND) {}
+  Tok underscore;
+};
+
+// --- Parsing ----------------------------------------------------------------
+
+// pat: '|'? pat_no_top_alt ('|' pat_no_top_alt)*
+// The pattern of a `let`, a `match` arm, a `for` loop, and every nested
+// position (tuple and slice elements, struct fields, parentheses).
+P<Pat> parse_pat(Cursor& c);
+// pat_no_top_alt: a pattern without top-level alternatives (function and
+// closure parameters, the subpattern after `@`).
+P<Pat> parse_pat_no_top_alt(Cursor& c);
+
+// True when the next token is the identifier `_` (the compiler hands `_` to
+// macros as an identifier).
+bool peek_underscore(const Cursor& c, size_t n = 0);
+
+// --- Printing -----------------------------------------------------------------
+
+void print(Printer& p, const Pat& node);
+void print(Printer& p, const PatConst& node);
+void print(Printer& p, const PatGroup& node);
+void print(Printer& p, const PatIdent& node);
+void print(Printer& p, const PatLit& node);
+void print(Printer& p, const PatMacro& node);
+void print(Printer& p, const PatOr& node);
+void print(Printer& p, const PatParen& node);
+void print(Printer& p, const PatPath& node);
+void print(Printer& p, const PatRange& node);
+void print(Printer& p, const PatReference& node);
+void print(Printer& p, const PatRest& node);
+void print(Printer& p, const PatSlice& node);
+void print(Printer& p, const FieldPat& node);
+void print(Printer& p, const PatStruct& node);
+void print(Printer& p, const PatTuple& node);
+void print(Printer& p, const PatTupleStruct& node);
+void print(Printer& p, const PatType& node);
+void print(Printer& p, const PatWild& node);
+
+}  // namespace kestrel::syntax

@@ -1,0 +1,145 @@
+// Walks of the pattern nodes: children in source order through the
+// walker's hooks.
+#include "syntax/tree.hpp"
+
+namespace kestrel::syntax {
+
+namespace {
+
+void walk_attrs(VisitMut& v, std::vector<Attribute>& attrs) {
+  for (Attribute& a : attrs) v.visit_attribute(a);
+}
+
+void walk_pats(VisitMut& v, Punctuated<P<Pat>>& list) {
+  for (P<Pat>& p : list) v.visit_pat(p);
+}
+
+void walk_qpath(VisitMut& v, std::optional<QSelf>& qself, Path& path) {
+  if (qself) v.visit_qself(*qself);
+  v.visit_path(path);
+}
+
+}  // namespace
+
+void walk_pat(VisitMut& v, P<Pat>& slot) {
+  Pat& pat = *slot;
+  switch (pat.kind) {
+    case PatKind::Const: v.visit_pat_const(static_cast<PatConst&>(pat)); return;
+    case PatKind::Group: v.visit_pat_group(static_cast<PatGroup&>(pat)); return;
+    case PatKind::Ident: v.visit_pat_ident(static_cast<PatIdent&>(pat)); return;
+    case PatKind::Lit: v.visit_pat_lit(static_cast<PatLit&>(pat)); return;
+    case PatKind::Macro: v.visit_pat_macro(static_cast<PatMacro&>(pat)); return;
+    case PatKind::Or: v.visit_pat_or(static_cast<PatOr&>(pat)); return;
+    case PatKind::Paren: v.visit_pat_paren(static_cast<PatParen&>(pat)); return;
+    case PatKind::Path: v.visit_pat_path(static_cast<PatPath&>(pat)); return;
+    case PatKind::Range: v.visit_pat_range(static_cast<PatRange&>(pat)); return;
+    case PatKind::Reference: v.visit_pat_reference(static_cast<PatReference&>(pat)); return;
+    case PatKind::Rest: v.visit_pat_rest(static_cast<PatRest&>(pat)); return;
+    case PatKind::Slice: v.visit_pat_slice(static_cast<PatSlice&>(pat)); return;
+    case PatKind::Struct: v.visit_pat_struct(static_cast<PatStruct&>(pat)); return;
+    case PatKind::Tuple: v.visit_pat_tuple(static_cast<PatTuple&>(pat)); return;
+    case PatKind::TupleStruct: v.visit_pat_tuple_struct(static_cast<PatTupleStruct&>(pat)); return;
+    case PatKind::Type: v.visit_pat_type(static_cast<PatType&>(pat)); return;
+    case PatKind::Wild: v.visit_pat_wild(static_cast<PatWild&>(pat)); return;
+  }
+}
+
+void walk_pat_const(VisitMut& v, PatConst& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_block(*node.block);
+}
+
+void walk_pat_group(VisitMut& v, PatGroup& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_pat(node.pat);
+}
+
+void walk_pat_ident(VisitMut& v, PatIdent& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_ident(node.ident);
+  if (node.subpat) v.visit_pat(node.subpat);
+}
+
+void walk_pat_lit(VisitMut& v, PatLit& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_lit(node.lit);
+}
+
+void walk_pat_macro(VisitMut& v, PatMacro& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_macro(node.mac);
+}
+
+void walk_pat_or(VisitMut& v, PatOr& node) {
+  walk_attrs(v, node.attrs);
+  walk_pats(v, node.cases);
+}
+
+void walk_pat_paren(VisitMut& v, PatParen& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_pat(node.pat);
+}
+
+void walk_pat_path(VisitMut& v, PatPath& node) {
+  walk_attrs(v, node.attrs);
+  walk_qpath(v, node.qself, node.path);
+}
+
+void walk_pat_range(VisitMut& v, PatRange& node) {
+  walk_attrs(v, node.attrs);
+  if (node.start) v.visit_pat(node.start);
+  if (node.end) v.visit_pat(node.end);
+}
+
+void walk_pat_reference(VisitMut& v, PatReference& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_pat(node.pat);
+}
+
+void walk_pat_rest(VisitMut& v, PatRest& node) { walk_attrs(v, node.attrs); }
+
+void walk_pat_slice(VisitMut& v, PatSlice& node) {
+  walk_attrs(v, node.attrs);
+  walk_pats(v, node.elems);
+}
+
+void walk_field_pat(VisitMut& v, FieldPat& node) {
+  walk_attrs(v, node.attrs);
+  if (!node.shorthand()) {
+    // In the shorthand form the name is the binding inside `pat`.
+    if (node.index) {
+      v.visit_lit(*node.index);
+    } else {
+      v.visit_ident(node.ident);
+    }
+  }
+  v.visit_pat(node.pat);
+}
+
+void walk_pat_struct(VisitMut& v, PatStruct& node) {
+  walk_attrs(v, node.attrs);
+  walk_qpath(v, node.qself, node.path);
+  for (FieldPat& f : node.fields) v.visit_field_pat(f);
+  if (node.rest) v.visit_pat_rest(*node.rest);
+}
+
+void walk_pat_tuple(VisitMut& v, PatTuple& node) {
+  walk_attrs(v, node.attrs);
+  walk_pats(v, node.elems);
+}
+
+void walk_pat_tuple_struct(VisitMut& v, PatTupleStruct& node) {
+  walk_attrs(v, node.attrs);
+  walk_qpath(v, node.qself, node.path);
+  walk_pats(v, node.elems);
+}
+
+void walk_pat_type(VisitMut& v, PatType& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_pat(node.pat);
+  v.visit_type(node.ty);
+}
+
+void walk_pat_wild(VisitMut& v, PatWild& node) { walk_attrs(v, node.attrs); }
+
+}  // namespace kestrel::syntax

@@ -1,9 +1,93 @@
-// The attr grammar area: node types, parsing, printing.
+// The attr grammar area: attributes, visibility and macro invocations.
 // Included through syntax/tree.hpp; include other area headers here only
 // for nodes held by value.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
+#include "syntax/path.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// --- Nodes -----------------------------------------------------------------
+
+enum class AttrStyle : uint8_t { Outer, Inner };
+
+// `#[path tokens]` or `#![path tokens]`. The meta is kept as its path and
+// the raw tokens after it: for `#[cfg(feature = "x")]` the path `cfg` and
+// the tokens `(feature = "x")`, for `#[doc = "x"]` the path `doc` and the
+// tokens `= "x"`, for `#[test]` the path `test` and no tokens.
+struct Attribute {
+  AttrStyle style = AttrStyle::Outer;
+  Tok pound;
+  std::optional<Tok> bang;  // set for an inner attribute
+  Delimited bracket;
+  Path path;
+  TokenStream tokens;
+};
+
+enum class VisibilityKind : uint8_t { Inherited, Public, Restricted };
+
+// Nothing (Inherited), `pub`, or `pub(crate)` / `pub(self)` / `pub(super)`
+// / `pub(in path)` (Restricted). A visibility that arrived inside an
+// invisible group (`$vis:vis`, possibly empty) keeps the group's spans in
+// `group` and prints back inside it.
+struct Visibility {
+  VisibilityKind kind = VisibilityKind::Inherited;
+  std::optional<Tok> pub_token;
+  Delimited paren;              // Restricted
+  std::optional<Tok> in_token;  // Restricted with `in`
+  Path path;                    // Restricted: `crate`, `self`, `super` or the `in` path
+  std::optional<Delimited> group;
+
+  bool is_inherited() const { return kind == VisibilityKind::Inherited; }
+};
+
+// `path!(tokens)`, `path![tokens]` or `path!{tokens}`; the tokens inside
+// the delimiters are kept as written.
+struct Macro {
+  Path path;
+  Tok bang;
+  Delim delim = Delim::Paren;
+  Delimited spans;
+  TokenStream tokens;
+};
+
+// --- Parsing ---------------------------------------------------------------
+
+// outer_attrs: ('#' '[' meta ']')*   (may produce nothing)
+// Appends to `out`.
+void parse_outer_attrs(Cursor& c, std::vector<Attribute>& out);
+
+// inner_attrs: ('#' '!' '[' meta ']')*   (may produce nothing)
+// Appends to `out`.
+void parse_inner_attrs(Cursor& c, std::vector<Attribute>& out);
+
+// True at `#` followed by `[` (an outer attribute) or by `!` and `[`.
+bool peek_outer_attr(const Cursor& c);
+bool peek_inner_attr(const Cursor& c);
+
+// visibility: ('pub' ('(' ('crate' | 'self' | 'super' | 'in' path) ')')?)?
+// (may produce the inherited visibility, nothing written)
+Visibility parse_visibility(Cursor& c);
+
+// macro_rest: '!' delim_token_tree   (after the macro's path)
+Macro parse_macro_rest(Cursor& c, Path path);
+
+// --- Printing --------------------------------------------------------------
+
+void print(Printer& p, const Attribute& node);
+void print(Printer& p, const Visibility& node);
+void print(Printer& p, const Macro& node);
+// Every attribute of the list, in order.
+void print_attrs(Printer& p, const std::vector<Attribute>& attrs);
+// Only the outer (or only the inner) attributes of the list, in order.
+void print_attrs(Printer& p, const std::vector<Attribute>& attrs, AttrStyle style);
+
+}  // namespace kestrel::syntax

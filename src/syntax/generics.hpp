@@ -1,9 +1,236 @@
-// The generics grammar area: node types, parsing, printing.
+// The generics grammar area: generic parameter lists, where clauses, bounds
+// and `for<'a>` binders.
 // Included through syntax/tree.hpp; include other area headers here only
 // for nodes held by value.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "syntax/attr.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
+#include "syntax/path.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// --- Generic parameters ----------------------------------------------------
+
+enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+
+struct GenericParam {
+  const GenericParamKind kind;
+  explicit GenericParam(GenericParamKind k) : kind(k) {}
+  virtual ~GenericParam() = default;
+  GenericParam(const GenericParam&) = delete;
+  GenericParam& operator=(const GenericParam&) = delete;
+};
+
+// `'a: 'b + 'c`
+struct LifetimeParam : GenericParam {
+  static constexpr GenericParamKind KIND = GenericParamKind::Lifetime;
+  LifetimeParam() : GenericParam(KIND) {}
+  std::vector<Attribute> attrs;
+  Lifetime lifetime;
+  std::optional<Tok> colon_token;
+  Punctuated<Lifetime> bounds;  // separated by `+`
+};
+
+// `T: Bound + 'a = Default`
+struct TypeParam : GenericParam {
+  static constexpr GenericParamKind KIND = GenericParamKind::Type;
+  TypeParam() : GenericParam(KIND) {}
+  std::vector<Attribute> attrs;
+  Ident ident;
+  std::optional<Tok> colon_token;
+  Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
+  std::optional<Tok> eq_token;
+  P<Type> default_ty;  // null when not written
+};
+
+// `const N: usize = 3`
+struct ConstParam : GenericParam {
+  static constexpr GenericParamKind KIND = GenericParamKind::Const;
+  ConstParam() : GenericParam(KIND) {}
+  std::vector<Attribute> attrs;
+  Tok const_token;
+  Ident ident;
+  Tok colon_token;
+  P<Type> ty;
+  std::optional<Tok> eq_token;
+  P<Expr> default_value;  // null when not written
+};
+
+// `where T: Bound, 'a: 'b`. It prints nothing when it has no predicates.
+struct WhereClause {
+  Tok where_token;
+  Punctuated<P<WherePredicate>> predicates;  // separated by `,`
+};
+
+// `<'a, T: Bound, const N: usize>` and the where clause that goes with it.
+// The list prints its lifetime parameters first, then its type and const
+// parameters, each group in list order; the separators stay in place. The
+// where clause is not printed with the list (it stands elsewhere in the
+// item): print it with print_where_clause.
+struct Generics {
+  std::optional<Tok> lt_token;
+  Punctuated<P<GenericParam>> params;  // separated by `,`
+  std::optional<Tok> gt_token;
+  std::optional<WhereClause> where_clause;
+};
+
+// `for<'a, 'b>`
+struct BoundLifetimes {
+  Tok for_token;
+  Tok lt_token;
+  Punctuated<P<GenericParam>> lifetimes;  // separated by `,`
+  Tok gt_token;
+};
+
+// --- Bounds ----------------------------------------------------------------
+
+enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
+
+struct TypeParamBound {
+  const TypeParamBoundKind kind;
+  explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
+  virtual ~TypeParamBound() = default;
+  TypeParamBound(const TypeParamBound&) = delete;
+  TypeParamBound& operator=(const TypeParamBound&) = delete;
+};
+
+// `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`, `~const Trait`. A bound that
+// arrived inside an invisible group keeps the group in `paren` with
+// `paren_delim` Delim::None.
+struct TraitBound : TypeParamBound {
+  static constexpr TypeParamBoundKind KIND = TypeParamBoundKind::Trait;
+  TraitBound() : TypeParamBound(KIND) {}
+  std::optional<Delimited> paren;
+  Delim paren_delim = Delim::Paren;
+  std::optional<Tok> tilde_const;  // `~const`: spans of `~` and `const`
+  std::optional<Tok> question;     // the `?` of `?Sized`
+  std::optional<BoundLifetimes> lifetimes;
+  Path path;
+};
+
+// `'a` as a bound
+struct LifetimeBound : TypeParamBound {
+  static constexpr TypeParamBoundKind KIND = TypeParamBoundKind::Lifetime;
+  LifetimeBound() : TypeParamBound(KIND) {}
+  Lifetime lifetime;
+};
+
+// One name in `use<'a, T>`: a lifetime, or a type or const parameter (or
+// `Self`).
+struct CapturedParam {
+  bool is_lifetime = false;
+  Lifetime lifetime;  // when is_lifetime
+  Ident ident;        // otherwise
+};
+
+// `use<'a, T>`
+struct PreciseCapture : TypeParamBound {
+  static constexpr TypeParamBoundKind KIND = TypeParamBoundKind::PreciseCapture;
+  PreciseCapture() : TypeParamBound(KIND) {}
+  Tok use_token;
+  Tok lt_token;
+  Punctuated<CapturedParam> params;  // separated by `,`
+  Tok gt_token;
+};
+
+// --- Where predicates -------------------------------------------------------
+
+enum class WherePredicateKind : uint8_t { Lifetime, Type };
+
+struct WherePredicate {
+  const WherePredicateKind kind;
+  explicit WherePredicate(WherePredicateKind k) : kind(k) {}
+  virtual ~WherePredicate() = default;
+  WherePredicate(const WherePredicate&) = delete;
+  WherePredicate& operator=(const WherePredicate&) = delete;
+};
+
+// `'a: 'b + 'c`
+struct PredicateLifetime : WherePredicate {
+  static constexpr WherePredicateKind KIND = WherePredicateKind::Lifetime;
+  PredicateLifetime() : WherePredicate(KIND) {}
+  Lifetime lifetime;
+  Tok colon_token;
+  Punctuated<Lifetime> bounds;  // separated by `+`
+};
+
+// `for<'a> T: Bound + 'a`
+struct PredicateType : WherePredicate {
+  static constexpr WherePredicateKind KIND = WherePredicateKind::Type;
+  PredicateType() : WherePredicate(KIND) {}
+  std::optional<BoundLifetimes> lifetimes;
+  P<Type> bounded_ty;
+  Tok colon_token;
+  Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
+};
+
+// --- Parsing ---------------------------------------------------------------
+
+// generics: ('<' (generic_param (',' generic_param)* ','?)? '>')?
+// (may produce an empty list). Does not parse a where clause.
+Generics parse_generics(Cursor& c);
+
+// generic_param: outer_attr* (lifetime (':' lifetime_bounds)?
+//              | ident (':' bounds?)? ('=' type)?
+//              | 'const' ident ':' type ('=' const_arg)?)
+P<GenericParam> parse_generic_param(Cursor& c);
+
+// where_clause: ('where' (predicate (',' predicate)* ','?)?)?
+// (may produce nothing). Sets `generics.where_clause` when `where` is next.
+void parse_opt_where_clause(Cursor& c, Generics& generics);
+
+// where_predicate: lifetime ':' lifetime_bounds | for_lifetimes? type ':' bounds?
+P<WherePredicate> parse_where_predicate(Cursor& c);
+
+// bounds: bound ('+' bound)* '+'?
+// At least one bound. With `allow_plus` false exactly one bound and no `+`.
+Punctuated<P<TypeParamBound>> parse_bounds(Cursor& c, bool allow_plus);
+
+// opt_bounds: (bound ('+' bound)* '+'?)?   (may produce nothing)
+// The bounds after `T:` in a parameter, a predicate or a supertrait list.
+Punctuated<P<TypeParamBound>> parse_opt_bounds(Cursor& c);
+
+// bound: lifetime | 'use' '<' captured,* '>' | '(' trait_bound ')' | trait_bound
+// trait_bound: ('~' 'const')? '?'? for_lifetimes? path
+P<TypeParamBound> parse_type_param_bound(Cursor& c);
+
+// True when the next tokens may start a bound.
+bool peek_bound_start(const Cursor& c);
+
+// lifetime_bounds: (lifetime ('+' lifetime)* '+'?)?   (may produce nothing)
+Punctuated<Lifetime> parse_lifetime_bounds(Cursor& c);
+
+// for_lifetimes: 'for' '<' (generic_param (',' generic_param)* ','?)? '>'
+BoundLifetimes parse_bound_lifetimes(Cursor& c);
+// The same, when `for` is next (may produce nothing).
+std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor& c);
+
+// --- Printing --------------------------------------------------------------
+
+void print(Printer& p, const Generics& node);  // the `<...>` list only
+void print(Printer& p, const GenericParam& node);
+void print(Printer& p, const LifetimeParam& node);
+void print(Printer& p, const TypeParam& node);
+void print(Printer& p, const ConstParam& node);
+void print(Printer& p, const BoundLifetimes& node);
+void print(Printer& p, const TypeParamBound& node);
+void print(Printer& p, const TraitBound& node);
+void print(Printer& p, const LifetimeBound& node);
+void print(Printer& p, const PreciseCapture& node);
+void print(Printer& p, const CapturedParam& node);
+void print(Printer& p, const WhereClause& node);  // nothing without predicates
+void print(Printer& p, const WherePredicate& node);
+void print(Printer& p, const PredicateLifetime& node);
+void print(Printer& p, const PredicateType& node);
+// The where clause of `generics`, if it has one with predicates.
+void print_where_clause(Printer& p, const Generics& generics);
+
+}  // namespace kestrel::syntax

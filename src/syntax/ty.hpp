@@ -1,9 +1,231 @@
-// The ty grammar area: node types, parsing, printing.
+// The ty grammar area: every type form, and the `extern "abi"` qualifier
+// shared with function signatures.
 // Included through syntax/tree.hpp; include other area headers here only
 // for nodes held by value.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "syntax/attr.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
+#include "syntax/generics.hpp"
+#include "syntax/path.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// --- Pieces ----------------------------------------------------------------
+
+// `extern` or `extern "C"`
+struct Abi {
+  Tok extern_token;
+  std::optional<Lit> name;
+};
+
+// One parameter of a fn-pointer type: `u8`, `name: u8`, `_: u8`.
+struct BareFnArg {
+  std::vector<Attribute> attrs;
+  std::optional<Ident> name;  // `_` is kept as an identifier named "_"
+  std::optional<Tok> colon_token;
+  P<Type> ty;
+};
+
+// The C variadic `...` (or `args: ...`) ending a fn-pointer's parameters.
+struct BareVariadic {
+  std::vector<Attribute> attrs;
+  std::optional<Ident> name;
+  std::optional<Tok> colon_token;
+  Tok dots;  // `...`: the spans of its three dots
+  std::optional<Tok> comma;
+};
+
+// --- Types -----------------------------------------------------------------
+
+enum class TypeKind : uint8_t {
+  Array,
+  BareFn,
+  Group,
+  ImplTrait,
+  Infer,
+  Macro,
+  Never,
+  Paren,
+  Path,
+  RawPtr,
+  Reference,
+  Slice,
+  TraitObject,
+  Tuple,
+};
+
+struct Type {
+  const TypeKind kind;
+  explicit Type(TypeKind k) : kind(k) {}
+  virtual ~Type() = default;
+  Type(const Type&) = delete;
+  Type& operator=(const Type&) = delete;
+};
+
+// `[T; N]`
+struct TypeArray : Type {
+  static constexpr TypeKind KIND = TypeKind::Array;
+  TypeArray() : Type(KIND) {}
+  Delimited bracket;
+  P<Type> elem;
+  Tok semi_token;
+  P<Expr> len;
+};
+
+// `for<'a> unsafe extern "C" fn(u8, name: &'a u8, ...) -> R`
+struct TypeBareFn : Type {
+  static constexpr TypeKind KIND = TypeKind::BareFn;
+  TypeBareFn() : Type(KIND) {}
+  std::optional<BoundLifetimes> lifetimes;
+  std::optional<Tok> unsafety;
+  std::optional<Abi> abi;
+  Tok fn_token;
+  Delimited paren;
+  Punctuated<BareFnArg> inputs;  // separated by `,`
+  std::optional<BareVariadic> variadic;
+  ReturnType output;
+};
+
+// A type inside an invisible group (`$t:ty` from `macro_rules!`).
+struct TypeGroup : Type {
+  static constexpr TypeKind KIND = TypeKind::Group;
+  TypeGroup() : Type(KIND) {}
+  Delimited group;
+  P<Type> elem;
+};
+
+// `impl Bound + Bound`
+struct TypeImplTrait : Type {
+  static constexpr TypeKind KIND = TypeKind::ImplTrait;
+  TypeImplTrait() : Type(KIND) {}
+  Tok impl_token;
+  Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
+};
+
+// `_`
+struct TypeInfer : Type {
+  static constexpr TypeKind KIND = TypeKind::Infer;
+  TypeInfer() : Type(KIND) {}
+  Tok underscore_token;
+};
+
+// `mac!(...)`
+struct TypeMacro : Type {
+  static constexpr TypeKind KIND = TypeKind::Macro;
+  TypeMacro() : Type(KIND) {}
+  Macro mac;
+};
+
+// `!`
+struct TypeNever : Type {
+  static constexpr TypeKind KIND = TypeKind::Never;
+  TypeNever() : Type(KIND) {}
+  Tok bang_token;
+};
+
+// `(T)`
+struct TypeParen : Type {
+  static constexpr TypeKind KIND = TypeKind::Paren;
+  TypeParen() : Type(KIND) {}
+  Delimited paren;
+  P<Type> elem;
+};
+
+// `a::B<T>`, `<T as Trait>::Out`, `<T>::Out`
+struct TypePath : Type {
+  static constexpr TypeKind KIND = TypeKind::Path;
+  TypePath() : Type(KIND) {}
+  std::optional<QSelf> qself;
+  Path path;
+};
+
+// `*const T`, `*mut T`
+struct TypeRawPtr : Type {
+  static constexpr TypeKind KIND = TypeKind::RawPtr;
+  TypeRawPtr() : Type(KIND) {}
+  Tok star_token;
+  std::optional<Tok> const_token;
+  std::optional<Tok> mutability;
+  P<Type> elem;
+};
+
+// `&T`, `&'a mut T`. In `&&T` each `&` is its own reference.
+struct TypeReference : Type {
+  static constexpr TypeKind KIND = TypeKind::Reference;
+  TypeReference() : Type(KIND) {}
+  Tok and_token;
+  std::optional<Lifetime> lifetime;
+  std::optional<Tok> mutability;
+  P<Type> elem;
+};
+
+// `[T]`
+struct TypeSlice : Type {
+  static constexpr TypeKind KIND = TypeKind::Slice;
+  TypeSlice() : Type(KIND) {}
+  Delimited bracket;
+  P<Type> elem;
+};
+
+// `dyn Bound + Bound`, or without `dyn` (accepted as parsed; the 2021
+// edition rejects it later).
+struct TypeTraitObject : Type {
+  static constexpr TypeKind KIND = TypeKind::TraitObject;
+  TypeTraitObject() : Type(KIND) {}
+  std::optional<Tok> dyn_token;
+  Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
+};
+
+// `()`, `(T,)`, `(A, B)`. A one-element tuple keeps its trailing comma.
+struct TypeTuple : Type {
+  static constexpr TypeKind KIND = TypeKind::Tuple;
+  TypeTuple() : Type(KIND) {}
+  Delimited paren;
+  Punctuated<P<Type>> elems;  // separated by `,`
+};
+
+// --- Parsing ---------------------------------------------------------------
+
+// type: type_no_bounds | 'impl' bounds | 'dyn' bounds | path ('+' bounds)?
+P<Type> parse_type(Cursor& c);
+
+// type_no_plus: a type that ends at a `+` (`&dyn A`, `&impl A`, the return
+// type of a fn pointer): `impl` and `dyn` take a single bound.
+P<Type> parse_type_no_plus(Cursor& c);
+
+// abi: 'extern' string_literal?
+Abi parse_abi(Cursor& c);
+
+// True when the next tokens may start a type.
+bool peek_type_start(const Cursor& c);
+
+// --- Printing --------------------------------------------------------------
+
+void print(Printer& p, const Type& node);
+void print(Printer& p, const TypeArray& node);
+void print(Printer& p, const TypeBareFn& node);
+void print(Printer& p, const TypeGroup& node);
+void print(Printer& p, const TypeImplTrait& node);
+void print(Printer& p, const TypeInfer& node);
+void print(Printer& p, const TypeMacro& node);
+void print(Printer& p, const TypeNever& node);
+void print(Printer& p, const TypeParen& node);
+void print(Printer& p, const TypePath& node);
+void print(Printer& p, const TypeRawPtr& node);
+void print(Printer& p, const TypeReference& node);
+void print(Printer& p, const TypeSlice& node);
+void print(Printer& p, const TypeTraitObject& node);
+void print(Printer& p, const TypeTuple& node);
+void print(Printer& p, const Abi& node);
+void print(Printer& p, const BareFnArg& node);
+void print(Printer& p, const BareVariadic& node);
+
+}  // namespace kestrel::syntax

@@ -1,0 +1,209 @@
+// Types: printing and walking.
+#include "syntax/tree.hpp"
+
+namespace kestrel::syntax {
+
+// --- Printing ----------------------------------------------------------------
+
+void print(Printer& p, const Type& node) {
+  switch (node.kind) {
+    case TypeKind::Array: return print(p, static_cast<const TypeArray&>(node));
+    case TypeKind::BareFn: return print(p, static_cast<const TypeBareFn&>(node));
+    case TypeKind::Group: return print(p, static_cast<const TypeGroup&>(node));
+    case TypeKind::ImplTrait: return print(p, static_cast<const TypeImplTrait&>(node));
+    case TypeKind::Infer: return print(p, static_cast<const TypeInfer&>(node));
+    case TypeKind::Macro: return print(p, static_cast<const TypeMacro&>(node));
+    case TypeKind::Never: return print(p, static_cast<const TypeNever&>(node));
+    case TypeKind::Paren: return print(p, static_cast<const TypeParen&>(node));
+    case TypeKind::Path: return print(p, static_cast<const TypePath&>(node));
+    case TypeKind::RawPtr: return print(p, static_cast<const TypeRawPtr&>(node));
+    case TypeKind::Reference: return print(p, static_cast<const TypeReference&>(node));
+    case TypeKind::Slice: return print(p, static_cast<const TypeSlice&>(node));
+    case TypeKind::TraitObject: return print(p, static_cast<const TypeTraitObject&>(node));
+    case TypeKind::Tuple: return print(p, static_cast<const TypeTuple&>(node));
+  }
+}
+
+void print(Printer& p, const TypeArray& node) {
+  p.group(Delim::Bracket, node.bracket, [&](Printer& q) {
+    print(q, *node.elem);
+    q.punct(";", node.semi_token);
+    print(q, *node.len);
+  });
+}
+
+void print(Printer& p, const TypeBareFn& node) {
+  if (node.lifetimes) print(p, *node.lifetimes);
+  if (node.unsafety) p.keyword("unsafe", *node.unsafety);
+  if (node.abi) print(p, *node.abi);
+  p.keyword("fn", node.fn_token);
+  p.group(Delim::Paren, node.paren, [&](Printer& q) {
+    print_punctuated(q, node.inputs, ",");
+    if (node.variadic) print(q, *node.variadic);
+  });
+  print(p, node.output);
+}
+
+void print(Printer& p, const TypeGroup& node) {
+  p.group(Delim::None, node.group, [&](Printer& q) { print(q, *node.elem); });
+}
+
+void print(Printer& p, const TypeImplTrait& node) {
+  p.keyword("impl", node.impl_token);
+  print_punctuated(p, node.bounds, "+");
+}
+
+void print(Printer& p, const TypeInfer& node) { p.keyword("_", node.underscore_token); }
+
+void print(Printer& p, const TypeMacro& node) { print(p, node.mac); }
+
+void print(Printer& p, const TypeNever& node) { p.punct("!", node.bang_token); }
+
+void print(Printer& p, const TypeParen& node) {
+  p.group(Delim::Paren, node.paren, [&](Printer& q) { print(q, *node.elem); });
+}
+
+void print(Printer& p, const TypePath& node) { print_qpath(p, node.qself, node.path); }
+
+void print(Printer& p, const TypeRawPtr& node) {
+  p.punct("*", node.star_token);
+  if (node.mutability) {
+    p.keyword("mut", *node.mutability);
+  } else {
+    p.keyword("const", node.const_token ? *node.const_token : Tok::at(Span::call_site()));
+  }
+  print(p, *node.elem);
+}
+
+void print(Printer& p, const TypeReference& node) {
+  p.punct("&", node.and_token);
+  if (node.lifetime) p.lifetime(*node.lifetime);
+  if (node.mutability) p.keyword("mut", *node.mutability);
+  print(p, *node.elem);
+}
+
+void print(Printer& p, const TypeSlice& node) {
+  p.group(Delim::Bracket, node.bracket, [&](Printer& q) { print(q, *node.elem); });
+}
+
+void print(Printer& p, const TypeTraitObject& node) {
+  if (node.dyn_token) p.keyword("dyn", *node.dyn_token);
+  print_punctuated(p, node.bounds, "+");
+}
+
+void print(Printer& p, const TypeTuple& node) {
+  p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.elems, ","); });
+}
+
+void print(Printer& p, const Abi& node) {
+  p.keyword("extern", node.extern_token);
+  if (node.name) p.literal(*node.name);
+}
+
+void print(Printer& p, const BareFnArg& node) {
+  print_attrs(p, node.attrs);
+  if (node.name) {
+    p.ident(*node.name);
+    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+  }
+  print(p, *node.ty);
+}
+
+void print(Printer& p, const BareVariadic& node) {
+  print_attrs(p, node.attrs);
+  if (node.name) {
+    p.ident(*node.name);
+    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+  }
+  p.punct("...", node.dots);
+  if (node.comma) p.punct(",", *node.comma);
+}
+
+// --- Walking -----------------------------------------------------------------
+
+void walk_type(VisitMut& v, P<Type>& slot) {
+  Type& node = *slot;
+  switch (node.kind) {
+    case TypeKind::Array: return v.visit_type_array(static_cast<TypeArray&>(node));
+    case TypeKind::BareFn: return v.visit_type_bare_fn(static_cast<TypeBareFn&>(node));
+    case TypeKind::Group: return v.visit_type_group(static_cast<TypeGroup&>(node));
+    case TypeKind::ImplTrait: return v.visit_type_impl_trait(static_cast<TypeImplTrait&>(node));
+    case TypeKind::Infer: return v.visit_type_infer(static_cast<TypeInfer&>(node));
+    case TypeKind::Macro: return v.visit_type_macro(static_cast<TypeMacro&>(node));
+    case TypeKind::Never: return v.visit_type_never(static_cast<TypeNever&>(node));
+    case TypeKind::Paren: return v.visit_type_paren(static_cast<TypeParen&>(node));
+    case TypeKind::Path: return v.visit_type_path(static_cast<TypePath&>(node));
+    case TypeKind::RawPtr: return v.visit_type_raw_ptr(static_cast<TypeRawPtr&>(node));
+    case TypeKind::Reference: return v.visit_type_reference(static_cast<TypeReference&>(node));
+    case TypeKind::Slice: return v.visit_type_slice(static_cast<TypeSlice&>(node));
+    case TypeKind::TraitObject:
+      return v.visit_type_trait_object(static_cast<TypeTraitObject&>(node));
+    case TypeKind::Tuple: return v.visit_type_tuple(static_cast<TypeTuple&>(node));
+  }
+}
+
+void walk_type_array(VisitMut& v, TypeArray& node) {
+  v.visit_type(node.elem);
+  v.visit_expr(node.len);
+}
+
+void walk_type_bare_fn(VisitMut& v, TypeBareFn& node) {
+  if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
+  if (node.abi) v.visit_abi(*node.abi);
+  for (BareFnArg& arg : node.inputs) v.visit_bare_fn_arg(arg);
+  if (node.variadic) v.visit_bare_variadic(*node.variadic);
+  v.visit_return_type(node.output);
+}
+
+void walk_type_group(VisitMut& v, TypeGroup& node) { v.visit_type(node.elem); }
+
+void walk_type_impl_trait(VisitMut& v, TypeImplTrait& node) {
+  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+}
+
+void walk_type_infer(VisitMut&, TypeInfer&) {}
+
+void walk_type_macro(VisitMut& v, TypeMacro& node) { v.visit_macro(node.mac); }
+
+void walk_type_never(VisitMut&, TypeNever&) {}
+
+void walk_type_paren(VisitMut& v, TypeParen& node) { v.visit_type(node.elem); }
+
+void walk_type_path(VisitMut& v, TypePath& node) {
+  if (node.qself) v.visit_qself(*node.qself);
+  v.visit_path(node.path);
+}
+
+void walk_type_raw_ptr(VisitMut& v, TypeRawPtr& node) { v.visit_type(node.elem); }
+
+void walk_type_reference(VisitMut& v, TypeReference& node) {
+  if (node.lifetime) v.visit_lifetime(*node.lifetime);
+  v.visit_type(node.elem);
+}
+
+void walk_type_slice(VisitMut& v, TypeSlice& node) { v.visit_type(node.elem); }
+
+void walk_type_trait_object(VisitMut& v, TypeTraitObject& node) {
+  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+}
+
+void walk_type_tuple(VisitMut& v, TypeTuple& node) {
+  for (P<Type>& elem : node.elems) v.visit_type(elem);
+}
+
+void walk_abi(VisitMut& v, Abi& node) {
+  if (node.name) v.visit_lit(*node.name);
+}
+
+void walk_bare_fn_arg(VisitMut& v, BareFnArg& node) {
+  for (Attribute& a : node.attrs) v.visit_attribute(a);
+  if (node.name) v.visit_ident(*node.name);
+  v.visit_type(node.ty);
+}
+
+void walk_bare_variadic(VisitMut& v, BareVariadic& node) {
+  for (Attribute& a : node.attrs) v.visit_attribute(a);
+  if (node.name) v.visit_ident(*node.name);
+}
+
+}  // namespace kestrel::syntax

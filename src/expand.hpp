@@ -1,0 +1,21 @@
+// The expansion driver: rewrites every `async fn` member of the annotated
+// trait or trait impl block and attaches the attributes they need.
+#pragma once
+
+#include "syntax/fwd.hpp"
+
+namespace kestrel {
+
+struct Item;
+
+// Rewrites `item` in place; `local` is true for `#[kestrel(?Send)]`.
+// Members other than `async fn`s are left as parsed. Reports no errors.
+void expand(Item& item, bool local);
+
+// `#[allow(...)]` with the lints that a rewritten method with a body would
+// trigger, and the shorter list for a trait method without a body. Each
+// call builds a fresh attribute at the call site.
+syntax::Attribute lint_suppress_with_body();
+syntax::Attribute lint_suppress_without_body();
+
+}  // namespace kestrel

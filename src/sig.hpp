@@ -1,0 +1,34 @@
+// The signature rewrite: an `async fn` signature becomes the signature of a
+// plain `fn` returning a pinned, boxed, type-erased future.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "syntax/fwd.hpp"
+#include "syntax/tokens.hpp"
+
+namespace kestrel {
+
+struct Context;
+
+// Rewrites `sig` in place. `has_self`: the method has a receiver or uses
+// `Self` (in its signature, or in a trait method's default body);
+// `has_default`: a trait method with a default body; `local`: the
+// attribute was `#[kestrel(?Send)]`. Throws InternalError when `sig` is
+// not `async`.
+void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
+                   bool local);
+
+// `__argN`, the name that replaces the pattern of argument `index` (the
+// receiver counts). Located at the pattern's first token and resolved at
+// the mixed site, so user code can neither name it nor clash with it. A
+// span cannot be joined across the bridge, so the first token stands for
+// the whole pattern.
+syntax::Ident positional_arg(size_t index, const syntax::Pat& pat);
+
+// The where clause in `slot`, first creating an empty one (`where` at the
+// call site) when there is none. An empty where clause prints as nothing.
+syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot);
+
+}  // namespace kestrel

@@ -1,9 +1,142 @@
-// The stmt grammar area: node types, parsing, printing.
-// Included through syntax/tree.hpp; include other area headers here only
-// for nodes held by value.
+// The stmt grammar area: blocks and the statements inside them (local
+// bindings, nested items, expression statements, statement macros).
+// Included through syntax/tree.hpp, after the attr area whose nodes
+// (Attribute, Macro) statements hold by value.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "syntax/attr.hpp"
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/tokens.hpp"
+
+namespace kestrel::syntax {
+
+// --- Nodes -----------------------------------------------------------------
+
+// `{ #![inner] stmt* }`. Inner attributes written at the start of the body
+// stay with the block and print back first.
+struct Block {
+  Delimited brace;
+  std::vector<Attribute> inner_attrs;
+  std::vector<P<Stmt>> stmts;
+};
+
+enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group };
+
+struct Stmt {
+  const StmtKind kind;
+
+  virtual ~Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+ protected:
+  explicit Stmt(StmtKind k) : kind(k) {}
+};
+
+// `= expr` of a `let`, with the diverging `else { ... }` of `let ... else`.
+struct LocalInit {
+  Tok eq_token;
+  P<Expr> expr;
+  std::optional<Tok> else_token;
+  P<Block> diverge;  // set exactly when `else_token` is
+};
+
+// `#[attr] let pat = init;`. A typed binding `let x: T` has a PatType as
+// its pattern.
+struct StmtLocal : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Local;
+  StmtLocal() : Stmt(KIND) {}
+  std::vector<Attribute> attrs;
+  Tok let_token;
+  P<Pat> pat;
+  std::optional<LocalInit> init;
+  Tok semi_token;
+};
+
+// An item among the statements (`fn`, `struct`, `impl`, `use`,
+// `macro_rules! m {}`, ...); its attributes belong to the item.
+struct StmtItem : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Item;
+  StmtItem() : Stmt(KIND) {}
+  P<Item> item;
+};
+
+// An expression statement. Without `semi` it is either the block's tail
+// expression or a block-like expression (`if`, `match`, `loop`, `{}`, ...)
+// that ends a statement by itself. Its outer attributes are the
+// expression's.
+struct StmtExpr : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Expr;
+  StmtExpr() : Stmt(KIND) {}
+  P<Expr> expr;
+  std::optional<Tok> semi;
+};
+
+// A macro invocation standing as a statement: `m! { ... }` (no `;`
+// needed) or `m!(...);`. An invocation that an operator or a method call
+// continues (`m!(x).len()`, `m!() + 1`) is an expression statement instead.
+struct StmtMacro : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Macro;
+  StmtMacro() : Stmt(KIND) {}
+  std::vector<Attribute> attrs;
+  Macro mac;
+  std::optional<Tok> semi;
+};
+
+// A lone `;`. Kept, so the statements print back token for token.
+struct StmtEmpty : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Empty;
+  StmtEmpty() : Stmt(KIND) {}
+  Tok semi;
+};
+
+// A statement inside an invisible group (a `$s:stmt` or `$i:item` from
+// `macro_rules!`) whose content is not an expression: a `let` (written
+// without its `;`) or an item. An invisible group holding an expression is
+// an ExprGroup inside a StmtExpr instead.
+struct StmtGroup : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Group;
+  StmtGroup() : Stmt(KIND) {}
+  Delimited group;
+  P<Stmt> stmt;
+  std::optional<Tok> semi;  // a `;` written after the group
+};
+
+// --- Parsing ---------------------------------------------------------------
+
+// block: '{' inner_attr* stmt* '}'
+Block parse_block(Cursor& c);
+
+// block_stmts: stmt*   (the contents of a block's braces, up to the end of
+// the cursor; may produce nothing). Used to re-parse generated bodies.
+std::vector<P<Stmt>> parse_block_stmts(Cursor& c);
+
+// stmt: ';' | outer_attr* (local | item | stmt_macro | expr ';'? )
+// One statement; the cursor must not be at its end. An expression
+// statement without `;` is accepted only where it ends the cursor or is
+// block-like.
+P<Stmt> parse_stmt(Cursor& c);
+
+// True when the statement starting at the cursor (after its outer
+// attributes) is an item.
+bool peek_item_start(const Cursor& c);
+
+// --- Printing --------------------------------------------------------------
+
+void print(Printer& p, const Block& node);
+void print(Printer& p, const Stmt& node);
+void print(Printer& p, const StmtLocal& node);
+void print(Printer& p, const LocalInit& node);
+void print(Printer& p, const StmtItem& node);
+void print(Printer& p, const StmtExpr& node);
+void print(Printer& p, const StmtMacro& node);
+void print(Printer& p, const StmtEmpty& node);
+void print(Printer& p, const StmtGroup& node);
+
+}  // namespace kestrel::syntax

@@ -1,0 +1,85 @@
+// The annotated item: choosing between a trait definition and a trait impl
+// block, and rejecting everything else.
+#include "parse.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "entry.hpp"
+#include "error.hpp"
+#include "syntax/tree.hpp"
+
+namespace kestrel {
+
+Item::Item() = default;
+Item::~Item() = default;
+Item::Item(Item&&) noexcept = default;
+Item& Item::operator=(Item&&) noexcept = default;
+
+namespace {
+
+using syntax::Cursor;
+using syntax::Lookahead1;
+
+enum class ItemKind { Trait, Impl };
+
+// item_kind: 'unsafe'? ('pub' | 'trait' | 'impl'), looked at without moving
+// the cursor. A leading `unsafe` moves the look one token further with a
+// fresh record, so a later error lists only what may follow `unsafe`.
+ItemKind peek_item_kind(const Cursor& c) {
+  Lookahead1 first(c);
+  if (first.keyword("unsafe")) {
+    Cursor after_unsafe = c;
+    after_unsafe.next();
+    Lookahead1 second(after_unsafe);
+    if (second.keyword("pub") || second.keyword("trait")) return ItemKind::Trait;
+    if (second.keyword("impl")) return ItemKind::Impl;
+    second.error();
+  }
+  if (first.keyword("pub") || first.keyword("trait")) return ItemKind::Trait;
+  if (first.keyword("impl")) return ItemKind::Impl;
+  first.error();
+}
+
+// annotated_item: outer_attr* (trait | trait_impl)
+Item parse_annotated(Cursor& c) {
+  std::vector<syntax::Attribute> attrs;
+  syntax::parse_outer_attrs(c, attrs);
+  Item item;
+  if (peek_item_kind(c) == ItemKind::Trait) {
+    item.trait_def = syntax::parse_item_trait(c);
+    // The trait parser put the body's inner attributes here; they are
+    // dropped, and the outer ones take their place.
+    item.trait_def->attrs = std::move(attrs);
+  } else {
+    item.impl_block = syntax::parse_item_impl(c);
+    if (!item.impl_block->trait_) throw Error("expected a trait impl", tok::Span::call_site());
+    item.impl_block->attrs = std::move(attrs);
+  }
+  return item;
+}
+
+}  // namespace
+
+// item: annotated_item EOF
+Item parse_item(const tok::TokenStream& item) {
+  syntax::ParseState state;
+  Cursor c(item, tok::Span::call_site(), &state);
+  Item parsed = parse_annotated(c);
+  // A leftover group is blamed as a whole, not at its open delimiter.
+  expect_item_end(item, c.pos());
+  return parsed;
+}
+
+void print_item(const Item& item, tok::TokenStream& out) {
+  syntax::Printer p(out);
+  if (item.trait_def) {
+    syntax::print(p, *item.trait_def);
+  } else if (item.impl_block) {
+    syntax::print(p, *item.impl_block);
+  } else {
+    throw InternalError{"print_item: the item holds neither a trait nor an impl block"};
+  }
+}
+
+}  // namespace kestrel

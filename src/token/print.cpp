@@ -85,6 +85,7 @@ class Printer {
           break;
       }
     }
+    guard_shebang();
     return std::move(out_);
   }
 
@@ -108,6 +109,15 @@ class Printer {
         out_.push_back(' ');
         return;
     }
+  }
+
+  // Text that starts with `#!` not followed by `[` would lex back as a
+  // shebang line and lose that line's tokens; a leading space prevents that.
+  void guard_shebang() {
+    if (out_.compare(0, 2, "#!") != 0) return;
+    size_t next = out_.find_first_not_of(' ', 2);
+    if (next != std::string::npos && out_[next] == '[') return;
+    out_.insert(out_.begin(), ' ');
   }
 
   std::string out_;

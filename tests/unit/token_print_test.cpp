@@ -28,9 +28,16 @@ TEST(TokenPrint, LexedText) {
       {"'outer: loop { break 'outer; }", "'outer : loop {break 'outer ;}"},
       {"Vec<Vec<u8>>", "Vec < Vec < u8 >>"},
       {"r#\"a\"# b\"c\" 1.0e5f64", "r#\"a\"# b\"c\" 1.0e5f64"},
+      // Text starting with `#!` and no `[` would lex back as a shebang line.
+      {" #!x", " #! x"},
+      {" #!", " #!"},
+      {"#![a]", "#! [a]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(to_string(lex_text(c.src)), c.printed) << c.src;
+    TokenStream ts = lex_text(c.src);
+    EXPECT_EQ(to_string(ts), c.printed) << c.src;
+    std::string diff;
+    EXPECT_TRUE(same_tokens(lex_text(c.printed), ts, &diff, true)) << c.src << ": " << diff;
   }
 }
 

@@ -1,0 +1,122 @@
+// Tokens survive the trip through the C++ core: every kind of literal, raw
+// identifiers, lifetimes, spacing, invisible groups from declarative macros
+// and doc attributes. Each case would compile differently, or not at all,
+// if a token, its spacing or its delimiter changed on the way.
+#![deny(warnings)]
+
+use kestrel::kestrel;
+
+#[kestrel]
+pub trait Literals {
+    /// Doc comments arrive as `#[doc = "..."]` attributes.
+    fn strings(&self) -> [&'static str; 5] {
+        ["plain", r#"raw "quoted""#, "esc\"aped\\\n", "\u{e9}t\u{e9}", "caf\u{e9} é"]
+    }
+    fn bytes(&self) -> (&'static [u8], &'static [u8], u8, u8) {
+        (b"by\x7fte", br"raw\n", b'b', b'\'')
+    }
+    fn chars(&self) -> [char; 4] {
+        ['c', '\n', '\u{1F600}', '\'']
+    }
+    fn numbers(&self) -> (u8, i32, i64, u32, f64, f32) {
+        (0xFFu8, -0x7f_i32, 1_000_000, 0o17 + 0b101, 1.5e3f64, 2.5_f32)
+    }
+}
+
+pub trait Raw {
+    fn r#match(&self) -> u8;
+}
+
+#[kestrel]
+impl Raw for S {
+    fn r#match(&self) -> u8 {
+        let r#type = 7;
+        r#type
+    }
+}
+
+pub struct S;
+
+#[kestrel]
+impl Literals for S {}
+
+#[kestrel]
+pub trait Punctuation {
+    // `<` then `-`, both alone: joined they would lex as `<-`.
+    fn less_than_negative(&self, x: i32) -> bool {
+        x < -2
+    }
+    // `::`, `->`, `=>`, `..=`, `&&`, `||` need their joint spacing.
+    fn operators(&self, x: u8) -> bool {
+        let v = ::core::primitive::u8::MAX;
+        let ok = match x {
+            0..=9 => true,
+            _ => false,
+        };
+        (ok && v == 255) || x == 42
+    }
+    fn lifetimes<'a, 'b: 'a>(&self, a: &'a [u8], _b: &'b [u8]) -> &'a [u8] {
+        &a[1..]
+    }
+    fn nested(&self) -> usize {
+        let groups = [(1, [2, 3]), (4, [5, 6])];
+        let sum: usize = groups.iter().map(|(a, [b, c])| a + b + c).sum();
+        sum
+    }
+}
+
+#[kestrel]
+impl Punctuation for S {}
+
+// Fragments of a declarative macro (`$e:expr`, `$t:ty`) reach the
+// attribute as groups with invisible delimiters, and come back as such.
+// rustc reads an invisible group built by a proc macro by its tokens alone,
+// so precedence cannot be observed from here (the C++ wire test checks the
+// delimiter); what is checked is that such groups come through and compile
+// in type, expression and pattern position.
+macro_rules! with_fragments {
+    ($name:ident, $e:expr, $t:ty, $p:pat) => {
+        #[kestrel]
+        pub trait $name {
+            fn scaled(&self, x: $t) -> $t {
+                match x {
+                    $p => ($e) * 10,
+                    _ => x,
+                }
+            }
+        }
+        #[kestrel]
+        impl $name for S {}
+    };
+}
+
+with_fragments!(Scaled, 1 + 2, i64, 0..=5);
+
+#[test]
+fn literals_keep_their_values() {
+    let s = S;
+    assert_eq!(s.strings(), ["plain", "raw \"quoted\"", "esc\"aped\\\n", "été", "café é"]);
+    assert_eq!(s.bytes(), (&b"by\x7fte"[..], &b"raw\\n"[..], 98, 39));
+    assert_eq!(s.chars(), ['c', '\n', '😀', '\'']);
+    assert_eq!(s.numbers(), (255, -127, 1_000_000, 20, 1500.0, 2.5));
+}
+
+#[test]
+fn raw_identifiers_stay_raw() {
+    assert_eq!(S.r#match(), 7);
+}
+
+#[test]
+fn spacing_and_groups_are_kept() {
+    let s = S;
+    assert!(s.less_than_negative(-3));
+    assert!(!s.less_than_negative(-2));
+    assert!(s.operators(5) && s.operators(42) && !s.operators(10));
+    assert_eq!(s.lifetimes(&[1, 2, 3], &[]), &[2, 3]);
+    assert_eq!(s.nested(), 21);
+}
+
+#[test]
+fn macro_fragments_come_through() {
+    assert_eq!((S.scaled(4), S.scaled(6)), (30, 6));
+}

@@ -1,0 +1,186 @@
+// Compile-fail cases: rustc compiles every `tests/ui/NAME.rs` against the
+// freshly built macro and its stderr, with the case directory replaced by
+// `$DIR`, must equal `tests/ui/NAME.stderr`. A case without a `.stderr`
+// file must compile with no output at all; one whose `.stderr` holds an
+// error must fail to compile. `KESTREL_UPDATE=1` rewrites the `.stderr`
+// files from what rustc printed (review the diff before committing).
+//
+// The macro library is the one `cargo build` reports for this package, or
+// the file named by `KESTREL_MACRO_LIB`; rustc is `$RUSTC` or `rustc`.
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+
+#[test]
+fn ui() {
+    let manifest = PathBuf::from(env!("CARGO_MANIFEST_DIR"));
+    let dir = manifest.join("tests").join("ui");
+    let update = env::var("KESTREL_UPDATE").map(|v| v == "1").unwrap_or(false);
+    let lib = macro_lib(&manifest);
+    let deps = lib.parent().expect("the macro library lives in a directory").to_path_buf();
+    let out = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("ui");
+    fs::create_dir_all(&out).unwrap();
+
+    let mut cases: Vec<PathBuf> = fs::read_dir(&dir)
+        .unwrap_or_else(|e| panic!("cannot read {}: {}", dir.display(), e))
+        .map(|e| e.unwrap().path())
+        .filter(|p| p.extension().map_or(false, |e| e == "rs"))
+        .collect();
+    cases.sort();
+    // With no case found the harness itself is broken, not the macro.
+    assert!(!cases.is_empty(), "no cases in {}", dir.display());
+
+    let mut failures = Vec::new();
+    for case in &cases {
+        let name = case.file_stem().unwrap().to_string_lossy().into_owned();
+        let run = compile(case, &name, &lib, &deps, &out);
+        let actual = normalize(&run.stderr, &dir);
+        let expected_path = dir.join(format!("{}.stderr", name));
+        if update {
+            if actual.is_empty() {
+                let _ = fs::remove_file(&expected_path);
+            } else {
+                fs::write(&expected_path, &actual).unwrap();
+            }
+            continue;
+        }
+        let expected = fs::read_to_string(&expected_path).unwrap_or_default();
+        let must_fail = expected.lines().any(|l| l.starts_with("error"));
+        if run.success == must_fail {
+            failures.push(format!(
+                "{}: rustc {} but the case expects it to {}\n{}",
+                name,
+                if run.success { "compiled it" } else { "rejected it" },
+                if must_fail { "fail" } else { "compile" },
+                actual
+            ));
+        } else if actual != expected {
+            failures.push(format!("{}: stderr differs\n{}", name, diff(&expected, &actual)));
+        }
+    }
+    if !failures.is_empty() {
+        panic!(
+            "{} of {} ui cases failed (KESTREL_UPDATE=1 rewrites the .stderr files):\n\n{}",
+            failures.len(),
+            cases.len(),
+            failures.join("\n")
+        );
+    }
+}
+
+struct Run {
+    success: bool,
+    stderr: String,
+}
+
+fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let mut extern_arg = OsString::from("kestrel=");
+    extern_arg.push(lib);
+    let mut deps_arg = OsString::from("dependency=");
+    deps_arg.push(deps);
+    let output = Command::new(&rustc)
+        .args(["--edition", "2021", "--crate-type", "lib", "--emit", "metadata", "--color", "never"])
+        .arg("--crate-name")
+        .arg(name.replace('-', "_"))
+        .arg("--out-dir")
+        .arg(out)
+        .arg("--extern")
+        .arg(extern_arg)
+        .arg("-L")
+        .arg(deps_arg)
+        .arg(case)
+        .env_remove("RUSTFLAGS")
+        .output()
+        .unwrap_or_else(|e| panic!("cannot run {:?}: {}", rustc, e));
+    Run { success: output.status.success(), stderr: String::from_utf8_lossy(&output.stderr).into_owned() }
+}
+
+// Paths become `$DIR`; the closing "aborting due to ..." line is dropped,
+// since its wording changes between compiler versions and the errors above
+// it already say everything.
+fn normalize(stderr: &str, dir: &Path) -> String {
+    let dir = dir.display().to_string();
+    let mut out = String::new();
+    let mut lines = stderr.lines().peekable();
+    while let Some(line) = lines.next() {
+        if line.starts_with("error: aborting due to") {
+            if lines.peek() == Some(&"") {
+                lines.next();
+            }
+            continue;
+        }
+        out.push_str(&line.replace(&dir, "$DIR"));
+        out.push('\n');
+    }
+    while out.ends_with("\n\n") {
+        out.pop();
+    }
+    out
+}
+
+fn diff(expected: &str, actual: &str) -> String {
+    let mut text = String::new();
+    let e: Vec<&str> = expected.lines().collect();
+    let a: Vec<&str> = actual.lines().collect();
+    for i in 0..e.len().max(a.len()) {
+        match (e.get(i), a.get(i)) {
+            (Some(x), Some(y)) if x == y => text.push_str(&format!("  {}\n", x)),
+            (x, y) => {
+                if let Some(x) = x {
+                    text.push_str(&format!("- {}\n", x));
+                }
+                if let Some(y) = y {
+                    text.push_str(&format!("+ {}\n", y));
+                }
+            }
+        }
+    }
+    text
+}
+
+// The proc-macro library of this package, as cargo built it for this
+// profile.
+fn macro_lib(manifest: &Path) -> PathBuf {
+    if let Some(path) = env::var_os("KESTREL_MACRO_LIB") {
+        return PathBuf::from(path);
+    }
+    let cargo = env::var_os("CARGO").unwrap_or_else(|| OsString::from("cargo"));
+    let mut cmd = Command::new(&cargo);
+    cmd.current_dir(manifest).args(["build", "--offline", "--lib", "--message-format=json"]);
+    // The test binary sits in target/<profile>/deps.
+    let exe = env::current_exe().unwrap();
+    if exe.parent().and_then(|p| p.parent()).and_then(|p| p.file_name()).map_or(false, |n| n == "release") {
+        cmd.arg("--release");
+    }
+    let output = cmd.output().unwrap_or_else(|e| panic!("cannot run {:?}: {}", cargo, e));
+    assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
+    let stdout = String::from_utf8_lossy(&output.stdout);
+    for line in stdout.lines() {
+        if line.contains("\"reason\":\"compiler-artifact\"") && line.contains("\"proc-macro\"") {
+            if let Some(path) = first_filename(line) {
+                return PathBuf::from(path);
+            }
+        }
+    }
+    panic!("cargo build reported no proc-macro library:\n{}", stdout);
+}
+
+// The first entry of `"filenames":["..."]` in one line of cargo's JSON.
+fn first_filename(line: &str) -> Option<String> {
+    let key = "\"filenames\":[\"";
+    let start = line.find(key)? + key.len();
+    let mut path = String::new();
+    let mut chars = line[start..].chars();
+    while let Some(c) = chars.next() {
+        match c {
+            '"' => return Some(path),
+            '\\' => path.push(chars.next()?),
+            c => path.push(c),
+        }
+    }
+    None
+}

@@ -1,0 +1,6 @@
+use kestrel::kestrel;
+
+#[kestrel(send = false)]
+pub trait Store {
+    fn get(&self) -> u8;
+}

@@ -1,7 +1,7 @@
 // InferredBound printing and the supertrait test.
 #include "bound.hpp"
 
-#include "syntax/tokens.hpp"
+#include "syntax/tree.hpp"
 
 namespace kestrel {
 
@@ -23,10 +23,34 @@ void print_bound(tok::TokenStream& out, InferredBound b) {
   out.push(tok::TokenTree::ident(as_str(b), cs));
 }
 
+namespace {
+
+// Whether a trait bound's path names `b`: the bare identifier (nothing
+// before or after it), or `std::marker::X` / `core::marker::X`, where a
+// leading `::` and generic arguments are not looked at.
+bool path_names(const syntax::Path& path, InferredBound b) {
+  const auto& segs = path.segments;
+  if (segs.size() == 1) {
+    return !path.leading_colon && segs[0].arguments.empty() && segs[0].ident == b;
+  }
+  if (segs.size() == 3) {
+    const syntax::Ident& root = segs[0].ident;
+    return (root.is("std") || root.is("core")) && segs[1].ident.is("marker") &&
+           segs[2].ident == b;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool has_bound(const syntax::Punctuated<syntax::P<syntax::TypeParamBound>>& supertraits,
                InferredBound b) {
-  (void)supertraits;
-  (void)b;
+  for (const auto& bound : supertraits) {
+    // A `?` modifier, a `for<..>` binder or parentheses around the bound do
+    // not change which trait it names.
+    const auto* trait = syntax::node_as<syntax::TraitBound>(*bound);
+    if (trait && path_names(trait->path, b)) return true;
+  }
   return false;
 }
 

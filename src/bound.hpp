@@ -6,10 +6,6 @@
 #include "syntax/tokens.hpp"
 #include "token/token.hpp"
 
-namespace kestrel::syntax {
-struct TypeParamBound;
-}  // namespace kestrel::syntax
-
 namespace kestrel {
 
 enum class InferredBound { Send, Sync };

@@ -3,15 +3,12 @@
 // `'kestrel` (AddLifetimeToImplTrait).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "syntax/fwd.hpp"
 #include "syntax/tokens.hpp"
 #include "syntax/visit.hpp"
-
-namespace kestrel::syntax {
-struct Type;
-}  // namespace kestrel::syntax
 
 namespace kestrel {
 
@@ -21,7 +18,9 @@ namespace kestrel {
 // every other lifetime in those positions is recorded as written. Lifetimes
 // in bound position, `for<..>` binders and macro tokens are left alone.
 // Elided lifetimes inside fn-pointer types and `Fn(..) -> ..` arguments
-// belong to that type's own higher-ranked scope and stay as written there;
+// belong to that type's own higher-ranked scope, and those inside
+// expressions (array lengths, const arguments) to a const context that
+// cannot use the method's lifetimes: they stay as written there, while the
 // named lifetimes in them are still recorded.
 class CollectLifetimes : public syntax::VisitMut {
  public:
@@ -35,6 +34,25 @@ class CollectLifetimes : public syntax::VisitMut {
   void visit_type_entry(syntax::P<syntax::Type>& ty);  // entry point for an argument type
 
   void visit_receiver(syntax::Receiver& r) override;
+  void visit_type_reference(syntax::TypeReference& node) override;
+  void visit_generic_argument_lifetime(syntax::GenericArgumentLifetime& node) override;
+  void visit_type_bare_fn(syntax::TypeBareFn& node) override;
+  void visit_parenthesized_generic_arguments(
+      syntax::ParenthesizedGenericArguments& node) override;
+  void visit_expr(syntax::P<syntax::Expr>& slot) override;
+  void visit_lifetime(syntax::Lifetime& lt) override;
+  void visit_type_macro(syntax::TypeMacro& node) override;
+
+ private:
+  // A lifetime written in a collected position: `'_` is named, any other
+  // name is recorded.
+  void visit_written_lifetime(syntax::Lifetime& lt);
+  // The optional lifetime after a `&`: an empty slot is named at the `&`.
+  void visit_opt_lifetime(const syntax::Tok& ampersand, std::optional<syntax::Lifetime>& slot);
+
+  // How many scopes deep the walk is whose elided lifetimes are not the
+  // method's (fn pointers, `Fn(..)` arguments, expressions).
+  int nested_scope_depth_ = 0;
 };
 
 // Gives every `impl Trait` type the first bound `'kestrel` (at the `impl`
@@ -42,6 +60,11 @@ class CollectLifetimes : public syntax::VisitMut {
 // `*const`/`*mut` or a fn pointer's `->`. Expressions are not entered.
 class AddLifetimeToImplTrait : public syntax::VisitMut {
  public:
+  void visit_type_impl_trait(syntax::TypeImplTrait& node) override;
+  void visit_type_reference(syntax::TypeReference& node) override;
+  void visit_type_raw_ptr(syntax::TypeRawPtr& node) override;
+  void visit_type_bare_fn(syntax::TypeBareFn& node) override;
+  void visit_expr(syntax::P<syntax::Expr>& slot) override;
 };
 
 // If `elem` holds an `impl Trait` type, wraps it in parentheses at `span`.

@@ -9,12 +9,6 @@
 #include "syntax/tokens.hpp"
 #include "token/token.hpp"
 
-namespace kestrel::syntax {
-struct Signature;
-struct Block;
-struct Pat;
-}  // namespace kestrel::syntax
-
 namespace kestrel {
 
 // True when the signature has a receiver or names `Self` anywhere (generics,

@@ -1,17 +1,135 @@
-// The expansion driver.
+// The expansion driver: which members are rewritten, in which order the
+// rewrites run, and which attributes the rewritten functions receive.
 #include "expand.hpp"
 
+#include <string>
+#include <vector>
+
+#include "context.hpp"
 #include "error.hpp"
+#include "parse.hpp"
+#include "receiver.hpp"
+#include "sig.hpp"
 #include "syntax/tree.hpp"
+#include "token/lexer.hpp"
+#include "verbatim.hpp"
 
 namespace kestrel {
 
-void expand(Item& item, bool local) {
-  (void)item, (void)local;
-  throw InternalError{"expand: not implemented"};
+using namespace syntax;
+
+namespace {
+
+// `#[name tokens]`, every token at the call site.
+Attribute outer_attribute(const char* name, TokenStream tokens) {
+  Attribute attr;
+  attr.style = AttrStyle::Outer;
+  attr.pound = Tok::at(Span::call_site());
+  attr.bracket = Delimited::at(Span::call_site());
+  attr.path = Path(Ident(name, Span::call_site()));
+  attr.tokens = std::move(tokens);
+  return attr;
 }
 
-syntax::Attribute lint_suppress_with_body() { return syntax::Attribute{}; }
-syntax::Attribute lint_suppress_without_body() { return syntax::Attribute{}; }
+Attribute must_use() { return outer_attribute("must_use", {}); }
+
+// The names of the impl block's associated types whose type is directly an
+// `impl Trait` type; `Box<impl Trait>` or `(impl Trait)` do not count.
+std::vector<std::string> impl_trait_assoc_types(const ItemImpl& impl) {
+  std::vector<std::string> names;
+  for (const auto& member : impl.items) {
+    const auto* ty = node_as<ImplItemType>(*member);
+    if (ty && ty->ty && ty->ty->kind == TypeKind::ImplTrait) names.push_back(ty->ident.text);
+  }
+  return names;
+}
+
+void expand_trait(ItemTrait& trait, bool local) {
+  Context cx{Context::Kind::Trait};
+  cx.generics = &trait.generics;
+  cx.supertraits = &trait.supertraits;
+
+  for (auto& member : trait.items) {
+    auto* fn = node_as<TraitItemFn>(*member);
+    if (!fn || !fn->sig.asyncness) continue;
+    bool has_self = has_self_in_sig(fn->sig);
+    fn->attrs.push_back(must_use());
+    const bool has_default = fn->default_body != nullptr;
+    if (has_default) {
+      has_self = has_self || has_self_in_block(*fn->default_body);
+      // transform_block(cx, fn->sig, *fn->default_body);  // body rewrite: not wired yet
+      fn->attrs.push_back(lint_suppress_with_body());
+    } else {
+      fn->attrs.push_back(lint_suppress_without_body());
+    }
+    transform_sig(cx, fn->sig, has_self, has_default, local);
+  }
+}
+
+// An impl member kept as raw tokens: rewritten when it is an `async fn`
+// written with `;` for a body. Anything else that does not parse as such a
+// function is left exactly as written.
+void expand_verbatim(const Context& cx, ImplItemVerbatim& member, bool local) {
+  VerbatimFn fn;
+  try {
+    fn = parse_verbatim_fn(member.tokens);
+  } catch (const Error&) {
+    return;
+  }
+  if (!fn.sig.asyncness) return;
+  const bool has_self = has_self_in_sig(fn.sig);
+  transform_sig(cx, fn.sig, has_self, false, local);
+  fn.attrs.push_back(lint_suppress_with_body());
+  TokenStream out;
+  Printer p(out);
+  print(p, fn);
+  member.tokens = std::move(out);
+}
+
+void expand_impl(ItemImpl& impl, bool local) {
+  const std::vector<std::string> assoc = impl_trait_assoc_types(impl);
+  Context cx{Context::Kind::Impl};
+  cx.generics = &impl.generics;
+  cx.impl_trait_assoc_types = &assoc;
+
+  for (auto& member : impl.items) {
+    if (auto* fn = node_as<ImplItemFn>(*member)) {
+      if (!fn->sig.asyncness) continue;
+      const bool has_self = has_self_in_sig(fn->sig);
+      // transform_block(cx, fn->sig, *fn->block);  // body rewrite: not wired yet
+      transform_sig(cx, fn->sig, has_self, false, local);
+      fn->attrs.push_back(lint_suppress_with_body());
+    } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {
+      expand_verbatim(cx, *raw, local);
+    }
+  }
+}
+
+}  // namespace
+
+void expand(kestrel::Item& item, bool local) {
+  if (item.trait_def) {
+    expand_trait(*item.trait_def, local);
+  } else if (item.impl_block) {
+    expand_impl(*item.impl_block, local);
+  } else {
+    throw InternalError{"expand: the item is neither a trait nor an impl block"};
+  }
+}
+
+Attribute lint_suppress_with_body() {
+  return outer_attribute(
+      "allow", tok::lex_at("(elided_named_lifetimes, clippy::async_yields_async, "
+                           "clippy::diverging_sub_expression, clippy::let_unit_value, "
+                           "clippy::needless_arbitrary_self_type, "
+                           "clippy::no_effect_underscore_binding, clippy::shadow_same, "
+                           "clippy::type_complexity, clippy::type_repetition_in_bounds, "
+                           "clippy::used_underscore_binding)"));
+}
+
+Attribute lint_suppress_without_body() {
+  return outer_attribute("allow", tok::lex_at("(elided_named_lifetimes, clippy::type_complexity, "
+                                              "clippy::type_repetition_in_bounds)"));
+}
 
 }  // namespace kestrel

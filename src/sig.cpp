@@ -1,25 +1,324 @@
 // The signature rewrite of one `async fn`.
+//
+// The generated pieces (generic parameters, predicates, the boxed future
+// type) are built as syntax nodes directly rather than parsed back from
+// template text: they are small and fixed, and building them keeps every
+// span exactly where the rewrite puts it.
 #include "sig.hpp"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bound.hpp"
 #include "context.hpp"
 #include "error.hpp"
+#include "lifetime.hpp"
+#include "receiver.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel {
 
-void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
+using namespace syntax;
+
+namespace {
+
+constexpr Span kCallSite = Span::call_site();
+
+Lifetime kestrel_lifetime(Span span) { return Lifetime::at("kestrel", span); }
+
+P<TypeParamBound> lifetime_bound(Lifetime lt) {
+  auto b = std::make_unique<LifetimeBound>();
+  b->lifetime = std::move(lt);
+  return b;
+}
+
+// `::a::b::c` (or `a::b::c` without `leading`), every token at `span`.
+Path make_path(std::initializer_list<const char*> segments, bool leading, Span span) {
+  Path path;
+  if (leading) path.leading_colon = Tok::at(span);
+  for (const char* s : segments) path.segments.push(PathSegment(Ident(s, span)), span);
+  return path;
+}
+
+P<Type> path_type(Path path) {
+  auto t = std::make_unique<TypePath>();
+  t->path = std::move(path);
+  return t;
+}
+
+P<TypeParamBound> trait_bound(Path path) {
+  auto b = std::make_unique<TraitBound>();
+  b->path = std::move(path);
+  return b;
+}
+
+// `<args>` on the last segment of `path`, brackets at `span`.
+void set_angle_args(Path& path, std::vector<P<GenericArgument>> args, Span span) {
+  auto angle = std::make_unique<AngleBracketedGenericArguments>();
+  angle->lt_token = Tok::at(span);
+  for (auto& a : args) angle->args.push(std::move(a), span);
+  angle->gt_token = Tok::at(span);
+  path.segments.items.back().arguments.angle_bracketed = std::move(angle);
+}
+
+P<GenericArgument> type_arg(P<Type> ty) {
+  auto a = std::make_unique<GenericArgumentType>();
+  a->ty = std::move(ty);
+  return a;
+}
+
+// `'a: 'kestrel`, the `:` and `'kestrel` at `span`.
+P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
+  auto pred = std::make_unique<PredicateLifetime>();
+  pred->lifetime = lt;
+  pred->colon_token = Tok::at(span);
+  pred->bounds.push(kestrel_lifetime(span), span);
+  return pred;
+}
+
+P<GenericParam> lifetime_param(Lifetime lt) {
+  auto param = std::make_unique<LifetimeParam>();
+  param->lifetime = std::move(lt);
+  return param;
+}
+
+// Moves the bounds of the method's own generic parameters into the where
+// clause as `T: 'kestrel + Bounds`. A parameter with attributes (which may
+// be `#[cfg]`-ed away) keeps its bounds in place instead, so a predicate
+// never names a parameter that does not exist.
+void move_param_bounds(Generics& generics, WhereClause& where) {
+  for (auto& param : generics.params) {
+    if (auto* tp = node_as<TypeParam>(*param)) {
+      const Span at = tp->colon_token ? tp->colon_token->span() : tp->ident.span;
+      tp->colon_token.reset();
+      if (!tp->attrs.empty()) {
+        tp->colon_token = Tok::at(kCallSite);
+        tp->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
+        continue;
+      }
+      auto pred = std::make_unique<PredicateType>();
+      pred->bounded_ty = path_type(Path(tp->ident));
+      pred->colon_token = Tok::at(at);
+      pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at)), Tok::at(at));
+      for (size_t i = 0; i < tp->bounds.items.size(); ++i) {
+        pred->bounds.items.push_back(std::move(tp->bounds.items[i]));
+        if (i < tp->bounds.seps.size()) pred->bounds.seps.push_back(tp->bounds.seps[i]);
+      }
+      tp->bounds = {};
+      where.predicates.push(std::move(pred));
+    } else if (auto* lp = node_as<LifetimeParam>(*param)) {
+      const Span at = lp->colon_token ? lp->colon_token->span() : lp->lifetime.span();
+      lp->colon_token.reset();
+      if (!lp->attrs.empty()) {
+        lp->colon_token = Tok::at(kCallSite);
+        lp->bounds.push(kestrel_lifetime(kCallSite), kCallSite);
+        continue;
+      }
+      auto pred = std::make_unique<PredicateLifetime>();
+      pred->lifetime = lp->lifetime;
+      pred->colon_token = Tok::at(at);
+      pred->bounds.push_with_sep(kestrel_lifetime(at), Tok::at(at));
+      for (size_t i = 0; i < lp->bounds.items.size(); ++i) {
+        pred->bounds.items.push_back(std::move(lp->bounds.items[i]));
+        if (i < lp->bounds.seps.size()) pred->bounds.seps.push_back(lp->bounds.seps[i]);
+      }
+      lp->bounds = {};
+      where.predicates.push(std::move(pred));
+    }
+    // Const parameters stay as written.
+  }
+}
+
+// `Arc<Self>` with any path before `Arc`: exactly one angle-bracketed
+// argument, the bare type `Self`.
+bool is_arc_self(const Type& ty) {
+  const auto* tp = node_as<TypePath>(ty);
+  if (!tp || tp->path.segments.empty()) return false;
+  const PathSegment& last = tp->path.segments.items.back();
+  if (!last.ident.is("Arc") || !last.arguments.angle_bracketed) return false;
+  const auto& args = last.arguments.angle_bracketed->args;
+  if (args.size() != 1) return false;
+  const auto* arg = node_as<GenericArgumentType>(*args[0]);
+  if (!arg) return false;
+  const auto* inner = node_as<TypePath>(*arg->ty);
+  return inner && !inner->qself && inner->path.is_ident("Self");
+}
+
+// What `Self` must be for the future to be `Send`, judged by how the
+// method holds `self`: a shared reference needs `Self: Sync`, an
+// `Arc<Self>` needs both, anything else owns or uniquely borrows `Self`.
+std::vector<InferredBound> receiver_bounds(const Signature& sig) {
+  const Receiver* r = sig.receiver();
+  if (!r) return {InferredBound::Send};
+  if (!r->ty) {
+    if (r->reference && !r->mutability) return {InferredBound::Sync};
+    return {InferredBound::Send};
+  }
+  if (const auto* ref = node_as<TypeReference>(*r->ty)) {
+    if (!ref->mutability) return {InferredBound::Sync};
+    return {InferredBound::Send};
+  }
+  if (is_arc_self(*r->ty)) return {InferredBound::Sync, InferredBound::Send};
+  return {InferredBound::Send};
+}
+
+// `Self: B1 + ... + 'kestrel`, every token at the call site.
+P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds) {
+  auto pred = std::make_unique<PredicateType>();
+  pred->bounded_ty = path_type(Path(Ident("Self", kCallSite)));
+  pred->colon_token = Tok::at(kCallSite);
+  for (InferredBound b : bounds) {
+    pred->bounds.push(trait_bound(make_path({"core", "marker", as_str(b)}, true, kCallSite)),
+                      kCallSite);
+  }
+  pred->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
+  return pred;
+}
+
+// Keeps argument patterns that the future can move from (identifiers, and
+// anything behind a reference, which is not moved), and names the others
+// positionally so the body can move the whole argument into the future.
+void rewrite_inputs(Signature& sig) {
+  for (size_t i = 0; i < sig.inputs.size(); ++i) {
+    FnArg& arg = *sig.inputs[i];
+    if (auto* r = node_as<Receiver>(arg)) {
+      if (!r->reference) r->mutability.reset();
+      continue;
+    }
+    auto* typed = node_as<FnArgTyped>(arg);
+    if (!typed) throw InternalError{"transform_sig: unknown argument kind"};
+    if (typed->ty->kind != TypeKind::Reference) {
+      if (auto* id = node_as<PatIdent>(*typed->pat)) {
+        id->by_ref.reset();
+        id->mutability.reset();
+      } else {
+        auto named = std::make_unique<PatIdent>();
+        named->mutability = mut_pat(*typed->pat);
+        named->ident = positional_arg(i, *typed->pat);
+        typed->pat = std::move(named);
+      }
+    }
+    AddLifetimeToImplTrait add;
+    add.visit_type(typed->ty);
+  }
+}
+
+// `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`.
+P<Type> boxed_future(P<Type> output, bool local) {
+  Path future = make_path({"core", "future", "Future"}, true, kCallSite);
+  {
+    auto assoc = std::make_unique<AssocType>();
+    assoc->ident = Ident("Output", kCallSite);
+    assoc->eq_token = Tok::at(kCallSite);
+    assoc->ty = std::move(output);
+    std::vector<P<GenericArgument>> args;
+    args.push_back(std::move(assoc));
+    set_angle_args(future, std::move(args), kCallSite);
+  }
+  auto dyn = std::make_unique<TypeTraitObject>();
+  dyn->dyn_token = Tok::at(kCallSite);
+  dyn->bounds.push(trait_bound(std::move(future)), kCallSite);
+  if (!local) {
+    dyn->bounds.push(trait_bound(make_path({"core", "marker", "Send"}, true, kCallSite)),
+                     kCallSite);
+  }
+  dyn->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
+
+  Path box = make_path({"Box"}, false, kCallSite);
+  {
+    std::vector<P<GenericArgument>> args;
+    args.push_back(type_arg(std::move(dyn)));
+    set_angle_args(box, std::move(args), kCallSite);
+  }
+  Path pin = make_path({"core", "pin", "Pin"}, true, kCallSite);
+  {
+    std::vector<P<GenericArgument>> args;
+    args.push_back(type_arg(path_type(std::move(box))));
+    set_angle_args(pin, std::move(args), kCallSite);
+  }
+  return path_type(std::move(pin));
+}
+
+}  // namespace
+
+void transform_sig(const Context& cx, Signature& sig, bool has_self, bool has_default,
                    bool local) {
-  (void)cx, (void)sig, (void)has_self, (void)has_default, (void)local;
-  throw InternalError{"transform_sig: not implemented"};
+  if (!sig.asyncness) throw InternalError{"transform_sig: the function is not async"};
+
+  // The `fn` stands where `async` was, so a diagnostic about the function
+  // head points at the start of what the user wrote.
+  sig.fn_token = Tok::at(sig.asyncness->span());
+  sig.asyncness.reset();
+
+  // The declared return type goes into the future's `Output` untouched: no
+  // later step looks at it, so lifetimes elided there stay elided.
+  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(kCallSite);
+  P<Type> output = std::move(sig.output.ty);
+  if (!output) {
+    auto unit = std::make_unique<TypeTuple>();
+    unit->paren = Delimited::at(kCallSite);
+    output = std::move(unit);
+  }
+  sig.output.arrow.reset();
+
+  CollectLifetimes lifetimes;
+  for (auto& arg : sig.inputs) {
+    if (auto* r = node_as<Receiver>(*arg)) {
+      lifetimes.visit_receiver_entry(*r);
+    } else if (auto* typed = node_as<FnArgTyped>(*arg)) {
+      lifetimes.visit_type_entry(typed->ty);
+    }
+  }
+
+  Generics& generics = sig.generics;
+  WhereClause& where = where_clause_or_default(generics.where_clause);
+  move_param_bounds(generics, where);
+
+  for (const LifetimeParam* lp : cx.lifetimes(lifetimes.explicit_)) {
+    where.predicates.push(outlives_kestrel(lp->lifetime, lp->lifetime.span()));
+  }
+
+  token_or_default(generics.lt_token, sig.ident.span);
+  token_or_default(generics.gt_token, sig.paren.span);
+
+  for (const Lifetime& lt : lifetimes.elided) {
+    generics.params.push(lifetime_param(lt));
+    where.predicates.push(outlives_kestrel(lt, lt.span()));
+  }
+  generics.params.push(lifetime_param(kestrel_lifetime(kCallSite)));
+
+  if (has_self) {
+    std::vector<InferredBound> bounds;
+    if (!local && cx.kind == Context::Kind::Trait && has_default) {
+      for (InferredBound b : receiver_bounds(sig)) {
+        if (!cx.supertraits || !has_bound(*cx.supertraits, b)) bounds.push_back(b);
+      }
+    }
+    where.predicates.push(self_predicate(bounds));
+  }
+
+  rewrite_inputs(sig);
+
+  sig.output.arrow = arrow;
+  sig.output.ty = boxed_future(std::move(output), local);
 }
 
-syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
-  (void)pat;
-  return syntax::Ident("__arg" + std::to_string(index), tok::Span::call_site().mixed_site_at());
+Ident positional_arg(size_t index, const Pat& pat) {
+  // The span of the pattern's first token stands for the whole pattern:
+  // spans cannot be joined across the bridge. For a parenthesized,
+  // bracketed or braced pattern that token is the whole group.
+  const TokenStream printed = to_tokens(pat);
+  const Span at = printed.empty() ? kCallSite : printed[0].span;
+  return Ident("__arg" + std::to_string(index), at.mixed_site_at());
 }
 
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot) {
-  if (!slot) slot.emplace();
+WhereClause& where_clause_or_default(std::optional<WhereClause>& slot) {
+  if (!slot) {
+    slot.emplace();
+    slot->where_token = Tok::at(kCallSite);
+  }
   return *slot;
 }
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Command-line tests of kestrel-expand: exit status, standard output and
+# standard error of each case, compared exactly.
+#
+#   tests/cli/run.sh path/to/kestrel-expand
+#
+# KESTREL_UPDATE=1 first rewrites help.txt and expand.out from the tool's
+# output (review the diff before committing).
+#
+# Each case runs in a scratch directory holding copies of the fixtures next
+# to this script, so the file names in messages are short and stable.
+set -u
+
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$here"/fixtures/* "$work"/
+printf 'fn \xff() {}\n' > "$work/not_utf8.rs"
+cd "$work"
+if [[ ${KESTREL_UPDATE:-} == 1 ]]; then
+  "$bin" --help > "$here/help.txt"
+  "$bin" expand.rs > "$here/expand.out"
+fi
+
+passed=0
+failed=0
+
+# check NAME EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR -- COMMAND...
+check() {
+  local name=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 5
+  local out err status
+  out=$("$@" 2>stderr.txt)
+  status=$?
+  err=$(cat stderr.txt)
+  if [[ $status == "$want_status" && $out == "$want_out" && $err == "$want_err" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    [[ $status == "$want_status" ]] || echo "  status: want $want_status, got $status"
+    [[ $out == "$want_out" ]] || printf '  stdout: want\n%s\n  got\n%s\n' "$want_out" "$out"
+    [[ $err == "$want_err" ]] || printf '  stderr: want\n%s\n  got\n%s\n' "$want_err" "$err"
+  fi
+}
+
+args_error='expected #[kestrel] or #[kestrel(?Send)]'
+
+check help 0 "$(cat "$here/help.txt")" "" -- "$bin" --help
+check no_argument 2 "" "kestrel-expand: expected a FILE; see kestrel-expand --help" -- "$bin"
+check unknown_option 2 "" "kestrel-expand: unknown option --frobnicate; see kestrel-expand --help" \
+  -- "$bin" --frobnicate
+check two_files 2 "" "kestrel-expand: expected one FILE (or - for standard input); see --help" \
+  -- "$bin" a.rs b.rs
+check missing_file 1 "" "kestrel-expand: cannot read missing.rs: No such file or directory" \
+  -- "$bin" missing.rs
+check directory 1 "" "kestrel-expand: cannot read .: Is a directory" -- "$bin" .
+check unterminated_string 1 "" "unterminated.rs:3:13: unterminated double quote string" \
+  -- "$bin" unterminated.rs
+check not_utf8 1 "" "not_utf8.rs:1:4: invalid utf-8" -- "$bin" not_utf8.rs
+# Every bad attribute is reported, each at its `#`, and nothing is printed.
+check bad_arguments 1 "" "bad_args.rs:3:1: $args_error
+bad_args.rs:9:5: $args_error" -- "$bin" bad_args.rs
+check expand_file 0 "$(cat "$here/expand.out")" "" -- "$bin" expand.rs
+check expand_stdin 0 "$(cat "$here/expand.out")" "" -- sh -c "\"$bin\" - < expand.rs"
+check stdin_error_name 1 "" "<stdin>:3:1: $args_error
+<stdin>:9:5: $args_error" -- sh -c "\"$bin\" - < bad_args.rs"
+
+echo "cli: $passed passed, $failed failed"
+[[ $failed == 0 ]]

@@ -1,0 +1,203 @@
+#include "expand_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "entry.hpp"
+#include "error.hpp"
+#include "token/lexer.hpp"
+#include "token/print.hpp"
+#include "token/source_map.hpp"
+
+namespace kestrel::tools {
+namespace {
+
+using tok::Delim;
+using tok::Span;
+using tok::TokenStream;
+using tok::TokenTree;
+
+// An item whose output carries #[kestrel] again is expanded again, as the
+// compiler would; this bounds that chain.
+constexpr int kMaxRescans = 32;
+
+// The arguments of an attribute's contents (the tokens inside `#[...]`)
+// when it is one of ours:
+//   attr: ('kestrel' | 'kestrel' '::' 'kestrel') delimited-group?
+std::optional<TokenStream> kestrel_args(const TokenStream& attr) {
+  if (attr.empty() || !attr[0].is_keyword("kestrel")) return std::nullopt;
+  size_t i = 1;
+  if (attr.size() >= 4 && attr[1].is_punct(':') && attr[1].spacing == tok::Spacing::Joint &&
+      attr[2].is_punct(':') && attr[3].is_keyword("kestrel")) {
+    i = 4;
+  }
+  if (i == attr.size()) return TokenStream();
+  if (i + 1 == attr.size() && attr[i].is_group() && attr[i].delim != Delim::None) {
+    return *attr[i].stream;
+  }
+  return std::nullopt;
+}
+
+class Expander {
+ public:
+  Expander(const tok::SpanTable& table, const std::string& name, std::vector<std::string>& errors)
+      : table_(table), name_(name), errors_(errors) {}
+
+  // items: (outer-attribute* item | 'mod' IDENT '{' items '}' | token)*
+  TokenStream stream(const TokenStream& ts, int rescans) {
+    TokenStream out;
+    out.reserve(ts.size());
+    size_t i = 0;
+    const size_t n = ts.size();
+    while (i < n) {
+      if (is_outer_attr(ts, i)) {
+        size_t attrs_end = i;
+        std::optional<size_t> ours;
+        std::optional<TokenStream> args;
+        while (is_outer_attr(ts, attrs_end)) {
+          if (!ours) {
+            args = kestrel_args(*ts[attrs_end + 1].stream);
+            if (args) ours = attrs_end;
+          }
+          attrs_end += 2;
+        }
+        if (!ours) {
+          for (; i < attrs_end; ++i) out.push(ts[i]);
+          continue;
+        }
+        size_t item_end = find_item_end(ts, attrs_end);
+        TokenStream item;
+        item.reserve(item_end - i);
+        for (size_t k = i; k < item_end; ++k) {
+          if (k == *ours || k == *ours + 1) continue;
+          item.push(ts[k]);
+        }
+        expand_one(*args, item, ts[*ours].span, rescans, out);
+        i = item_end;
+        continue;
+      }
+      if (ts[i].is_keyword("mod") && i + 2 < n && ts[i + 1].is_ident() &&
+          ts[i + 2].is_group(Delim::Brace)) {
+        const TokenTree& body = ts[i + 2];
+        out.push(ts[i]);
+        out.push(ts[i + 1]);
+        auto inner = std::make_shared<const TokenStream>(stream(*body.stream, rescans));
+        out.push(TokenTree::group(Delim::Brace, std::move(inner), body.span, body.open, body.close));
+        i += 3;
+        continue;
+      }
+      out.push(ts[i]);
+      ++i;
+    }
+    return out;
+  }
+
+ private:
+  static bool is_outer_attr(const TokenStream& ts, size_t i) {
+    return i + 1 < ts.size() && ts[i].is_punct('#') && ts[i + 1].is_group(Delim::Bracket);
+  }
+
+  // The item runs to its first top-level `;` or brace group, inclusive.
+  static size_t find_item_end(const TokenStream& ts, size_t from) {
+    for (size_t i = from; i < ts.size(); ++i) {
+      if (ts[i].is_punct(';') || ts[i].is_group(Delim::Brace)) return i + 1;
+    }
+    return ts.size();
+  }
+
+  void expand_one(const TokenStream& args, const TokenStream& item, Span hash, int rescans,
+                  TokenStream& out) {
+    try {
+      TokenStream result = expand_call(args, item);
+      if (rescans >= kMaxRescans) {
+        errors_.push_back(position(hash, hash) + ": #[kestrel] expands to itself too many times");
+        return;
+      }
+      out.append(stream(result, rescans + 1));
+    } catch (const Error& e) {
+      errors_.push_back(position(e.start, hash) + ": " + e.message);
+    }
+  }
+
+  // NAME:LINE:COL of a span; the call site, which has no position of its
+  // own, is the `#` of the attribute.
+  std::string position(Span span, Span call_site) const {
+    tok::SourceLoc loc = table_.range(span).start;
+    if (loc.line == 0) loc = table_.range(call_site).start;
+    return name_ + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
+  }
+
+  const tok::SpanTable& table_;
+  const std::string& name_;
+  std::vector<std::string>& errors_;
+};
+
+}  // namespace
+
+bool read_source(const std::string& path, std::string& text, std::string& error) {
+  const bool use_stdin = path == "-";
+  std::FILE* f = use_stdin ? stdin : std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = "kestrel-expand: cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  const bool failed = std::ferror(f) != 0;
+  const int saved = errno;
+  if (!use_stdin) std::fclose(f);
+  if (failed) {
+    error = "kestrel-expand: cannot read " + (use_stdin ? std::string("standard input") : path) +
+            ": " + std::strerror(saved);
+    return false;
+  }
+  return true;
+}
+
+Expansion expand_source(std::string_view src, const std::string& name) {
+  Expansion result;
+  tok::SpanTable table;
+  TokenStream tokens;
+  tok::LexError err;
+  if (!tok::lex(src, table, tokens, err)) {
+    result.errors.push_back(name + ":" + std::to_string(err.loc.line) + ":" +
+                            std::to_string(err.loc.column) + ": " + err.message);
+    return result;
+  }
+  Expander expander(table, name, result.errors);
+  TokenStream expanded = expander.stream(tokens, 0);
+  if (result.errors.empty()) result.output = tok::to_string(expanded) + "\n";
+  return result;
+}
+
+int run_expand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "kestrel-expand: expected one FILE (or - for standard input); see --help\n");
+    return 2;
+  }
+  const std::string& path = args[0];
+  std::string text, error;
+  if (!read_source(path, text, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  Expansion result;
+  try {
+    result = expand_source(text, path == "-" ? "<stdin>" : path);
+  } catch (const InternalError& e) {
+    std::fprintf(stderr, "kestrel-expand: internal error: %s\n", e.message.c_str());
+    return 1;
+  }
+  if (!result.errors.empty()) {
+    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 1;
+  }
+  std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace kestrel::tools

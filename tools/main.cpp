@@ -1,0 +1,70 @@
+// kestrel-expand: shows what #[kestrel] makes of the items of a Rust file.
+//
+// The first argument picks the mode; a plain FILE (or `-`) expands it. A new
+// mode is one more row in kModes and a function taking the remaining
+// arguments and returning the exit status.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "expand_file.hpp"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kestrel-expand FILE\n"
+    "       kestrel-expand -            (read standard input)\n"
+    "\n"
+    "Prints FILE with every item that carries #[kestrel], #[kestrel(?Send)]\n"
+    "or #[kestrel::kestrel(...)] replaced by the attribute's output, at the\n"
+    "top level and inside inline modules (`mod m { ... }`). The output is\n"
+    "the token printer's: one space between tokens, no original layout.\n"
+    "\n"
+    "On a lexing or attribute error nothing is printed on standard output;\n"
+    "each error goes to standard error as FILE:LINE:COL: message, the\n"
+    "position being the token the error points at, or the attribute's `#`.\n"
+    "\n"
+    "Exit status: 0 on success, 1 on an error in the input or a file that\n"
+    "cannot be read, 2 on a usage error.\n"
+    "\n"
+    "Options:\n";
+
+struct Mode {
+  const char* flag;
+  const char* help;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+int show_help(const std::vector<std::string>&);
+
+const Mode kModes[] = {
+    {"--help", "show this help", show_help},
+};
+
+int show_help(const std::vector<std::string>&) {
+  std::fputs(kUsage, stdout);
+  for (const Mode& m : kModes) std::printf("  %-22s %s\n", m.flag, m.help);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fprintf(stderr, "kestrel-expand: expected a FILE; see kestrel-expand --help\n");
+    return 2;
+  }
+  const std::string& first = args[0];
+  if (first == "-h") return show_help({});
+  for (const Mode& m : kModes) {
+    if (first == m.flag) return m.run(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (first.size() > 1 && first[0] == '-') {
+    std::fprintf(stderr, "kestrel-expand: unknown option %s; see kestrel-expand --help\n",
+                 first.c_str());
+    return 2;
+  }
+  return kestrel::tools::run_expand(args);
+}

@@ -12,17 +12,135 @@ bool peek_inner_attr(const Cursor& c) {
   return c.peek_punct("#") && c.peek_punct("!", 1) && c.peek_group(Delim::Bracket, 2);
 }
 
-void parse_outer_attrs(Cursor&, std::vector<Attribute>&) {
-  throw InternalError{"not implemented: parse_outer_attrs"};
+namespace {
+
+// attr: '#' '!'? '[' attr_path attr_input? ']'
+// attr_input: delim_token_tree | '=' token+
+Attribute parse_attribute(Cursor& c, AttrStyle style) {
+  Attribute attr;
+  attr.style = style;
+  attr.pound = c.expect_punct("#");
+  if (style == AttrStyle::Inner) attr.bang = c.expect_punct("!");
+  Cursor in = c.expect_group(Delim::Bracket, &attr.bracket);
+  if (in.peek_keyword("unsafe") && in.peek_group(Delim::Paren, 1)) {
+    // `#[unsafe(no_mangle)]`
+    attr.path = Path(in.expect_any_ident());
+  } else {
+    attr.path = parse_path(in, PathStyle::Mod);
+  }
+  size_t start = in.pos();
+  if (!in.eof()) {
+    if (in.peek_group(Delim::Paren) || in.peek_group(Delim::Bracket) ||
+        in.peek_group(Delim::Brace)) {
+      in.next();
+      in.expect_end();
+    } else if (in.peek_punct("=") && !in.peek_punct("==")) {
+      in.next();
+      if (in.eof()) in.error("expected an expression after `=`");
+      while (!in.eof()) in.next();
+    } else {
+      Lookahead1 la(in);
+      la.group(Delim::Paren);
+      la.group(Delim::Bracket);
+      la.group(Delim::Brace);
+      la.punct("=");
+      la.error();
+    }
+  }
+  attr.tokens = in.tokens_since(start);
+  return attr;
 }
 
-void parse_inner_attrs(Cursor&, std::vector<Attribute>&) {
-  throw InternalError{"not implemented: parse_inner_attrs"};
+}  // namespace
+
+// outer_attrs: ('#' '[' attr_path attr_input? ']')*
+void parse_outer_attrs(Cursor& c, std::vector<Attribute>& out) {
+  while (true) {
+    if (peek_outer_attr(c)) {
+      out.push_back(parse_attribute(c, AttrStyle::Outer));
+    } else if (peek_inner_attr(c)) {
+      c.error("an inner attribute is not allowed here");
+    } else {
+      return;
+    }
+  }
 }
 
-Visibility parse_visibility(Cursor&) { throw InternalError{"not implemented: parse_visibility"}; }
+// inner_attrs: ('#' '!' '[' attr_path attr_input? ']')*
+void parse_inner_attrs(Cursor& c, std::vector<Attribute>& out) {
+  while (peek_inner_attr(c)) out.push_back(parse_attribute(c, AttrStyle::Inner));
+}
 
-Macro parse_macro_rest(Cursor&, Path) { throw InternalError{"not implemented: parse_macro_rest"}; }
+namespace {
+
+// Whether the tokens of an invisible group are a whole visibility, as a
+// `$vis:vis` delivers it: nothing, `pub`, or `pub` and a parenthesized
+// restriction.
+bool is_visibility_group(const TokenStream& ts) {
+  if (ts.empty()) return true;
+  if (!ts[0].is_keyword("pub")) return false;
+  return ts.size() == 1 || (ts.size() == 2 && ts[1].is_group(Delim::Paren));
+}
+
+// The parenthesized group after `pub` restricts it: `(crate)`, `(self)`,
+// `(super)` or `(in path)`. Anything else, as in `struct S(pub (u8, u8));`,
+// is a type that follows a plain `pub`.
+bool is_restriction(const TokenStream& ts) {
+  if (ts.empty()) return false;
+  if (ts[0].is_keyword("in")) return true;
+  return ts.size() == 1 &&
+         (ts[0].is_keyword("crate") || ts[0].is_keyword("self") || ts[0].is_keyword("super"));
+}
+
+}  // namespace
+
+// visibility: ('pub' ('(' ('crate' | 'self' | 'super' | 'in' path) ')')?)?
+Visibility parse_visibility(Cursor& c) {
+  Visibility vis;
+  if (const TokenTree* g = c.peek_group_tree(Delim::None)) {
+    if (!is_visibility_group(*g->stream)) return vis;
+    Delimited spans;
+    Cursor inner = c.expect_group(Delim::None, &spans);
+    vis = parse_visibility(inner);
+    inner.expect_end();
+    vis.group = spans;
+    return vis;
+  }
+  vis.pub_token = c.eat_keyword("pub");
+  if (!vis.pub_token) return vis;
+  vis.kind = VisibilityKind::Public;
+  const TokenTree* paren = c.peek_group_tree(Delim::Paren);
+  if (!paren || !is_restriction(*paren->stream)) return vis;
+  vis.kind = VisibilityKind::Restricted;
+  Cursor in = c.expect_group(Delim::Paren, &vis.paren);
+  if ((vis.in_token = in.eat_keyword("in"))) {
+    vis.path = parse_path(in, PathStyle::Mod);
+  } else {
+    vis.path = Path(in.expect_any_ident());
+  }
+  in.expect_end();
+  return vis;
+}
+
+// macro_rest: '!' delim_token_tree
+Macro parse_macro_rest(Cursor& c, Path path) {
+  Macro mac;
+  mac.path = std::move(path);
+  mac.bang = c.expect_punct("!");
+  const TokenTree* t = c.peek();
+  if (!t || !t->is_group() || t->delim == Delim::None) {
+    Lookahead1 la(c);
+    la.group(Delim::Paren);
+    la.group(Delim::Bracket);
+    la.group(Delim::Brace);
+    la.error();
+  }
+  mac.delim = t->delim;
+  mac.spans = Delimited{t->span, t->open, t->close};
+  mac.tokens = *t->stream;
+  c.next();
+  return mac;
+}
 
 // --- Printing ----------------------------------------------------------------
 

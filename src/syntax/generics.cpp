@@ -1,49 +1,235 @@
 // Generic parameters, where clauses, bounds and binders: parsing, printing
 // and walking.
 #include "syntax/tree.hpp"
+#include "syntax/ty_detail.hpp"
 
 namespace kestrel::syntax {
 
 // --- Parsing -----------------------------------------------------------------
 
-Generics parse_generics(Cursor&) { throw InternalError{"not implemented: parse_generics"}; }
-
-P<GenericParam> parse_generic_param(Cursor&) {
-  throw InternalError{"not implemented: parse_generic_param"};
+// generics: ('<' (generic_param (',' generic_param)* ','?)? '>')?
+Generics parse_generics(Cursor& c) {
+  Generics generics;
+  if (!c.peek_punct("<")) return generics;
+  generics.lt_token = c.expect_punct("<");
+  while (!c.peek_punct(">")) {
+    generics.params.items.push_back(parse_generic_param(c));
+    if (c.peek_punct(">")) break;
+    Lookahead1 la(c);
+    if (!la.punct(",")) {
+      la.punct(">");
+      la.error();
+    }
+    generics.params.seps.push_back(c.expect_punct(","));
+  }
+  generics.gt_token = c.expect_punct(">");
+  return generics;
 }
 
-void parse_opt_where_clause(Cursor&, Generics&) {
-  throw InternalError{"not implemented: parse_opt_where_clause"};
+// generic_param: outer_attr* (lifetime (':' lifetime_bounds)?
+//              | ident (':' bounds?)? ('=' type)?
+//              | 'const' ident ':' type ('=' const_arg)?)
+P<GenericParam> parse_generic_param(Cursor& c) {
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  Lookahead1 la(c);
+  if (la.lifetime()) {
+    auto param = std::make_unique<LifetimeParam>();
+    param->attrs = std::move(attrs);
+    param->lifetime = c.expect_lifetime();
+    if ((param->colon_token = c.eat_punct(":"))) param->bounds = parse_lifetime_bounds(c);
+    return param;
+  }
+  if (la.keyword("const")) {
+    auto param = std::make_unique<ConstParam>();
+    param->attrs = std::move(attrs);
+    param->const_token = c.expect_keyword("const");
+    if (!detail::peek_plain_ident(c)) c.error("expected identifier");
+    param->ident = c.expect_ident();
+    param->colon_token = c.expect_punct(":");
+    param->ty = parse_type(c);
+    if ((param->eq_token = c.eat_punct("="))) {
+      param->default_value = detail::parse_const_arg(c, true);
+    }
+    return param;
+  }
+  if (la.ident() && !detail::peek_underscore_token(c)) {
+    auto param = std::make_unique<TypeParam>();
+    param->attrs = std::move(attrs);
+    param->ident = c.expect_ident();
+    if ((param->colon_token = c.eat_punct(":"))) param->bounds = parse_opt_bounds(c);
+    if ((param->eq_token = c.eat_punct("="))) param->default_ty = parse_type(c);
+    return param;
+  }
+  la.error();
 }
 
-P<WherePredicate> parse_where_predicate(Cursor&) {
-  throw InternalError{"not implemented: parse_where_predicate"};
+// where_clause: ('where' (predicate (',' predicate)* ','?)?)?
+void parse_opt_where_clause(Cursor& c, Generics& generics) {
+  std::optional<Tok> where = c.eat_keyword("where");
+  if (!where) return;
+  WhereClause clause;
+  clause.where_token = *where;
+  // The clause ends before the item's body, its `;` or a type alias's `=`.
+  while (!c.eof() && !c.peek_group(Delim::Brace) && !c.peek_punct(";") && !c.peek_punct("=")) {
+    clause.predicates.items.push_back(parse_where_predicate(c));
+    if (!c.peek_punct(",")) break;
+    clause.predicates.seps.push_back(c.expect_punct(","));
+  }
+  generics.where_clause = std::move(clause);
 }
 
-Punctuated<P<TypeParamBound>> parse_bounds(Cursor&, bool) {
-  throw InternalError{"not implemented: parse_bounds"};
+// where_predicate: lifetime ':' lifetime_bounds | for_lifetimes? type ':' bounds?
+P<WherePredicate> parse_where_predicate(Cursor& c) {
+  if (c.peek_lifetime()) {
+    auto pred = std::make_unique<PredicateLifetime>();
+    pred->lifetime = c.expect_lifetime();
+    pred->colon_token = c.expect_punct(":");
+    pred->bounds = parse_lifetime_bounds(c);
+    return pred;
+  }
+  auto pred = std::make_unique<PredicateType>();
+  pred->lifetimes = parse_opt_bound_lifetimes(c);
+  pred->bounded_ty = parse_type(c);
+  pred->colon_token = c.expect_punct(":");
+  pred->bounds = parse_opt_bounds(c);
+  return pred;
 }
 
-Punctuated<P<TypeParamBound>> parse_opt_bounds(Cursor&) {
-  throw InternalError{"not implemented: parse_opt_bounds"};
+bool peek_bound_start(const Cursor& c) {
+  return c.peek_lifetime() || c.peek_punct("?") || c.peek_keyword("for") ||
+         c.peek_group(Delim::Paren) || c.peek_group(Delim::None) ||
+         (c.peek_punct("~") && c.peek_keyword("const", 1)) ||
+         (c.peek_keyword("use") && c.peek_punct("<", 1)) || peek_path_start(c);
 }
 
-P<TypeParamBound> parse_type_param_bound(Cursor&) {
-  throw InternalError{"not implemented: parse_type_param_bound"};
+// bounds: bound ('+' bound)* '+'?
+Punctuated<P<TypeParamBound>> parse_bounds(Cursor& c, bool allow_plus) {
+  Punctuated<P<TypeParamBound>> bounds;
+  bounds.items.push_back(parse_type_param_bound(c));
+  if (allow_plus) detail::parse_more_bounds(c, bounds);
+  return bounds;
 }
 
-bool peek_bound_start(const Cursor&) { throw InternalError{"not implemented: peek_bound_start"}; }
-
-Punctuated<Lifetime> parse_lifetime_bounds(Cursor&) {
-  throw InternalError{"not implemented: parse_lifetime_bounds"};
+// opt_bounds: (bound ('+' bound)* '+'?)?
+Punctuated<P<TypeParamBound>> parse_opt_bounds(Cursor& c) {
+  if (!peek_bound_start(c)) return {};
+  return parse_bounds(c, true);
 }
 
-BoundLifetimes parse_bound_lifetimes(Cursor&) {
-  throw InternalError{"not implemented: parse_bound_lifetimes"};
+namespace detail {
+
+// ('+' bound)* '+'?
+void parse_more_bounds(Cursor& c, Punctuated<P<TypeParamBound>>& bounds) {
+  while (c.peek_punct("+")) {
+    bounds.seps.push_back(c.expect_punct("+"));
+    if (!peek_bound_start(c)) break;
+    bounds.items.push_back(parse_type_param_bound(c));
+  }
 }
 
-std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor&) {
-  throw InternalError{"not implemented: parse_opt_bound_lifetimes"};
+// trait_bound: for_lifetimes? ('~' 'const')? '?'? path
+P<TraitBound> parse_trait_bound(Cursor& c) {
+  auto bound = std::make_unique<TraitBound>();
+  bound->lifetimes = parse_opt_bound_lifetimes(c);
+  if (c.peek_punct("~") && c.peek_keyword("const", 1)) {
+    Tok tilde_const = c.expect_punct("~");
+    tilde_const.spans[1] = c.expect_keyword("const").span();
+    bound->tilde_const = tilde_const;
+  }
+  bound->question = c.eat_punct("?");
+  if (!peek_path_start(c) && !c.peek_group(Delim::None)) c.error("expected trait bound");
+  bound->path = parse_path(c, PathStyle::Type);
+  return bound;
+}
+
+}  // namespace detail
+
+// bound: lifetime | 'use' '<' (captured (',' captured)* ','?)? '>'
+//      | '(' trait_bound ')' | trait_bound
+P<TypeParamBound> parse_type_param_bound(Cursor& c) {
+  DepthGuard guard(c);
+  if (c.peek_lifetime()) {
+    auto bound = std::make_unique<LifetimeBound>();
+    bound->lifetime = c.expect_lifetime();
+    return bound;
+  }
+  if (c.peek_keyword("use") && c.peek_punct("<", 1)) {
+    auto bound = std::make_unique<PreciseCapture>();
+    bound->use_token = c.expect_keyword("use");
+    bound->lt_token = c.expect_punct("<");
+    while (!c.peek_punct(">")) {
+      CapturedParam param;
+      Lookahead1 la(c);
+      if (la.lifetime()) {
+        param.is_lifetime = true;
+        param.lifetime = c.expect_lifetime();
+      } else if ((la.ident() && !detail::peek_underscore_token(c)) || c.peek_keyword("Self")) {
+        param.ident = c.expect_any_ident();
+      } else {
+        la.punct(">");
+        la.error();
+      }
+      bound->params.items.push_back(std::move(param));
+      if (c.peek_punct(">")) break;
+      Lookahead1 sep(c);
+      if (!sep.punct(",")) {
+        sep.punct(">");
+        sep.error();
+      }
+      bound->params.seps.push_back(c.expect_punct(","));
+    }
+    bound->gt_token = c.expect_punct(">");
+    return bound;
+  }
+  for (Delim d : {Delim::Paren, Delim::None}) {
+    if (!c.peek_group(d)) continue;
+    // `(Trait)`, or a bound that came in an invisible group.
+    Delimited spans;
+    Cursor inner = c.expect_group(d, &spans);
+    P<TraitBound> bound = detail::parse_trait_bound(inner);
+    inner.expect_end();
+    bound->paren = spans;
+    bound->paren_delim = d;
+    return bound;
+  }
+  if (!peek_bound_start(c)) c.error("expected a trait or a lifetime");
+  return detail::parse_trait_bound(c);
+}
+
+// lifetime_bounds: (lifetime ('+' lifetime)* '+'?)?
+Punctuated<Lifetime> parse_lifetime_bounds(Cursor& c) {
+  Punctuated<Lifetime> bounds;
+  while (c.peek_lifetime()) {
+    bounds.items.push_back(c.expect_lifetime());
+    if (!c.peek_punct("+")) break;
+    bounds.seps.push_back(c.expect_punct("+"));
+  }
+  return bounds;
+}
+
+// for_lifetimes: 'for' '<' (generic_param (',' generic_param)* ','?)? '>'
+BoundLifetimes parse_bound_lifetimes(Cursor& c) {
+  BoundLifetimes binder;
+  binder.for_token = c.expect_keyword("for");
+  binder.lt_token = c.expect_punct("<");
+  while (!c.peek_punct(">")) {
+    binder.lifetimes.items.push_back(parse_generic_param(c));
+    if (c.peek_punct(">")) break;
+    Lookahead1 la(c);
+    if (!la.punct(",")) {
+      la.punct(">");
+      la.error();
+    }
+    binder.lifetimes.seps.push_back(c.expect_punct(","));
+  }
+  binder.gt_token = c.expect_punct(">");
+  return binder;
+}
+
+std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor& c) {
+  if (!c.peek_keyword("for")) return std::nullopt;
+  return parse_bound_lifetimes(c);
 }
 
 // --- Printing ----------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Paths: parsing, printing and walking.
 #include "syntax/tree.hpp"
+#include "syntax/ty_detail.hpp"
 
 namespace kestrel::syntax {
 
@@ -17,23 +18,261 @@ const Ident* Path::get_ident() const {
 
 // --- Parsing -----------------------------------------------------------------
 
-Path parse_path(Cursor&, PathStyle) { throw InternalError{"not implemented: parse_path"}; }
+namespace detail {
 
-void parse_qpath(Cursor&, PathStyle, std::optional<QSelf>&, Path&) {
-  throw InternalError{"not implemented: parse_qpath"};
+bool peek_underscore_token(const Cursor& c, size_t n) {
+  const TokenTree* t = c.peek(n);
+  return t && t->is_keyword("_");
 }
 
-AngleBracketedGenericArguments parse_angle_bracketed_generic_arguments(Cursor&) {
-  throw InternalError{"not implemented: parse_angle_bracketed_generic_arguments"};
+bool peek_plain_ident(const Cursor& c, size_t n) {
+  return c.peek_ident(n) && !peek_underscore_token(c, n);
+}
+
+bool peek_segment_ident(const Cursor& c, size_t n) {
+  return peek_plain_ident(c, n) || c.peek_keyword("self", n) || c.peek_keyword("Self", n) ||
+         c.peek_keyword("super", n) || c.peek_keyword("crate", n);
+}
+
+namespace {
+
+// paren_args: '(' (type (',' type)* ','?)? ')' return_type_no_plus
+P<ParenthesizedGenericArguments> parse_parenthesized_args(Cursor& c) {
+  auto args = std::make_unique<ParenthesizedGenericArguments>();
+  Cursor in = c.expect_group(Delim::Paren, &args->paren);
+  while (!in.eof()) {
+    args->inputs.items.push_back(parse_type(in));
+    if (in.eof()) break;
+    args->inputs.seps.push_back(in.expect_punct(","));
+  }
+  args->output = parse_return_type(c, false);
+  return args;
+}
+
+}  // namespace
+
+// path_segment: segment_ident generic_args?
+PathSegment parse_path_segment(Cursor& c, PathStyle style) {
+  if (!peek_segment_ident(c)) c.error("expected identifier");
+  PathSegment seg(c.expect_any_ident());
+  parse_segment_arguments(c, style, seg);
+  return seg;
+}
+
+// segment_args: ('::'? generic_args | paren_args)?   (as `style` allows)
+void parse_segment_arguments(Cursor& c, PathStyle style, PathSegment& seg) {
+  if (style == PathStyle::Mod) return;
+  bool turbofish = c.peek_punct("::") && c.peek_punct("<", 2);
+  if (turbofish || (style == PathStyle::Type && c.peek_punct("<"))) {
+    seg.arguments.angle_bracketed = std::make_unique<AngleBracketedGenericArguments>(
+        parse_angle_bracketed_generic_arguments(c));
+  } else if (style == PathStyle::Type && c.peek_group(Delim::Paren)) {
+    seg.arguments.parenthesized = parse_parenthesized_args(c);
+  }
+}
+
+// ('::' path_segment)*
+void parse_path_rest(Cursor& c, PathStyle style, Path& path) {
+  while (c.peek_punct("::") && peek_segment_ident(c, 2)) {
+    path.segments.seps.push_back(c.expect_punct("::"));
+    path.segments.items.push_back(parse_path_segment(c, style));
+  }
+}
+
+bool peek_const_arg_start(const Cursor& c) {
+  if (c.peek_literal() || c.peek_group(Delim::Brace)) return true;
+  if (c.peek_punct("-") && c.peek_literal(1)) return true;
+  if (c.peek_keyword("true") || c.peek_keyword("false")) return true;
+  if (const TokenTree* g = c.peek_group_tree(Delim::None)) {
+    // `$n:literal` or `$e:expr` holding a literal or a block.
+    Cursor inner(*g->stream, g->close, c.state());
+    return !inner.eof() && peek_const_arg_start(inner);
+  }
+  return false;
+}
+
+// const_arg: literal | '-' literal | 'true' | 'false' | block | path (when allowed)
+P<Expr> parse_const_arg(Cursor& c, bool allow_path) {
+  size_t start = c.pos();
+  if (c.peek_punct("-") && c.peek_literal(1)) {
+    c.next();
+    c.next();
+  } else if (peek_const_arg_start(c)) {
+    c.next();
+  } else if (allow_path && peek_path_start(c)) {
+    parse_path(c, PathStyle::Expr);
+  } else {
+    c.error("expected a literal, a block or a path");
+  }
+  // Parse just these tokens as an expression, so that what follows (a `>`
+  // or a `,`) is not taken as an operator.
+  TokenStream tokens = c.tokens_since(start);
+  Cursor sub(tokens, c.span(), c.state());
+  P<Expr> expr = parse_expr(sub);
+  sub.expect_end();
+  return expr;
+}
+
+}  // namespace detail
+
+bool peek_path_start(const Cursor& c) {
+  return c.peek_punct("::") || detail::peek_segment_ident(c);
+}
+
+// path: '::'? path_segment ('::' path_segment)*
+Path parse_path(Cursor& c, PathStyle style) {
+  if (c.peek_group(Delim::None)) {
+    // A `$p:path` from `macro_rules!`: the whole path inside the group.
+    DepthGuard g(c);
+    Delimited spans;
+    Cursor inner = c.expect_group(Delim::None, &spans);
+    Path path = parse_path(inner, style);
+    inner.expect_end();
+    path.group = spans;
+    return path;
+  }
+  Path path;
+  path.leading_colon = c.eat_punct("::");
+  path.segments.items.push_back(detail::parse_path_segment(c, style));
+  detail::parse_path_rest(c, style, path);
+  return path;
+}
+
+// qpath: '<' type ('as' path)? '>' '::' path_segment ('::' path_segment)* | path
+void parse_qpath(Cursor& c, PathStyle style, std::optional<QSelf>& qself, Path& path) {
+  qself.reset();
+  if (!c.peek_punct("<")) {
+    path = parse_path(c, style);
+    return;
+  }
+  QSelf q;
+  q.lt_token = c.expect_punct("<");
+  q.ty = parse_type(c);
+  path = Path();
+  if (std::optional<Tok> as = c.eat_keyword("as")) {
+    q.as_token = as;
+    path = parse_path(c, PathStyle::Type);
+    // The trait path prints between `as` and `>`, not inside a group of
+    // its own together with the segments after `>`.
+    path.group.reset();
+    q.position = path.segments.size();
+    if (!c.peek_punct(">")) c.error("expected `>`");
+  } else if (!c.peek_punct(">")) {
+    c.error("expected `as` or `>`");
+  }
+  q.gt_token = c.expect_punct(">");
+  Tok colons = c.expect_punct("::");
+  if (q.position == 0) {
+    path.leading_colon = colons;
+  } else {
+    path.segments.seps.push_back(colons);
+  }
+  path.segments.items.push_back(detail::parse_path_segment(c, style));
+  detail::parse_path_rest(c, style, path);
+  qself = std::move(q);
+}
+
+namespace {
+
+// assoc_item_or_type: ident generic_args? ('=' (type | const_arg) | ':' bounds)
+//                   | type
+P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
+  Ident ident = c.expect_ident();
+  P<AngleBracketedGenericArguments> generics;
+  if (c.peek_punct("<")) {
+    generics = std::make_unique<AngleBracketedGenericArguments>(
+        parse_angle_bracketed_generic_arguments(c));
+  }
+  if (c.peek_punct("=") && !c.peek_punct("==")) {
+    Tok eq = c.expect_punct("=");
+    if (detail::peek_const_arg_start(c)) {
+      auto arg = std::make_unique<AssocConst>();
+      arg->ident = std::move(ident);
+      arg->generics = std::move(generics);
+      arg->eq_token = eq;
+      arg->value = detail::parse_const_arg(c, false);
+      return arg;
+    }
+    auto arg = std::make_unique<AssocType>();
+    arg->ident = std::move(ident);
+    arg->generics = std::move(generics);
+    arg->eq_token = eq;
+    arg->ty = parse_type(c);
+    return arg;
+  }
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    auto arg = std::make_unique<Constraint>();
+    arg->ident = std::move(ident);
+    arg->generics = std::move(generics);
+    arg->colon_token = c.expect_punct(":");
+    arg->bounds = parse_opt_bounds(c);
+    return arg;
+  }
+  // A type whose first segment is already parsed.
+  Path path;
+  PathSegment first(std::move(ident));
+  if (generics) {
+    first.arguments.angle_bracketed = std::move(generics);
+  } else {
+    detail::parse_segment_arguments(c, PathStyle::Type, first);
+  }
+  path.segments.items.push_back(std::move(first));
+  detail::parse_path_rest(c, PathStyle::Type, path);
+  auto arg = std::make_unique<GenericArgumentType>();
+  arg->ty = detail::parse_type_after_path(c, std::move(path), true);
+  return arg;
+}
+
+// generic_arg: lifetime | const_arg | assoc_item_or_type | type
+P<GenericArgument> parse_generic_argument(Cursor& c) {
+  if (c.peek_lifetime()) {
+    auto arg = std::make_unique<GenericArgumentLifetime>();
+    arg->lifetime = c.expect_lifetime();
+    return arg;
+  }
+  if (detail::peek_const_arg_start(c)) {
+    auto arg = std::make_unique<GenericArgumentConst>();
+    arg->expr = detail::parse_const_arg(c, false);
+    return arg;
+  }
+  if (detail::peek_plain_ident(c)) return parse_ident_generic_argument(c);
+  auto arg = std::make_unique<GenericArgumentType>();
+  arg->ty = parse_type(c);
+  return arg;
+}
+
+}  // namespace
+
+// generic_args: '::'? '<' (generic_arg (',' generic_arg)* ','?)? '>'
+AngleBracketedGenericArguments parse_angle_bracketed_generic_arguments(Cursor& c) {
+  AngleBracketedGenericArguments args;
+  args.colon2_token = c.eat_punct("::");
+  args.lt_token = c.expect_punct("<");
+  while (!c.peek_punct(">")) {
+    args.args.items.push_back(parse_generic_argument(c));
+    if (c.peek_punct(">")) break;
+    Lookahead1 la(c);
+    if (!la.punct(",")) {
+      la.punct(">");
+      la.error();
+    }
+    args.args.seps.push_back(c.expect_punct(","));
+  }
+  args.gt_token = c.expect_punct(">");
+  return args;
 }
 
 ReturnType parse_return_type(Cursor& c) { return parse_return_type(c, true); }
 
-ReturnType parse_return_type(Cursor&, bool) {
-  throw InternalError{"not implemented: parse_return_type"};
+// return_type: ('->' type)?
+ReturnType parse_return_type(Cursor& c, bool allow_plus) {
+  ReturnType ret;
+  if (std::optional<Tok> arrow = c.eat_punct("->")) {
+    ret.arrow = arrow;
+    ret.ty = allow_plus ? parse_type(c) : parse_type_no_plus(c);
+  }
+  return ret;
 }
-
-bool peek_path_start(const Cursor&) { throw InternalError{"not implemented: peek_path_start"}; }
 
 // --- Printing ----------------------------------------------------------------
 

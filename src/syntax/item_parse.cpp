@@ -1,4 +1,8 @@
-// Items, signatures and members: parsing.
+// Items, signatures, trait and impl members, foreign items and use trees:
+// parsing.
+#include <memory>
+#include <utility>
+
 #include "syntax/tree.hpp"
 
 namespace kestrel::syntax {
@@ -7,24 +11,997 @@ Receiver* Signature::receiver() {
   if (inputs.empty()) return nullptr;
   return node_as<Receiver>(*inputs[0]);
 }
+
 const Receiver* Signature::receiver() const {
   if (inputs.empty()) return nullptr;
   return node_as<Receiver>(*inputs[0]);
 }
 
-File parse_file(Cursor&) { throw InternalError{"not implemented: parse_file"}; }
-P<Item> parse_item(Cursor&) { throw InternalError{"not implemented: parse_item"}; }
-P<Item> parse_item_with_attrs(Cursor&, std::vector<Attribute>) {
-  throw InternalError{"not implemented: parse_item_with_attrs"};
+namespace {
+
+// --- Lookahead ------------------------------------------------------------------
+
+// True when a function signature starts `n` tokens ahead:
+// const? async? (unsafe | safe)? (extern literal?)? fn
+bool peek_fn_start(const Cursor& c, size_t n = 0) {
+  if (c.peek_keyword("const", n)) ++n;
+  if (c.peek_keyword("async", n)) ++n;
+  if (c.peek_keyword("unsafe", n) || c.peek_keyword("safe", n)) ++n;
+  if (c.peek_keyword("extern", n)) {
+    ++n;
+    if (c.peek_literal(n)) ++n;
+  }
+  return c.peek_keyword("fn", n);
 }
-P<ItemTrait> parse_item_trait(Cursor&) { throw InternalError{"not implemented: parse_item_trait"}; }
-P<ItemImpl> parse_item_impl(Cursor&) { throw InternalError{"not implemented: parse_item_impl"}; }
-P<TraitItem> parse_trait_item(Cursor&) { throw InternalError{"not implemented: parse_trait_item"}; }
-P<ImplItem> parse_impl_item(Cursor&) { throw InternalError{"not implemented: parse_impl_item"}; }
-P<ForeignItem> parse_foreign_item(Cursor&) {
-  throw InternalError{"not implemented: parse_foreign_item"};
+
+// `default` as the qualifier of an impl member or impl block (it is a plain
+// identifier elsewhere).
+bool peek_default(const Cursor& c) {
+  if (!c.peek_keyword("default")) return false;
+  return peek_fn_start(c, 1) || c.peek_keyword("const", 1) || c.peek_keyword("type", 1) ||
+         c.peek_keyword("impl", 1) || c.peek_keyword("unsafe", 1);
 }
-Signature parse_signature(Cursor&) { throw InternalError{"not implemented: parse_signature"}; }
-P<UseTree> parse_use_tree(Cursor&) { throw InternalError{"not implemented: parse_use_tree"}; }
+
+// `const NAME` or `const _` (an item), as opposed to `const fn`.
+bool peek_const_item(const Cursor& c, size_t n = 0) {
+  return c.peek_keyword("const", n) && (c.peek_ident(n + 1) || peek_underscore(c, n + 1)) &&
+         !peek_fn_start(c, n);
+}
+
+// The start of a macro invocation's path: `::`, an identifier or a path
+// keyword.
+bool peek_macro_path_start(const Cursor& c) {
+  return c.peek_punct("::") || c.peek_ident() || c.peek_keyword("self") ||
+         c.peek_keyword("super") || c.peek_keyword("crate");
+}
+
+// --- Small pieces ---------------------------------------------------------------
+
+// An identifier or `_` (the names of consts and renames may be `_`).
+Ident expect_ident_or_underscore(Cursor& c) {
+  if (peek_underscore(c)) {
+    const TokenTree& t = c.next();
+    return Ident(t.text, t.span);
+  }
+  return c.expect_ident();
+}
+
+// The inner attributes at the top of a braced body, after the item's outer
+// attributes in the same list.
+void parse_body_inner_attrs(Cursor& inner, std::vector<Attribute>& attrs) {
+  parse_inner_attrs(inner, attrs);
+}
+
+// macro_invocation: path '!' group ';'?   (`;` required unless braces)
+void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<Tok>& semi) {
+  Path path = parse_path(c, PathStyle::Mod);
+  mac = parse_macro_rest(c, std::move(path));
+  if (mac.delim == Delim::Brace) {
+    semi = c.eat_punct(";");
+  } else {
+    semi = c.expect_punct(";");
+  }
+}
+
+// --- Signatures -----------------------------------------------------------------
+
+// receiver: '&' lifetime? 'mut'? 'self' | 'mut'? 'self' (':' type)?
+bool peek_receiver(const Cursor& c) {
+  size_t n = 0;
+  if (c.peek_punct("&")) {
+    n = 1;
+    if (c.peek_lifetime(n)) n += 2;
+    if (c.peek_keyword("mut", n)) ++n;
+  } else if (c.peek_keyword("mut")) {
+    n = 1;
+  }
+  return c.peek_keyword("self", n) && !c.peek_punct("::", n + 1);
+}
+
+P<Receiver> parse_receiver(Cursor& c, std::vector<Attribute> attrs) {
+  auto node = std::make_unique<Receiver>();
+  node->attrs = std::move(attrs);
+  if (c.peek_punct("&")) {
+    ReceiverRef ref;
+    ref.and_token = c.expect_punct("&");
+    if (c.peek_lifetime()) ref.lifetime = c.expect_lifetime();
+    node->reference = ref;
+  }
+  node->mutability = c.eat_keyword("mut");
+  node->self_token = c.expect_keyword("self");
+  if (!node->reference && c.peek_punct(":") && !c.peek_punct("::")) {
+    node->colon = c.expect_punct(":");
+    node->ty = parse_type(c);
+  }
+  return node;
+}
+
+// inputs: (fn_arg (',' fn_arg)* (',' variadic)? ','?)?
+// fn_arg: outer_attr* (receiver | pat_no_top_alt ':' type)
+// variadic: outer_attr* (pat_no_top_alt ':')? '...' ','?
+void parse_fn_inputs(Cursor& inner, Signature& sig) {
+  while (!inner.eof()) {
+    std::vector<Attribute> attrs;
+    parse_outer_attrs(inner, attrs);
+    if (inner.peek_punct("...")) {
+      Variadic var;
+      var.attrs = std::move(attrs);
+      var.dots = inner.expect_punct("...");
+      var.comma = inner.eat_punct(",");
+      sig.variadic = std::move(var);
+      inner.expect_end();
+      return;
+    }
+    if (peek_receiver(inner)) {
+      sig.inputs.items.push_back(parse_receiver(inner, std::move(attrs)));
+    } else {
+      P<Pat> pat = parse_pat_no_top_alt(inner);
+      Tok colon = inner.expect_punct(":");
+      if (inner.peek_punct("...")) {
+        Variadic var;
+        var.attrs = std::move(attrs);
+        var.pat = std::move(pat);
+        var.colon = colon;
+        var.dots = inner.expect_punct("...");
+        var.comma = inner.eat_punct(",");
+        sig.variadic = std::move(var);
+        inner.expect_end();
+        return;
+      }
+      auto arg = std::make_unique<FnArgTyped>();
+      arg->attrs = std::move(attrs);
+      arg->pat = std::move(pat);
+      arg->colon = colon;
+      arg->ty = parse_type(inner);
+      sig.inputs.items.push_back(std::move(arg));
+    }
+    if (inner.eof()) break;
+    sig.inputs.seps.push_back(inner.expect_punct(","));
+  }
+}
+
+// --- Fields -----------------------------------------------------------------------
+
+// named_fields: '{' (outer_attr* vis ident ':' type),* '}'
+void parse_named_fields(Cursor& c, Fields& fields) {
+  fields.kind = FieldsKind::Named;
+  Cursor inner = c.expect_group(Delim::Brace, &fields.delim);
+  while (!inner.eof()) {
+    Field f;
+    parse_outer_attrs(inner, f.attrs);
+    f.vis = parse_visibility(inner);
+    f.ident = inner.expect_ident();
+    f.colon = inner.expect_punct(":");
+    f.ty = parse_type(inner);
+    fields.fields.items.push_back(std::move(f));
+    if (inner.eof()) break;
+    fields.fields.seps.push_back(inner.expect_punct(","));
+  }
+}
+
+// tuple_fields: '(' (outer_attr* vis type),* ')'
+void parse_tuple_fields(Cursor& c, Fields& fields) {
+  fields.kind = FieldsKind::Unnamed;
+  Cursor inner = c.expect_group(Delim::Paren, &fields.delim);
+  while (!inner.eof()) {
+    Field f;
+    parse_outer_attrs(inner, f.attrs);
+    f.vis = parse_visibility(inner);
+    f.ty = parse_type(inner);
+    fields.fields.items.push_back(std::move(f));
+    if (inner.eof()) break;
+    fields.fields.seps.push_back(inner.expect_punct(","));
+  }
+}
+
+// variant: outer_attr* ident (named_fields | tuple_fields)? ('=' expr)?
+Variant parse_variant(Cursor& c) {
+  Variant v;
+  parse_outer_attrs(c, v.attrs);
+  v.ident = c.expect_ident();
+  if (c.peek_group(Delim::Brace)) {
+    parse_named_fields(c, v.fields);
+  } else if (c.peek_group(Delim::Paren)) {
+    parse_tuple_fields(c, v.fields);
+  }
+  if (c.peek_punct("=") && !c.peek_punct("==") && !c.peek_punct("=>")) {
+    v.eq = c.expect_punct("=");
+    v.discriminant = parse_expr(c);
+  }
+  return v;
+}
+
+// --- Items ----------------------------------------------------------------------
+
+template <class T>
+P<T> new_item(std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = std::make_unique<T>();
+  node->attrs = std::move(attrs);
+  node->vis = std::move(vis);
+  return node;
+}
+
+// The tokens of an item from `start` (after its outer attributes) as a
+// raw-token item.
+P<Item> verbatim_item(Cursor& c, size_t start, std::vector<Attribute>& attrs) {
+  auto node = std::make_unique<ItemVerbatim>();
+  node->attrs = std::move(attrs);
+  node->tokens = c.tokens_since(start);
+  return node;
+}
+
+// fn_item: signature (block | ';')   (`;` makes a raw-token item)
+P<Item> parse_fn_item(Cursor& c, size_t start, std::vector<Attribute>& attrs, Visibility& vis) {
+  Signature sig = parse_signature(c);
+  if (c.peek_punct(";")) {
+    c.expect_punct(";");
+    return verbatim_item(c, start, attrs);
+  }
+  auto node = new_item<ItemFn>(attrs, vis);
+  node->sig = std::move(sig);
+  node->block = std::make_unique<Block>(parse_block(c));
+  return node;
+}
+
+// use: 'use' '::'? use_tree ';'
+P<Item> parse_use(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemUse>(attrs, vis);
+  node->use_token = c.expect_keyword("use");
+  node->leading_colon = c.eat_punct("::");
+  node->tree = parse_use_tree(c);
+  node->semi = c.expect_punct(";");
+  return node;
+}
+
+// extern_crate: 'extern' 'crate' ident ('as' (ident | '_'))? ';'
+P<Item> parse_extern_crate(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemExternCrate>(attrs, vis);
+  node->extern_token = c.expect_keyword("extern");
+  node->crate_token = c.expect_keyword("crate");
+  if (c.peek_keyword("self")) {
+    node->ident = c.expect_any_ident();
+  } else {
+    node->ident = c.expect_ident();
+  }
+  if (c.peek_keyword("as")) {
+    node->as_token = c.expect_keyword("as");
+    node->rename = expect_ident_or_underscore(c);
+  }
+  node->semi = c.expect_punct(";");
+  return node;
+}
+
+// const_item: 'const' (ident | '_') ':' type '=' expr ';'
+P<Item> parse_const(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemConst>(attrs, vis);
+  node->const_token = c.expect_keyword("const");
+  node->ident = expect_ident_or_underscore(c);
+  node->colon = c.expect_punct(":");
+  node->ty = parse_type(c);
+  node->eq = c.expect_punct("=");
+  node->expr = parse_expr(c);
+  node->semi = c.expect_punct(";");
+  return node;
+}
+
+// static_item: 'static' 'mut'? ident ':' type '=' expr ';'
+P<Item> parse_static(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemStatic>(attrs, vis);
+  node->static_token = c.expect_keyword("static");
+  node->mutability = c.eat_keyword("mut");
+  node->ident = c.expect_ident();
+  node->colon = c.expect_punct(":");
+  node->ty = parse_type(c);
+  node->eq = c.expect_punct("=");
+  node->expr = parse_expr(c);
+  node->semi = c.expect_punct(";");
+  return node;
+}
+
+// struct: 'struct' ident generics (where? named_fields | tuple_fields where? ';' | where? ';')
+P<Item> parse_struct(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemStruct>(attrs, vis);
+  node->struct_token = c.expect_keyword("struct");
+  node->ident = c.expect_ident();
+  node->generics = parse_generics(c);
+  if (c.peek_group(Delim::Paren)) {
+    parse_tuple_fields(c, node->fields);
+    parse_opt_where_clause(c, node->generics);
+    node->semi = c.expect_punct(";");
+    return node;
+  }
+  parse_opt_where_clause(c, node->generics);
+  Lookahead1 look(c);
+  if (look.group(Delim::Brace)) {
+    parse_named_fields(c, node->fields);
+  } else if (look.punct(";")) {
+    node->semi = c.expect_punct(";");
+  } else {
+    look.error();
+  }
+  return node;
+}
+
+// enum: 'enum' ident generics where? '{' (variant (',' variant)* ','?)? '}'
+P<Item> parse_enum(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemEnum>(attrs, vis);
+  node->enum_token = c.expect_keyword("enum");
+  node->ident = c.expect_ident();
+  node->generics = parse_generics(c);
+  parse_opt_where_clause(c, node->generics);
+  Cursor inner = c.expect_group(Delim::Brace, &node->brace);
+  while (!inner.eof()) {
+    node->variants.items.push_back(parse_variant(inner));
+    if (inner.eof()) break;
+    node->variants.seps.push_back(inner.expect_punct(","));
+  }
+  return node;
+}
+
+// union: 'union' ident generics where? named_fields
+P<Item> parse_union(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemUnion>(attrs, vis);
+  node->union_token = c.expect_keyword("union");
+  node->ident = c.expect_ident();
+  node->generics = parse_generics(c);
+  parse_opt_where_clause(c, node->generics);
+  parse_named_fields(c, node->fields);
+  return node;
+}
+
+// The parts shared by every `type` form: name, generics, optional bounds,
+// optional `= Type`, and the where clause before the `=` or after the type.
+// type_rest: ident generics (':' bounds?)? where? ('=' type where?)? ';'
+struct TypeParts {
+  Tok type_token;
+  Ident ident;
+  Generics generics;
+  std::optional<Tok> colon;
+  Punctuated<P<TypeParamBound>> bounds;
+  std::optional<Tok> eq;
+  P<Type> ty;
+  bool where_after_ty = false;
+  Tok semi;
+};
+
+TypeParts parse_type_parts(Cursor& c) {
+  TypeParts t;
+  t.type_token = c.expect_keyword("type");
+  t.ident = c.expect_ident();
+  t.generics = parse_generics(c);
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    t.colon = c.expect_punct(":");
+    t.bounds = parse_opt_bounds(c);
+  }
+  parse_opt_where_clause(c, t.generics);
+  if (c.peek_punct("=") && !c.peek_punct("==")) {
+    t.eq = c.expect_punct("=");
+    t.ty = parse_type(c);
+    if (!t.generics.where_clause && c.peek_keyword("where")) {
+      parse_opt_where_clause(c, t.generics);
+      t.where_after_ty = true;
+    }
+  }
+  t.semi = c.expect_punct(";");
+  return t;
+}
+
+P<Item> parse_type_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  TypeParts t = parse_type_parts(c);
+  auto node = new_item<ItemType>(attrs, vis);
+  node->type_token = t.type_token;
+  node->ident = std::move(t.ident);
+  node->generics = std::move(t.generics);
+  node->colon = t.colon;
+  node->bounds = std::move(t.bounds);
+  node->eq = t.eq;
+  node->ty = std::move(t.ty);
+  node->where_after_ty = t.where_after_ty;
+  node->semi = t.semi;
+  return node;
+}
+
+// mod: 'unsafe'? 'mod' ident (';' | '{' inner_attr* item* '}')
+P<Item> parse_mod(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemMod>(attrs, vis);
+  node->unsafety = c.eat_keyword("unsafe");
+  node->mod_token = c.expect_keyword("mod");
+  node->ident = c.expect_ident();
+  Lookahead1 look(c);
+  if (look.punct(";")) {
+    node->semi = c.expect_punct(";");
+    return node;
+  }
+  if (!look.group(Delim::Brace)) look.error();
+  Delimited brace;
+  Cursor inner = c.expect_group(Delim::Brace, &brace);
+  node->brace = brace;
+  parse_body_inner_attrs(inner, node->attrs);
+  while (!inner.eof()) node->items.push_back(parse_item(inner));
+  return node;
+}
+
+// foreign_mod: 'unsafe'? abi '{' inner_attr* foreign_item* '}'
+P<Item> parse_foreign_mod(Cursor& c, std::vector<Attribute>& attrs) {
+  auto node = std::make_unique<ItemForeignMod>();
+  node->attrs = std::move(attrs);
+  node->unsafety = c.eat_keyword("unsafe");
+  node->abi = parse_abi(c);
+  Cursor inner = c.expect_group(Delim::Brace, &node->brace);
+  parse_body_inner_attrs(inner, node->attrs);
+  while (!inner.eof()) node->items.push_back(parse_foreign_item(inner));
+  return node;
+}
+
+// trait_alias_rest: '=' bounds where? ';'   (after `trait Name<...>`)
+P<Item> parse_trait_alias_rest(Cursor& c, ItemTrait& head) {
+  auto node = std::make_unique<ItemTraitAlias>();
+  node->attrs = std::move(head.attrs);
+  node->vis = std::move(head.vis);
+  node->trait_token = head.trait_token;
+  node->ident = std::move(head.ident);
+  node->generics = std::move(head.generics);
+  node->eq = c.expect_punct("=");
+  node->bounds = parse_opt_bounds(c);
+  parse_opt_where_clause(c, node->generics);
+  node->semi = c.expect_punct(";");
+  return node;
+}
+
+// The head of a trait up to its generics: unsafe? auto? 'trait' ident generics
+void parse_trait_head(Cursor& c, ItemTrait& node) {
+  node.unsafety = c.eat_keyword("unsafe");
+  if (c.peek_keyword("auto") && c.peek_keyword("trait", 1)) node.auto_token = c.expect_keyword("auto");
+  node.trait_token = c.expect_keyword("trait");
+  node.ident = c.expect_ident();
+  node.generics = parse_generics(c);
+}
+
+// The rest of a trait after its generics:
+// (':' bounds?)? where? '{' inner_attr* trait_item* '}'
+void parse_trait_body(Cursor& c, ItemTrait& node) {
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    node.colon = c.expect_punct(":");
+    node.supertraits = parse_opt_bounds(c);
+  }
+  parse_opt_where_clause(c, node.generics);
+  Cursor inner = c.expect_group(Delim::Brace, &node.brace);
+  parse_body_inner_attrs(inner, node.attrs);
+  while (!inner.eof()) node.items.push_back(parse_trait_item(inner));
+}
+
+// trait or trait alias, after the visibility.
+P<Item> parse_trait_or_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+  auto node = new_item<ItemTrait>(attrs, vis);
+  parse_trait_head(c, *node);
+  if (!node->unsafety && !node->auto_token && c.peek_punct("=") && !c.peek_punct("==")) {
+    return parse_trait_alias_rest(c, *node);
+  }
+  parse_trait_body(c, *node);
+  return node;
+}
+
+// `impl<` opens a generic parameter list rather than a qualified self type
+// (`impl <T as Trait>::Out {}`) when what follows it can only be a
+// parameter.
+bool peek_impl_generics(const Cursor& c) {
+  if (!c.peek_punct("<") || c.peek_punct("<=") || c.peek_punct("<<")) {
+    // `impl<<T as A>::B as C>` is not valid; `<<` is never a parameter list.
+    return false;
+  }
+  if (c.peek_punct(">", 1) || c.peek_punct("#", 1) || c.peek_lifetime(1)) return true;
+  if (c.peek_keyword("const", 1) && c.peek_ident(2)) return true;
+  if (c.peek_ident(1)) {
+    return c.peek_punct(">", 2) || c.peek_punct(",", 2) ||
+           (c.peek_punct(":", 2) && !c.peek_punct("::", 2)) ||
+           (c.peek_punct("=", 2) && !c.peek_punct("==", 2));
+  }
+  return false;
+}
+
+// The trait path of `impl Trait for Type`, from the type parsed before
+// `for`: a path without a qualified self type, possibly inside an
+// invisible group.
+Path take_trait_path(P<Type>& ty, Span at) {
+  Type* t = ty.get();
+  while (auto* g = node_as<TypeGroup>(*t)) t = g->elem.get();
+  auto* path = node_as<TypePath>(*t);
+  if (!path || path->qself) throw Error("expected a path", at);
+  return std::move(path->path);
+}
+
+}  // namespace
+
+// --- Signatures -------------------------------------------------------------------
+
+// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs ')' ret where?
+Signature parse_signature(Cursor& c) {
+  Signature sig;
+  sig.constness = c.eat_keyword("const");
+  sig.asyncness = c.eat_keyword("async");
+  sig.unsafety = c.eat_keyword("unsafe");
+  if (!sig.unsafety && c.peek_keyword("safe") &&
+      (c.peek_keyword("fn", 1) || c.peek_keyword("extern", 1))) {
+    sig.safe_token = c.expect_keyword("safe");
+  }
+  if (c.peek_keyword("extern")) sig.abi = parse_abi(c);
+  sig.fn_token = c.expect_keyword("fn");
+  sig.ident = c.expect_ident();
+  sig.generics = parse_generics(c);
+  Cursor inner = c.expect_group(Delim::Paren, &sig.paren);
+  parse_fn_inputs(inner, sig);
+  sig.output = parse_return_type(c);
+  parse_opt_where_clause(c, sig.generics);
+  return sig;
+}
+
+// --- Items ------------------------------------------------------------------------
+
+// file: inner_attr* item*
+File parse_file(Cursor& c) {
+  File file;
+  parse_inner_attrs(c, file.attrs);
+  while (!c.eof()) file.items.push_back(parse_item(c));
+  return file;
+}
+
+// item: outer_attr* item_after_attrs
+P<Item> parse_item(Cursor& c) {
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  return parse_item_with_attrs(c, std::move(attrs));
+}
+
+// item_after_attrs: vis (use | extern_crate | const | static | fn | struct |
+//   enum | union | type | mod | trait | impl | foreign_mod | macro_invocation)
+P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
+  DepthGuard guard(c);
+  size_t start = c.pos();
+  if (peek_default(c) || c.peek_keyword("impl") ||
+      (c.peek_keyword("unsafe") && c.peek_keyword("impl", 1))) {
+    P<ItemImpl> node = parse_item_impl(c);
+    attrs.insert(attrs.end(), std::make_move_iterator(node->attrs.begin()),
+                 std::make_move_iterator(node->attrs.end()));
+    node->attrs = std::move(attrs);
+    return node;
+  }
+  Visibility vis = parse_visibility(c);
+  if (c.peek_keyword("use")) return parse_use(c, attrs, vis);
+  if (c.peek_keyword("extern") && c.peek_keyword("crate", 1)) {
+    return parse_extern_crate(c, attrs, vis);
+  }
+  if (peek_const_item(c)) return parse_const(c, attrs, vis);
+  if (c.peek_keyword("static") && (c.peek_ident(1) || c.peek_keyword("mut", 1))) {
+    return parse_static(c, attrs, vis);
+  }
+  if (c.peek_keyword("trait") || (c.peek_keyword("auto") && c.peek_keyword("trait", 1)) ||
+      (c.peek_keyword("unsafe") &&
+       (c.peek_keyword("trait", 1) || (c.peek_keyword("auto", 1) && c.peek_keyword("trait", 2))))) {
+    return parse_trait_or_alias(c, attrs, vis);
+  }
+  if (c.peek_keyword("mod") || (c.peek_keyword("unsafe") && c.peek_keyword("mod", 1))) {
+    return parse_mod(c, attrs, vis);
+  }
+  {
+    // extern blocks: unsafe? extern literal? {
+    size_t n = c.peek_keyword("unsafe") ? 1 : 0;
+    if (c.peek_keyword("extern", n)) {
+      size_t m = n + 1 + (c.peek_literal(n + 1) ? 1 : 0);
+      if (c.peek_group(Delim::Brace, m)) {
+        if (!vis.is_inherited()) c.error("expected `fn` or `crate`");
+        return parse_foreign_mod(c, attrs);
+      }
+    }
+  }
+  if (peek_fn_start(c)) return parse_fn_item(c, start, attrs, vis);
+  if (c.peek_keyword("struct")) return parse_struct(c, attrs, vis);
+  if (c.peek_keyword("enum")) return parse_enum(c, attrs, vis);
+  if (c.peek_keyword("union") && c.peek_ident(1)) return parse_union(c, attrs, vis);
+  if (c.peek_keyword("type")) return parse_type_alias(c, attrs, vis);
+  if (vis.is_inherited() && c.peek_keyword("macro_rules") && c.peek_punct("!", 1) &&
+      c.peek_ident(2)) {
+    auto node = std::make_unique<ItemMacro>();
+    node->attrs = std::move(attrs);
+    const TokenTree& name = c.next();
+    node->mac.path = Path(Ident(name.text, name.span, name.raw));
+    node->mac.bang = c.expect_punct("!");
+    node->ident = c.expect_ident();
+    const TokenTree* group = c.peek();
+    if (!group || !group->is_group() || group->delim == Delim::None) {
+      c.error("expected one of: parentheses, square brackets, curly braces");
+    }
+    node->mac.delim = group->delim;
+    node->mac.spans = Delimited{group->span, group->open, group->close};
+    node->mac.tokens = *group->stream;
+    c.next();
+    if (node->mac.delim == Delim::Brace) {
+      node->semi = c.eat_punct(";");
+    } else {
+      node->semi = c.expect_punct(";");
+    }
+    return node;
+  }
+  if (vis.is_inherited() && peek_macro_path_start(c)) {
+    auto node = std::make_unique<ItemMacro>();
+    node->attrs = std::move(attrs);
+    parse_macro_invocation(c, node->mac, node->semi);
+    return node;
+  }
+  c.error("expected item");
+}
+
+// trait: vis unsafe? auto? 'trait' ident generics (':' bounds?)? where? '{' inner_attr* trait_item* '}'
+P<ItemTrait> parse_item_trait(Cursor& c) {
+  DepthGuard guard(c);
+  auto node = std::make_unique<ItemTrait>();
+  node->vis = parse_visibility(c);
+  parse_trait_head(c, *node);
+  parse_trait_body(c, *node);
+  return node;
+}
+
+// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr* impl_item* '}'
+P<ItemImpl> parse_item_impl(Cursor& c) {
+  DepthGuard guard(c);
+  auto node = std::make_unique<ItemImpl>();
+  if (peek_default(c)) node->defaultness = c.expect_keyword("default");
+  node->unsafety = c.eat_keyword("unsafe");
+  node->impl_token = c.expect_keyword("impl");
+  if (peek_impl_generics(c)) node->generics = parse_generics(c);
+  if (c.peek_punct("!") && !c.peek_punct("!=")) {
+    ImplTrait tr;
+    tr.bang = c.expect_punct("!");
+    tr.path = parse_path(c, PathStyle::Type);
+    tr.for_token = c.expect_keyword("for");
+    node->trait_ = std::move(tr);
+    node->self_ty = parse_type(c);
+  } else {
+    Span at = c.span();
+    P<Type> first = parse_type(c);
+    if (c.peek_keyword("for")) {
+      ImplTrait tr;
+      tr.path = take_trait_path(first, at);
+      tr.for_token = c.expect_keyword("for");
+      node->trait_ = std::move(tr);
+      node->self_ty = parse_type(c);
+    } else {
+      node->self_ty = std::move(first);
+    }
+  }
+  parse_opt_where_clause(c, node->generics);
+  Cursor inner = c.expect_group(Delim::Brace, &node->brace);
+  parse_body_inner_attrs(inner, node->attrs);
+  while (!inner.eof()) node->items.push_back(parse_impl_item(inner));
+  return node;
+}
+
+// --- Trait and impl members -----------------------------------------------------
+
+namespace {
+
+// Everything an associated member may carry, parsed before deciding whether
+// the member fits a structured shape or stays raw tokens.
+struct AssocParts {
+  enum class Kind { Const, Fn, Type, Macro } kind = Kind::Fn;
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  std::optional<Tok> defaultness;
+  // const
+  Tok const_token;
+  Ident ident;
+  bool const_generics = false;  // `const N<T>: ...`, generic parameters or a where clause
+  Tok colon;
+  P<Type> ty;
+  std::optional<Tok> eq;
+  P<Expr> expr;
+  Tok semi;
+  // type
+  TypeParts type;
+  // fn
+  Signature sig;
+  P<Block> body;
+  std::optional<Tok> fn_semi;
+  // macro
+  Macro mac;
+  std::optional<Tok> mac_semi;
+};
+
+// assoc_const: 'const' (ident | '_') generics ':' type ('=' expr)? where? ';'
+void parse_assoc_const(Cursor& c, AssocParts& m) {
+  m.kind = AssocParts::Kind::Const;
+  m.const_token = c.expect_keyword("const");
+  m.ident = expect_ident_or_underscore(c);
+  Generics generics = parse_generics(c);
+  m.const_generics = generics.lt_token.has_value();
+  m.colon = c.expect_punct(":");
+  m.ty = parse_type(c);
+  if (c.peek_punct("=") && !c.peek_punct("==")) {
+    m.eq = c.expect_punct("=");
+    m.expr = parse_expr(c);
+  }
+  if (c.peek_keyword("where")) {
+    parse_opt_where_clause(c, generics);
+    m.const_generics = true;
+  }
+  m.semi = c.expect_punct(";");
+}
+
+// assoc_member: outer_attr* vis 'default'? (assoc_const | assoc_type | signature (block | ';') | macro_invocation)
+AssocParts parse_assoc_parts(Cursor& c) {
+  AssocParts m;
+  parse_outer_attrs(c, m.attrs);
+  m.vis = parse_visibility(c);
+  if (peek_default(c)) m.defaultness = c.expect_keyword("default");
+  if (peek_const_item(c)) {
+    parse_assoc_const(c, m);
+  } else if (c.peek_keyword("type")) {
+    m.kind = AssocParts::Kind::Type;
+    m.type = parse_type_parts(c);
+  } else if (peek_fn_start(c)) {
+    m.kind = AssocParts::Kind::Fn;
+    m.sig = parse_signature(c);
+    if (c.peek_punct(";")) {
+      m.fn_semi = c.expect_punct(";");
+    } else {
+      m.body = std::make_unique<Block>(parse_block(c));
+    }
+  } else if (m.vis.is_inherited() && !m.defaultness && peek_macro_path_start(c)) {
+    m.kind = AssocParts::Kind::Macro;
+    parse_macro_invocation(c, m.mac, m.mac_semi);
+  } else {
+    Lookahead1 look(c);
+    look.keyword("const");
+    look.keyword("fn");
+    look.keyword("type");
+    look.error();
+  }
+  return m;
+}
+
+}  // namespace
+
+// trait_item: outer_attr* (const | fn | type | macro | raw-token member)
+P<TraitItem> parse_trait_item(Cursor& c) {
+  DepthGuard guard(c);
+  size_t start = c.pos();
+  AssocParts m = parse_assoc_parts(c);
+  bool raw = !m.vis.is_inherited() || m.defaultness ||
+             (m.kind == AssocParts::Kind::Const && m.const_generics);
+  if (raw) {
+    auto node = std::make_unique<TraitItemVerbatim>();
+    node->tokens = c.tokens_since(start);
+    return node;
+  }
+  switch (m.kind) {
+    case AssocParts::Kind::Const: {
+      auto node = std::make_unique<TraitItemConst>();
+      node->attrs = std::move(m.attrs);
+      node->const_token = m.const_token;
+      node->ident = std::move(m.ident);
+      node->colon = m.colon;
+      node->ty = std::move(m.ty);
+      node->eq = m.eq;
+      node->default_value = std::move(m.expr);
+      node->semi = m.semi;
+      return node;
+    }
+    case AssocParts::Kind::Type: {
+      auto node = std::make_unique<TraitItemType>();
+      node->attrs = std::move(m.attrs);
+      TypeParts& t = m.type;
+      node->type_token = t.type_token;
+      node->ident = std::move(t.ident);
+      node->generics = std::move(t.generics);
+      node->colon = t.colon;
+      node->bounds = std::move(t.bounds);
+      node->eq = t.eq;
+      node->default_ty = std::move(t.ty);
+      node->where_after_ty = t.where_after_ty;
+      node->semi = t.semi;
+      return node;
+    }
+    case AssocParts::Kind::Fn: {
+      auto node = std::make_unique<TraitItemFn>();
+      node->attrs = std::move(m.attrs);
+      node->sig = std::move(m.sig);
+      node->default_body = std::move(m.body);
+      node->semi = m.fn_semi;
+      return node;
+    }
+    case AssocParts::Kind::Macro: {
+      auto node = std::make_unique<TraitItemMacro>();
+      node->attrs = std::move(m.attrs);
+      node->mac = std::move(m.mac);
+      node->semi = m.mac_semi;
+      return node;
+    }
+  }
+  throw InternalError{"unknown trait member kind"};
+}
+
+// impl_item: outer_attr* vis 'default'? (const | fn | type | macro | raw-token member)
+P<ImplItem> parse_impl_item(Cursor& c) {
+  DepthGuard guard(c);
+  size_t start = c.pos();
+  AssocParts m = parse_assoc_parts(c);
+  bool raw = false;
+  switch (m.kind) {
+    case AssocParts::Kind::Const: raw = m.const_generics || !m.eq; break;
+    case AssocParts::Kind::Type: raw = !m.type.eq || m.type.colon.has_value(); break;
+    case AssocParts::Kind::Fn: raw = !m.body; break;
+    case AssocParts::Kind::Macro: break;
+  }
+  if (raw) {
+    auto node = std::make_unique<ImplItemVerbatim>();
+    node->tokens = c.tokens_since(start);
+    return node;
+  }
+  switch (m.kind) {
+    case AssocParts::Kind::Const: {
+      auto node = std::make_unique<ImplItemConst>();
+      node->attrs = std::move(m.attrs);
+      node->vis = std::move(m.vis);
+      node->defaultness = m.defaultness;
+      node->const_token = m.const_token;
+      node->ident = std::move(m.ident);
+      node->colon = m.colon;
+      node->ty = std::move(m.ty);
+      node->eq = *m.eq;
+      node->expr = std::move(m.expr);
+      node->semi = m.semi;
+      return node;
+    }
+    case AssocParts::Kind::Type: {
+      auto node = std::make_unique<ImplItemType>();
+      node->attrs = std::move(m.attrs);
+      node->vis = std::move(m.vis);
+      node->defaultness = m.defaultness;
+      TypeParts& t = m.type;
+      node->type_token = t.type_token;
+      node->ident = std::move(t.ident);
+      node->generics = std::move(t.generics);
+      node->eq = *t.eq;
+      node->ty = std::move(t.ty);
+      node->where_after_ty = t.where_after_ty;
+      node->semi = t.semi;
+      return node;
+    }
+    case AssocParts::Kind::Fn: {
+      auto node = std::make_unique<ImplItemFn>();
+      node->attrs = std::move(m.attrs);
+      node->vis = std::move(m.vis);
+      node->defaultness = m.defaultness;
+      node->sig = std::move(m.sig);
+      node->block = std::move(m.body);
+      return node;
+    }
+    case AssocParts::Kind::Macro: {
+      auto node = std::make_unique<ImplItemMacro>();
+      node->attrs = std::move(m.attrs);
+      node->mac = std::move(m.mac);
+      node->semi = m.mac_semi;
+      return node;
+    }
+  }
+  throw InternalError{"unknown impl member kind"};
+}
+
+// --- Foreign items --------------------------------------------------------------
+
+// foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':' type ';' | 'type' ident generics ';' | macro_invocation)
+P<ForeignItem> parse_foreign_item(Cursor& c) {
+  DepthGuard guard(c);
+  size_t start = c.pos();
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  Visibility vis = parse_visibility(c);
+  bool qualified_static = (c.peek_keyword("safe") || c.peek_keyword("unsafe")) &&
+                          c.peek_keyword("static", 1);
+  if (peek_fn_start(c)) {
+    Signature sig = parse_signature(c);
+    if (!c.peek_punct(";")) {
+      // A foreign function with a body is rejected by the compiler later;
+      // keep it as written.
+      parse_block(c);
+      auto node = std::make_unique<ForeignItemVerbatim>();
+      node->tokens = c.tokens_since(start);
+      return node;
+    }
+    auto node = std::make_unique<ForeignItemFn>();
+    node->attrs = std::move(attrs);
+    node->vis = std::move(vis);
+    node->sig = std::move(sig);
+    node->semi = c.expect_punct(";");
+    return node;
+  }
+  if (c.peek_keyword("static") || qualified_static) {
+    auto node = std::make_unique<ForeignItemStatic>();
+    node->attrs = std::move(attrs);
+    node->vis = std::move(vis);
+    node->unsafety = c.eat_keyword("unsafe");
+    if (!node->unsafety) node->safe_token = c.eat_keyword("safe");
+    node->static_token = c.expect_keyword("static");
+    node->mutability = c.eat_keyword("mut");
+    node->ident = c.expect_ident();
+    node->colon = c.expect_punct(":");
+    node->ty = parse_type(c);
+    node->semi = c.expect_punct(";");
+    return node;
+  }
+  if (c.peek_keyword("type")) {
+    auto node = std::make_unique<ForeignItemType>();
+    node->attrs = std::move(attrs);
+    node->vis = std::move(vis);
+    node->type_token = c.expect_keyword("type");
+    node->ident = c.expect_ident();
+    node->generics = parse_generics(c);
+    parse_opt_where_clause(c, node->generics);
+    node->semi = c.expect_punct(";");
+    return node;
+  }
+  if (vis.is_inherited() && peek_macro_path_start(c)) {
+    auto node = std::make_unique<ForeignItemMacro>();
+    node->attrs = std::move(attrs);
+    parse_macro_invocation(c, node->mac, node->semi);
+    return node;
+  }
+  Lookahead1 look(c);
+  look.keyword("fn");
+  look.keyword("static");
+  look.keyword("type");
+  look.error();
+}
+
+// --- Use trees --------------------------------------------------------------------
+
+// use_tree: '*' | '{' (use_tree (',' use_tree)* ','?)? '}' | ident ('::' use_tree | 'as' (ident | '_'))?
+P<UseTree> parse_use_tree(Cursor& c) {
+  DepthGuard guard(c);
+  if (c.peek_punct("*")) {
+    auto node = std::make_unique<UseGlob>();
+    node->star = c.expect_punct("*");
+    return node;
+  }
+  if (c.peek_group(Delim::Brace)) {
+    auto node = std::make_unique<UseGroup>();
+    Cursor inner = c.expect_group(Delim::Brace, &node->brace);
+    while (!inner.eof()) {
+      node->items.items.push_back(parse_use_tree(inner));
+      if (inner.eof()) break;
+      node->items.seps.push_back(inner.expect_punct(","));
+    }
+    return node;
+  }
+  Ident ident;
+  if (c.peek_keyword("self") || c.peek_keyword("super") || c.peek_keyword("crate") ||
+      c.peek_keyword("Self")) {
+    ident = c.expect_any_ident();
+  } else if (c.peek_ident() && !peek_underscore(c)) {
+    ident = c.expect_ident();
+  } else {
+    Lookahead1 look(c);
+    look.ident();
+    look.punct("*");
+    look.group(Delim::Brace);
+    look.error();
+  }
+  if (c.peek_punct("::")) {
+    auto node = std::make_unique<UsePath>();
+    node->ident = std::move(ident);
+    node->colon2 = c.expect_punct("::");
+    node->tree = parse_use_tree(c);
+    return node;
+  }
+  if (c.peek_keyword("as")) {
+    auto node = std::make_unique<UseRename>();
+    node->ident = std::move(ident);
+    node->as_token = c.expect_keyword("as");
+    node->rename = expect_ident_or_underscore(c);
+    return node;
+  }
+  auto node = std::make_unique<UseName>();
+  node->ident = std::move(ident);
+  return node;
+}
 
 }  // namespace kestrel::syntax

@@ -82,9 +82,10 @@ struct PatLit : Pat {
   PatLit() : Pat(KIND) {}
   std::optional<Tok> minus;
   Lit lit;
-  // `true` and `false` are identifier tokens, not literal tokens; `lit` then
-  // holds the keyword's text and it prints as an identifier.
-  bool keyword = false;
+
+  // `true` and `false` are identifier tokens, not literal tokens: `lit`
+  // holds the keyword's text and prints as an identifier.
+  bool is_bool() const { return lit.text == "true" || lit.text == "false"; }
 };
 
 // A macro invocation in pattern position.

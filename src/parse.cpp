@@ -11,42 +11,44 @@
 
 namespace kestrel {
 
-Item::Item() = default;
-Item::~Item() = default;
-Item::Item(Item&&) noexcept = default;
-Item& Item::operator=(Item&&) noexcept = default;
+// Spelled `kestrel::Item` so that a `using namespace syntax` elsewhere in a
+// combined build unit cannot make it ambiguous with `syntax::Item`.
+kestrel::Item::Item() = default;
+kestrel::Item::~Item() = default;
+kestrel::Item::Item(kestrel::Item&&) noexcept = default;
+kestrel::Item& kestrel::Item::operator=(kestrel::Item&&) noexcept = default;
 
 namespace {
 
 using syntax::Cursor;
 using syntax::Lookahead1;
 
-enum class ItemKind { Trait, Impl };
+enum class AnnotatedKind { Trait, Impl };
 
 // item_kind: 'unsafe'? ('pub' | 'trait' | 'impl'), looked at without moving
 // the cursor. A leading `unsafe` moves the look one token further with a
 // fresh record, so a later error lists only what may follow `unsafe`.
-ItemKind peek_item_kind(const Cursor& c) {
+AnnotatedKind peek_annotated_kind(const Cursor& c) {
   Lookahead1 first(c);
   if (first.keyword("unsafe")) {
     Cursor after_unsafe = c;
     after_unsafe.next();
     Lookahead1 second(after_unsafe);
-    if (second.keyword("pub") || second.keyword("trait")) return ItemKind::Trait;
-    if (second.keyword("impl")) return ItemKind::Impl;
+    if (second.keyword("pub") || second.keyword("trait")) return AnnotatedKind::Trait;
+    if (second.keyword("impl")) return AnnotatedKind::Impl;
     second.error();
   }
-  if (first.keyword("pub") || first.keyword("trait")) return ItemKind::Trait;
-  if (first.keyword("impl")) return ItemKind::Impl;
+  if (first.keyword("pub") || first.keyword("trait")) return AnnotatedKind::Trait;
+  if (first.keyword("impl")) return AnnotatedKind::Impl;
   first.error();
 }
 
 // annotated_item: outer_attr* (trait | trait_impl)
-Item parse_annotated(Cursor& c) {
+kestrel::Item parse_annotated_item(Cursor& c) {
   std::vector<syntax::Attribute> attrs;
   syntax::parse_outer_attrs(c, attrs);
-  Item item;
-  if (peek_item_kind(c) == ItemKind::Trait) {
+  kestrel::Item item;
+  if (peek_annotated_kind(c) == AnnotatedKind::Trait) {
     item.trait_def = syntax::parse_item_trait(c);
     // The trait parser put the body's inner attributes here; they are
     // dropped, and the outer ones take their place.
@@ -62,16 +64,16 @@ Item parse_annotated(Cursor& c) {
 }  // namespace
 
 // item: annotated_item EOF
-Item parse_item(const tok::TokenStream& item) {
+kestrel::Item parse_item(const tok::TokenStream& item) {
   syntax::ParseState state;
   Cursor c(item, tok::Span::call_site(), &state);
-  Item parsed = parse_annotated(c);
+  kestrel::Item parsed = parse_annotated_item(c);
   // A leftover group is blamed as a whole, not at its open delimiter.
   expect_item_end(item, c.pos());
   return parsed;
 }
 
-void print_item(const Item& item, tok::TokenStream& out) {
+void print_item(const kestrel::Item& item, tok::TokenStream& out) {
   syntax::Printer p(out);
   if (item.trait_def) {
     syntax::print(p, *item.trait_def);

@@ -17,9 +17,9 @@ using tok::TokenTree;
 // Rebuilds a lexed template at one span, splicing in the arguments. The
 // template is lexed with a span table only to learn where each token stood,
 // which tells `#name` (a placeholder) from `# name` (two literal tokens).
-class Filler {
+class QuoteFiller {
  public:
-  Filler(std::string_view tmpl, const tok::SpanTable& table,
+  QuoteFiller(std::string_view tmpl, const tok::SpanTable& table,
          std::initializer_list<QuoteArg> args, Span span)
       : tmpl_(tmpl), table_(table), args_(args), span_(span) {}
 
@@ -93,7 +93,7 @@ tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> ar
                         " in `" + std::string(tmpl) + "`"};
   }
   TokenStream out;
-  Filler(tmpl, table, args, span).fill(lexed, out);
+  QuoteFiller(tmpl, table, args, span).fill(lexed, out);
   return out;
 }
 

@@ -6,7 +6,7 @@ namespace kestrel {
 namespace {
 
 // verbatim_fn_body: outer_attr* visibility? 'default'? signature ';'
-VerbatimFn parse_fn(syntax::Cursor& c) {
+VerbatimFn parse_verbatim_fn_parts(syntax::Cursor& c) {
   VerbatimFn f;
   syntax::parse_outer_attrs(c, f.attrs);
   f.vis = syntax::parse_visibility(c);
@@ -20,7 +20,7 @@ VerbatimFn parse_fn(syntax::Cursor& c) {
 
 // verbatim_fn: verbatim_fn_body EOF
 VerbatimFn parse_verbatim_fn(const tok::TokenStream& tokens) {
-  return syntax::parse_all(tokens, tok::Span::call_site(), parse_fn);
+  return syntax::parse_all(tokens, tok::Span::call_site(), parse_verbatim_fn_parts);
 }
 
 void print(syntax::Printer& p, const VerbatimFn& f) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expand_file.hpp"
+#include "roundtrip.hpp"
 
 namespace {
 
@@ -40,6 +41,8 @@ int show_help(const std::vector<std::string>&);
 
 const Mode kModes[] = {
     {"--help", "show this help", show_help},
+    {"--roundtrip", "parse and print back whole files (--roundtrip --help)",
+     kestrel::tools::run_roundtrip},
 };
 
 int show_help(const std::vector<std::string>&) {

@@ -1,0 +1,289 @@
+#include "roundtrip.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "error.hpp"
+#include "expand_file.hpp"
+#include "syntax/tree.hpp"
+#include "token/lexer.hpp"
+#include "token/print.hpp"
+
+namespace kestrel::tools {
+namespace {
+
+using tok::Delim;
+using tok::Span;
+using tok::TokenStream;
+using tok::TokenTree;
+
+const char* open_text(Delim d) {
+  switch (d) {
+    case Delim::Paren: return "(";
+    case Delim::Brace: return "{";
+    case Delim::Bracket: return "[";
+    case Delim::None: return "an invisible group";
+  }
+  return "?";
+}
+
+std::string describe(const TokenTree& t) {
+  switch (t.kind) {
+    case tok::Kind::Ident: return "`" + std::string(t.raw ? "r#" : "") + t.text + "`";
+    case tok::Kind::Punct: return "`" + std::string(1, t.ch) + "`";
+    case tok::Kind::Literal: return "`" + t.text + "`";
+    case tok::Kind::Group:
+      return t.delim == Delim::None ? open_text(t.delim) : "`" + std::string(open_text(t.delim)) + "`";
+  }
+  return "token";
+}
+
+bool same_leaf(const TokenTree& a, const TokenTree& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case tok::Kind::Ident: return a.text == b.text && a.raw == b.raw;
+    case tok::Kind::Punct: return a.ch == b.ch;
+    case tok::Kind::Literal: return a.text == b.text;
+    case tok::Kind::Group: return a.delim == b.delim;
+  }
+  return false;
+}
+
+// Compares two streams; `end` is where a difference past the end of
+// `input` is reported.
+bool compare(const TokenStream& input, const TokenStream& printed, Span end, std::string& message,
+             Span& at) {
+  size_t n = std::min(input.size(), printed.size());
+  for (size_t i = 0; i < n; ++i) {
+    const TokenTree& a = input[i];
+    const TokenTree& b = printed[i];
+    at = a.is_group() ? a.open : a.span;
+    if (!same_leaf(a, b)) {
+      message = "printed " + describe(b) + " where the input has " + describe(a);
+      return true;
+    }
+    if (a.span != b.span || (a.is_group() && (a.open != b.open || a.close != b.close))) {
+      message = "printed " + describe(b) + " with another span than the input's";
+      return true;
+    }
+    if (a.is_group() && compare(*a.stream, *b.stream, a.close, message, at)) return true;
+  }
+  if (input.size() > printed.size()) {
+    const TokenTree& a = input[n];
+    at = a.is_group() ? a.open : a.span;
+    message = "the printed tokens end before " + describe(a);
+    return true;
+  }
+  if (printed.size() > input.size()) {
+    at = end;
+    message = "printed an extra " + describe(printed[n]);
+    return true;
+  }
+  return false;
+}
+
+// The position just past the end of `src`, counted as the lexer counts
+// (1-based lines, columns in code points).
+tok::SourceLoc end_of(std::string_view src) {
+  tok::SourceLoc loc{1, 1};
+  for (unsigned char ch : src) {
+    if (ch == '\n') {
+      ++loc.line;
+      loc.column = 1;
+    } else if ((ch & 0xC0) != 0x80) {
+      ++loc.column;
+    }
+  }
+  return loc;
+}
+
+std::string position(const tok::SpanTable& table, const std::string& name, Span span, Span fallback) {
+  tok::SourceLoc loc = table.range(span).start;
+  if (loc.line == 0) loc = table.range(fallback).start;
+  return name + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
+}
+
+// A lexed file, ready to be parsed: its tokens and the span of its end.
+struct Lexed {
+  tok::SpanTable table;
+  TokenStream tokens;
+  Span eof;
+};
+
+bool lex_file(std::string_view src, const std::string& name, Lexed& out, std::string& error) {
+  tok::LexError err;
+  if (!tok::lex(src, out.table, out.tokens, err)) {
+    error = name + ":" + std::to_string(err.loc.line) + ":" + std::to_string(err.loc.column) +
+            ": " + err.message;
+    return false;
+  }
+  tok::SourceLoc end = end_of(src);
+  out.eof = out.table.add(tok::SourceRange{end, end});
+  return true;
+}
+
+// Parses a whole stream as a source file and prints it back. Throws Error.
+TokenStream parse_and_print(const TokenStream& ts, Span eof) {
+  syntax::File file = syntax::parse_all(ts, eof, [](syntax::Cursor& c) { return syntax::parse_file(c); });
+  TokenStream out;
+  out.reserve(ts.size());
+  syntax::Printer p(out);
+  syntax::print(p, file);
+  return out;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The stream `mod NAME { tokens }`, so that whole files (inner attributes
+// included) can stand side by side in one larger file.
+void append_as_module(TokenStream& out, const TokenStream& file, size_t index) {
+  out.push(TokenTree::ident("mod", Span::call_site()));
+  out.push(TokenTree::ident("__roundtrip_" + std::to_string(index), Span::call_site()));
+  out.push(TokenTree::group(Delim::Brace, file, Span::call_site()));
+}
+
+// The best of three timed parse-and-print runs over `ts`.
+double time_round_trip(const TokenStream& ts) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    TokenStream printed = parse_and_print(ts, Span::call_site());
+    double t = seconds_since(start);
+    if (run == 0 || t < best) best = t;
+  }
+  return best;
+}
+
+const char kRoundtripUsage[] =
+    "usage: kestrel-expand --roundtrip [--check] [--time] FILE...\n"
+    "Parses each FILE as a Rust source file and prints it back as tokens.\n"
+    "  --check  print nothing; compare the printed tokens with the input\n"
+    "           and report the first difference as FILE:LINE:COL: message\n"
+    "  --time   report parse-and-print throughput over all files, and the\n"
+    "           time of twice the input relative to the input\n";
+
+}  // namespace
+
+bool first_difference(const TokenStream& input, const TokenStream& printed, std::string& message,
+                      Span& at) {
+  Span end = input.empty() ? Span::call_site() : input.back().is_group() ? input.back().close
+                                                                          : input.back().span;
+  return compare(input, printed, end, message, at);
+}
+
+RoundTrip round_trip_source(std::string_view src, const std::string& name, bool check) {
+  RoundTrip result;
+  Lexed lexed;
+  if (!lex_file(src, name, lexed, result.error)) return result;
+  result.tokens = tok::count_tokens(lexed.tokens);
+  try {
+    result.printed = parse_and_print(lexed.tokens, lexed.eof);
+  } catch (const Error& e) {
+    result.error = position(lexed.table, name, e.start, lexed.eof) + ": " + e.message;
+    return result;
+  } catch (const InternalError& e) {
+    result.error = name + ": internal error: " + e.message;
+    return result;
+  }
+  if (check) {
+    std::string message;
+    Span at;
+    if (first_difference(lexed.tokens, result.printed, message, at)) {
+      result.error = position(lexed.table, name, at, lexed.eof) + ": " + message;
+      return result;
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+int run_roundtrip(const std::vector<std::string>& args) {
+  bool check = false;
+  bool timing = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--check") {
+      check = true;
+    } else if (a == "--time") {
+      timing = true;
+    } else if (a == "--help") {
+      std::fputs(kRoundtripUsage, stdout);
+      return 0;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "kestrel-expand: unknown option %s for --roundtrip\n", a.c_str());
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) {
+    std::fputs(kRoundtripUsage, stderr);
+    return 2;
+  }
+
+  size_t failed = 0;
+  size_t total_tokens = 0;
+  double total_seconds = 0;
+  TokenStream combined;  // every file that round-trips, each as a module
+  for (const std::string& path : files) {
+    std::string text, error;
+    if (!read_source(path, text, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      ++failed;
+      continue;
+    }
+    if (!timing) {
+      RoundTrip rt = round_trip_source(text, path, check);
+      if (!rt.ok) {
+        std::fprintf(stderr, "%s\n", rt.error.c_str());
+        ++failed;
+      } else if (!check) {
+        std::printf("%s\n", tok::to_string(rt.printed).c_str());
+      }
+      continue;
+    }
+    Lexed lexed;
+    if (!lex_file(text, path, lexed, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      ++failed;
+      continue;
+    }
+    try {
+      auto start = std::chrono::steady_clock::now();
+      TokenStream printed = parse_and_print(lexed.tokens, lexed.eof);
+      total_seconds += seconds_since(start);
+      total_tokens += tok::count_tokens(lexed.tokens);
+      append_as_module(combined, lexed.tokens, combined.size());
+    } catch (const Error& e) {
+      std::fprintf(stderr, "%s: %s\n", position(lexed.table, path, e.start, lexed.eof).c_str(),
+                   e.message.c_str());
+      ++failed;
+    } catch (const InternalError& e) {
+      std::fprintf(stderr, "%s: internal error: %s\n", path.c_str(), e.message.c_str());
+      ++failed;
+    }
+  }
+
+  if (timing && total_tokens > 0) {
+    std::printf("parse and print: %zu tokens in %.3f s, %.2f million tokens per second\n",
+                total_tokens, total_seconds, total_tokens / total_seconds / 1e6);
+    TokenStream doubled = combined;
+    for (size_t i = 0; i < combined.size(); i += 3) {
+      append_as_module(doubled, *combined[i + 2].stream, combined.size() + i);
+    }
+    double once = time_round_trip(combined);
+    double twice = time_round_trip(doubled);
+    std::printf("one copy: %.3f s, two copies: %.3f s, ratio %.2f\n", once, twice, twice / once);
+  }
+  if (files.size() > 1 && (check || timing)) {
+    std::fprintf(stderr, "roundtrip: %zu files, %zu failed\n", files.size(), failed);
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace kestrel::tools

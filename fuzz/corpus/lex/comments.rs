@@ -1,0 +1,4 @@
+/// doc "q"
+//! inner
+/** block */ /*! inner */ /* /* nested */ */
+fn main() {}

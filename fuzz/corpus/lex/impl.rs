@@ -1,0 +1,1 @@
+impl<'a, T: Clone + 'a> S<'a, T> { fn f(&mut self) -> u8 { let x = 1..=2; 'l: loop { break 'l } self.0.1 as u8 } }

@@ -1,0 +1,1 @@
+r#type r"raw" br#"b"# c"c" cr"cr" b'x' '\u{1F600}' "s\"\\" 1e-5f64 0x1F_u8 0b1010 0o7 1. 1.foo() é

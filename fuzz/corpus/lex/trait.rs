@@ -1,0 +1,1 @@
+#[kestrel] trait Store { async fn get(&self, key: &str) -> Option<String>; }

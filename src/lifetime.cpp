@@ -78,8 +78,25 @@ void CollectLifetimes::visit_expr(P<Expr>& slot) {
   --nested_scope_depth_;
 }
 
-// Lifetimes reached by the ordinary walk elsewhere (bounds such as
-// `dyn Trait + '_`, `for<'a>` declarations) are neither named nor recorded.
+void CollectLifetimes::visit_type_bounds(Punctuated<P<TypeParamBound>>& bounds) {
+  for (P<TypeParamBound>& bound : bounds) {
+    if (auto* lb = node_as<LifetimeBound>(*bound)) {
+      visit_written_lifetime(lb->lifetime);
+    } else {
+      visit_type_param_bound(bound);
+    }
+  }
+}
+
+void CollectLifetimes::visit_type_trait_object(TypeTraitObject& node) {
+  visit_type_bounds(node.bounds);
+}
+
+void CollectLifetimes::visit_type_impl_trait(TypeImplTrait& node) { visit_type_bounds(node.bounds); }
+
+// Lifetimes reached by the ordinary walk elsewhere (`for<'a>` declarations,
+// `use<'a>` captures, bounds in associated constraints) are neither named
+// nor recorded.
 void CollectLifetimes::visit_lifetime(Lifetime&) {}
 
 // Macro tokens are never looked at; only the macro's path is walked.

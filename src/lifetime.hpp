@@ -13,10 +13,13 @@
 namespace kestrel {
 
 // Walks a receiver and argument types. Each reference without a lifetime
-// and each `'_` (in a reference or as a path's lifetime argument) is replaced
-// in place by a fresh `'life<N>`, N counting from 0 in order of generation;
-// every other lifetime in those positions is recorded as written. Lifetimes
-// in bound position, `for<..>` binders and macro tokens are left alone.
+// and each `'_` (in a reference, as a path's lifetime argument, or as a
+// bound of a `dyn`/`impl` type) is replaced in place by a fresh `'life<N>`,
+// N counting from 0 in order of generation; every other lifetime in those
+// positions is recorded as written. The future holds every argument, so a
+// `dyn Trait + '_` or `+ 'a` bound must be tied to 'kestrel like any other
+// lifetime of the argument. `for<..>` binders and macro tokens are left
+// alone.
 // Elided lifetimes inside fn-pointer types and `Fn(..) -> ..` arguments
 // belong to that type's own higher-ranked scope, and those inside
 // expressions (array lengths, const arguments) to a const context that
@@ -39,6 +42,8 @@ class CollectLifetimes : public syntax::VisitMut {
   void visit_type_bare_fn(syntax::TypeBareFn& node) override;
   void visit_parenthesized_generic_arguments(
       syntax::ParenthesizedGenericArguments& node) override;
+  void visit_type_trait_object(syntax::TypeTraitObject& node) override;
+  void visit_type_impl_trait(syntax::TypeImplTrait& node) override;
   void visit_expr(syntax::P<syntax::Expr>& slot) override;
   void visit_lifetime(syntax::Lifetime& lt) override;
   void visit_type_macro(syntax::TypeMacro& node) override;
@@ -49,6 +54,10 @@ class CollectLifetimes : public syntax::VisitMut {
   void visit_written_lifetime(syntax::Lifetime& lt);
   // The optional lifetime after a `&`: an empty slot is named at the `&`.
   void visit_opt_lifetime(const syntax::Tok& ampersand, std::optional<syntax::Lifetime>& slot);
+  // The bounds of a `dyn` or `impl` type: lifetime bounds are written
+  // lifetimes, trait bounds are walked.
+  void visit_type_bounds(
+      syntax::Punctuated<syntax::P<syntax::TypeParamBound>>& bounds);
 
   // How many scopes deep the walk is whose elided lifetimes are not the
   // method's (fn pointers, `Fn(..)` arguments, expressions).

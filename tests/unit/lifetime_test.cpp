@@ -146,9 +146,17 @@ const CollectCase kCollectCases[] = {
     {"(i: impl Iterator<Item = &u8>)", "(i: impl Iterator<Item = &'life0 u8>)", "'life0", ""},
     {"(i: impl Iterator<Item: Tr<'_>>)", "(i: impl Iterator<Item: Tr<'life0>>)", "'life0", ""},
     {"(d: &dyn Tr<'a>)", "(d: &'life0 dyn Tr<'a>)", "'life0", "'a"},
-    // Lifetimes in bound position are neither named nor recorded.
-    {"(b: Box<dyn Trait + '_>)", "(b: Box<dyn Trait + '_>)", "", ""},
-    {"(b: impl Trait + 'a)", "(b: impl Trait + 'a)", "", ""},
+    // The bounds of a `dyn` or `impl` type: the future holds the argument,
+    // so these lifetimes need naming and recording like the others (left
+    // elided or unrecorded, the argument cannot be moved into the future).
+    {"(b: Box<dyn Trait + '_>)", "(b: Box<dyn Trait + 'life0>)", "'life0", ""},
+    {"(b: impl Trait + 'a)", "(b: impl Trait + 'a)", "", "'a"},
+    {"(b: &(dyn Tr<'_> + Send + '_))", "(b: &'life0 (dyn Tr<'life1> + Send + 'life2))",
+     "'life0 'life1 'life2", ""},
+    {"(b: Box<dyn Fn(&u8) + 'a>)", "(b: Box<dyn Fn(&u8) + 'a>)", "", "'a"},
+    // Binder declarations, captures and constraint bounds are not.
+    {"(b: impl Tr + use<'a>)", "(b: impl Tr + use<'a>)", "", ""},
+    {"(b: impl Iterator<Item: 'a>)", "(b: impl Iterator<Item: 'a>)", "", ""},
     // A macro's tokens are not looked at.
     {"(m: mac!(&u8))", "(m: mac!(&u8))", "", ""},
     // Inside a fn-pointer type or a `Fn(..)` argument list, an elided
@@ -222,6 +230,7 @@ const SpanCase kSpanCases[] = {
     {"fn f(&'_ self)", {{"life0", "'_", 0}}},
     {"fn f(self: Pin<&mut Self>)", {{"life0", "&", 0}}},
     {"fn f(p: Pair<'_, '_>)", {{"life0", "'_", 0}, {"life1", "'_", 1}}},
+    {"fn f(b: Box<dyn Tr + '_>)", {{"life0", "'_", 0}}},
 };
 
 TEST(CollectLifetimes, GeneratedLifetimeCarriesTheSpanOfWhatItStandsFor) {

@@ -33,17 +33,6 @@ Attribute outer_attribute(const char* name, TokenStream tokens) {
 
 Attribute must_use() { return outer_attribute("must_use", {}); }
 
-// The names of the impl block's associated types whose type is directly an
-// `impl Trait` type; `Box<impl Trait>` or `(impl Trait)` do not count.
-std::vector<std::string> impl_trait_assoc_types(const ItemImpl& impl) {
-  std::vector<std::string> names;
-  for (const auto& member : impl.items) {
-    const auto* ty = node_as<ImplItemType>(*member);
-    if (ty && ty->ty && ty->ty->kind == TypeKind::ImplTrait) names.push_back(ty->ident.text);
-  }
-  return names;
-}
-
 void expand_trait(ItemTrait& trait, bool local) {
   Context cx{Context::Kind::Trait};
   cx.generics = &trait.generics;
@@ -106,6 +95,17 @@ void expand_impl(ItemImpl& impl, bool local) {
 }
 
 }  // namespace
+
+std::vector<std::string> impl_trait_assoc_types(const ItemImpl& impl) {
+  std::vector<std::string> names;
+  for (const auto& member : impl.items) {
+    // Only the type itself counts: `Box<impl Trait>` or `(impl Trait)` name
+    // a type the body can write out.
+    const auto* ty = node_as<ImplItemType>(*member);
+    if (ty && ty->ty && ty->ty->kind == TypeKind::ImplTrait) names.push_back(ty->ident.text);
+  }
+  return names;
+}
 
 void expand(kestrel::Item& item, bool local) {
   if (item.trait_def) {

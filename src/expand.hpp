@@ -2,6 +2,9 @@
 // trait or trait impl block and attaches the attributes they need.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "syntax/fwd.hpp"
 
 namespace kestrel {
@@ -11,6 +14,10 @@ struct Item;
 // Rewrites `item` in place; `local` is true for `#[kestrel(?Send)]`.
 // Members other than `async fn`s are left as parsed. Reports no errors.
 void expand(Item& item, bool local);
+
+// The names of the impl block's associated types whose type is, at its top
+// level, an `impl Trait` type (`type Fut = impl Future<Output = u8>;`).
+std::vector<std::string> impl_trait_assoc_types(const syntax::ItemImpl& impl);
 
 // `#[allow(...)]` with the lints that a rewritten method with a body would
 // trigger, and the shorter list for a trait method without a body. Each

@@ -11,6 +11,7 @@
 #include "error.hpp"
 #include "parse.hpp"
 #include "receiver.hpp"
+#include "support/rewrite_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -23,27 +24,6 @@ namespace {
 using namespace syntax;
 using tok::TokenStream;
 using tok::TokenTree;
-
-// `BOX(T)` in an expected text stands for the future type with output `T`,
-// `LBOX(T)` for the one without `Send`; the tables stay readable that way.
-std::string expand_box(std::string text) {
-  for (const char* name : {"LBOX(", "BOX("}) {
-    const bool local = name[0] == 'L';
-    for (size_t at; (at = text.find(name)) != std::string::npos;) {
-      size_t open = at + std::string(name).size();
-      size_t close = open;
-      for (int depth = 1; depth > 0; ++close) {
-        if (text[close] == '(') ++depth;
-        if (text[close] == ')') --depth;
-      }
-      const std::string inner = text.substr(open, close - 1 - open);
-      const std::string fut = "::core::pin::Pin<Box<dyn ::core::future::Future<Output = " + inner +
-                              ">" + (local ? "" : " + ::core::marker::Send") + " + 'kestrel>>";
-      text.replace(at, close - at, fut);
-    }
-  }
-  return text;
-}
 
 // Source lexed with positions kept, so spans can be named by place.
 struct Source {
@@ -107,7 +87,7 @@ struct SigCase {
   const char* item;  // holds one `async fn`
   bool has_default;
   bool local;
-  const char* expected;  // the rewritten signature, BOX(..) expanded
+  const char* expected;  // the rewritten signature (support/rewrite_testing.hpp)
 };
 
 void PrintTo(const SigCase& c, std::ostream* os) { *os << c.item; }
@@ -118,7 +98,7 @@ TEST_P(SigTable, PrintsRewrittenSignature) {
   const SigCase& c = GetParam();
   Parsed p(tok::lex_text(c.item));
   ASSERT_NE(p.sig, nullptr);
-  EXPECT_TOKENS(p.rewrite(c.has_default, c.local), expand_box(c.expected));
+  EXPECT_TOKENS(p.rewrite(c.has_default, c.local), expand_shorthands(c.expected));
 }
 
 const SigCase kSigCases[] = {
@@ -480,7 +460,7 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
   transform_sig(cx, f, true, false, false);
   transform_sig(cx, g, false, false, false);
   EXPECT_TOKENS(to_tokens(g),
-                expand_box("fn g<'life0, 'kestrel>(x: &'life0 u8) -> BOX(()) "
+                expand_shorthands("fn g<'life0, 'kestrel>(x: &'life0 u8) -> BOX(()) "
                            "where 'life0: 'kestrel"));
 }
 

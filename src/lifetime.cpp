@@ -92,7 +92,9 @@ void CollectLifetimes::visit_type_trait_object(TypeTraitObject& node) {
   visit_type_bounds(node.bounds);
 }
 
-void CollectLifetimes::visit_type_impl_trait(TypeImplTrait& node) { visit_type_bounds(node.bounds); }
+void CollectLifetimes::visit_type_impl_trait(TypeImplTrait& node) {
+  visit_type_bounds(node.bounds);
+}
 
 // Lifetimes reached by the ordinary walk elsewhere (`for<'a>` declarations,
 // `use<'a>` captures, bounds in associated constraints) are neither named

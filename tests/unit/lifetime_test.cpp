@@ -224,7 +224,8 @@ struct SpanCase {
 };
 
 const SpanCase kSpanCases[] = {
-    {"fn f(&self, a: &str, b: Foo<'_>)", {{"life0", "&", 0}, {"life1", "&", 1}, {"life2", "'_", 0}}},
+    {"fn f(&self, a: &str, b: Foo<'_>)",
+     {{"life0", "&", 0}, {"life1", "&", 1}, {"life2", "'_", 0}}},
     {"fn f(s: &&str)", {{"life0", "&", 0}, {"life1", "&", 1}}},
     {"fn f(s: &'_ mut T)", {{"life0", "'_", 0}}},
     {"fn f(&'_ self)", {{"life0", "'_", 0}}},
@@ -348,7 +349,8 @@ const ImplTraitCase kImplTraitCases[] = {
     {"[impl Display; 2]", "[impl 'kestrel + Display; 2]"},
     {"(impl A, impl B)", "(impl 'kestrel + A, impl 'kestrel + B)"},
     {"Box<dyn Fn() -> impl A>", "Box<dyn Fn() -> impl 'kestrel + A>"},
-    {"impl Iterator<Item = impl Display>", "impl 'kestrel + Iterator<Item = impl 'kestrel + Display>"},
+    {"impl Iterator<Item = impl Display>",
+     "impl 'kestrel + Iterator<Item = impl 'kestrel + Display>"},
     {"&impl Iterator<Item = &impl Display>",
      "&(impl 'kestrel + Iterator<Item = &(impl 'kestrel + Display)>)"},
     // Expressions are not entered.

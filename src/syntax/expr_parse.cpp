@@ -1,26 +1,1042 @@
-// Parsing of expressions.
+// Parsing of expressions: operator precedence, prefix and postfix forms,
+// atoms, and the restrictions that depend on where an expression stands.
+//
+// Binary operators are parsed by precedence climbing. From loosest to
+// tightest: assignment (`=`, `+=`, ..., right-associative), ranges (`..`,
+// `..=`, not associative: nothing binary may follow one), `||`, `&&`,
+// comparisons (not associative: `a < b < c` is an error), `|`, `^`, `&`,
+// shifts, `+ -`, `* / %`, then `as`. Unary operators bind tighter than
+// `as`, and postfix forms (`?`, `.await`, fields, method calls, calls,
+// indexing) tighter than unary ones: `-x.pow(2)` is `-(x.pow(2))`.
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "syntax/expr_detail.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel::syntax {
 
-P<Expr> parse_expr(Cursor& c) {
-  (void)c;
-  throw InternalError{"not implemented: parse_expr"};
+namespace {
+
+// Where an expression stands changes what it may contain.
+enum Restriction : unsigned {
+  kNone = 0,
+  kNoStruct = 1u << 0,   // `x {` starts a body, not a struct literal
+  kStmt = 1u << 1,       // statement start: a block-like expression ends it
+  kAllowLet = 1u << 2,   // `let` may stand here (an `if`/`while`/guard condition)
+  kLetChains = 1u << 3,  // `let` may be chained with `&&` (match guards)
+};
+
+enum Prec : int {
+  kPrecAssign = 1,
+  kPrecRange,
+  kPrecOr,
+  kPrecAnd,
+  kPrecCompare,
+  kPrecBitOr,
+  kPrecBitXor,
+  kPrecBitAnd,
+  kPrecShift,
+  kPrecSum,
+  kPrecProduct,
+  kPrecCast,
+};
+
+enum class OpForm : uint8_t { Binary, Assign, CompoundAssign, Range, Cast };
+
+struct Op {
+  OpForm form;
+  BinOp bin = BinOp::Add;
+  RangeLimits limits = RangeLimits::HalfOpen;
+  int prec;
+  const char* text;
+};
+
+struct OpSpelling {
+  const char* text;
+  OpForm form;
+  BinOp bin;
+  int prec;
+};
+
+// Longest spellings first, so `<<=` is not read as `<<` and `=`.
+constexpr OpSpelling kOps[] = {
+    {"<<=", OpForm::CompoundAssign, BinOp::ShlAssign, kPrecAssign},
+    {">>=", OpForm::CompoundAssign, BinOp::ShrAssign, kPrecAssign},
+    {"&&", OpForm::Binary, BinOp::And, kPrecAnd},
+    {"||", OpForm::Binary, BinOp::Or, kPrecOr},
+    {"<<", OpForm::Binary, BinOp::Shl, kPrecShift},
+    {">>", OpForm::Binary, BinOp::Shr, kPrecShift},
+    {"==", OpForm::Binary, BinOp::Eq, kPrecCompare},
+    {"!=", OpForm::Binary, BinOp::Ne, kPrecCompare},
+    {"<=", OpForm::Binary, BinOp::Le, kPrecCompare},
+    {">=", OpForm::Binary, BinOp::Ge, kPrecCompare},
+    {"+=", OpForm::CompoundAssign, BinOp::AddAssign, kPrecAssign},
+    {"-=", OpForm::CompoundAssign, BinOp::SubAssign, kPrecAssign},
+    {"*=", OpForm::CompoundAssign, BinOp::MulAssign, kPrecAssign},
+    {"/=", OpForm::CompoundAssign, BinOp::DivAssign, kPrecAssign},
+    {"%=", OpForm::CompoundAssign, BinOp::RemAssign, kPrecAssign},
+    {"^=", OpForm::CompoundAssign, BinOp::BitXorAssign, kPrecAssign},
+    {"&=", OpForm::CompoundAssign, BinOp::BitAndAssign, kPrecAssign},
+    {"|=", OpForm::CompoundAssign, BinOp::BitOrAssign, kPrecAssign},
+    {"+", OpForm::Binary, BinOp::Add, kPrecSum},
+    {"-", OpForm::Binary, BinOp::Sub, kPrecSum},
+    {"*", OpForm::Binary, BinOp::Mul, kPrecProduct},
+    {"/", OpForm::Binary, BinOp::Div, kPrecProduct},
+    {"%", OpForm::Binary, BinOp::Rem, kPrecProduct},
+    {"^", OpForm::Binary, BinOp::BitXor, kPrecBitXor},
+    {"&", OpForm::Binary, BinOp::BitAnd, kPrecBitAnd},
+    {"|", OpForm::Binary, BinOp::BitOr, kPrecBitOr},
+    {"<", OpForm::Binary, BinOp::Lt, kPrecCompare},
+    {">", OpForm::Binary, BinOp::Gt, kPrecCompare},
+};
+
+bool is_comparison(BinOp op) {
+  return op == BinOp::Eq || op == BinOp::Ne || op == BinOp::Lt || op == BinOp::Le ||
+         op == BinOp::Gt || op == BinOp::Ge;
 }
 
-P<Expr> parse_expr_no_struct(Cursor& c) {
-  (void)c;
-  throw InternalError{"not implemented: parse_expr_no_struct"};
+// The binary operator, assignment, range or cast at the cursor, if any.
+std::optional<Op> peek_op(const Cursor& c) {
+  if (c.peek_keyword("as")) return Op{OpForm::Cast, BinOp::Add, RangeLimits::HalfOpen, kPrecCast, "as"};
+  if (c.peek_punct("..=")) return Op{OpForm::Range, BinOp::Add, RangeLimits::Closed, kPrecRange, "..="};
+  if (c.peek_punct("..")) return Op{OpForm::Range, BinOp::Add, RangeLimits::HalfOpen, kPrecRange, ".."};
+  // `=>` ends a match arm's pattern or guard; `==` is a comparison.
+  if (c.peek_punct("=>")) return std::nullopt;
+  for (const OpSpelling& s : kOps) {
+    if (c.peek_punct(s.text)) return Op{s.form, s.bin, RangeLimits::HalfOpen, s.prec, s.text};
+  }
+  if (c.peek_punct("=")) return Op{OpForm::Assign, BinOp::Add, RangeLimits::HalfOpen, kPrecAssign, "="};
+  return std::nullopt;
 }
+
+template <class T>
+P<T> make() {
+  return std::make_unique<T>();
+}
+
+// Puts `attrs` in front of the attributes the expression already has.
+P<Expr> with_attrs(P<Expr> e, std::vector<Attribute> attrs) {
+  if (attrs.empty()) return e;
+  for (Attribute& a : e->attrs) attrs.push_back(std::move(a));
+  e->attrs = std::move(attrs);
+  return e;
+}
+
+bool peek_dot(const Cursor& c) { return c.peek_punct(".") && !c.peek_punct(".."); }
+
+bool peek_range_start(const Cursor& c) { return c.peek_punct(".."); }
+
+// The bound after `..` is parsed when the next token can start an
+// expression, except a `{` where struct literals are not allowed (the body
+// of `for x in 0.. {}`).
+bool peek_range_end(const Cursor& c, unsigned r) {
+  if (!peek_expr_start(c)) return false;
+  return !((r & kNoStruct) && c.peek_group(Delim::Brace));
+}
+
+bool peek_label(const Cursor& c) {
+  return c.peek_lifetime() && c.peek_punct(":", 2) && !c.peek_punct("::", 2);
+}
+
+// Comma-separated expressions up to the end of the cursor (call arguments,
+// array and tuple elements).
+void parse_expr_list(Cursor& c, Punctuated<P<Expr>>& list) {
+  while (!c.eof()) {
+    P<Expr> e = parse_expr(c);
+    if (c.eof()) {
+      list.push(std::move(e));
+      break;
+    }
+    list.push_with_sep(std::move(e), c.expect_punct(","));
+  }
+}
+
+P<Expr> parse_assoc(Cursor& c, int min_prec, unsigned r);
+P<Expr> parse_prefix(Cursor& c, unsigned r, std::vector<Attribute> attrs);
+P<Expr> parse_postfix(Cursor& c, P<Expr> e, unsigned r);
+P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs);
+
+// --- Conditions -------------------------------------------------------------
+
+// cond: expr with `let` allowed at the top of an `&&` chain
+// In `if` and `while` (edition 2021) the `let` must be the whole condition;
+// a match guard may chain `let`s with `&&`.
+P<Expr> parse_cond(Cursor& c, bool chains, bool no_struct) {
+  unsigned r = kAllowLet | (chains ? kLetChains : 0u) | (no_struct ? kNoStruct : 0u);
+  return parse_assoc(c, 0, r);
+}
+
+// let_expr: 'let' pat '=' expr   (the scrutinee binds tighter than `&&`)
+P<Expr> parse_let(Cursor& c, unsigned r) {
+  auto e = make<ExprLet>();
+  e->let_token = c.expect_keyword("let");
+  e->pat = parse_pat(c);
+  e->eq_token = c.expect_punct("=");
+  e->expr = parse_assoc(c, kPrecAnd + 1, r & kNoStruct);
+  return e;
+}
+
+// --- Blocks and block-like expressions -----------------------------------
+
+// Parses the body block of an expression, with a clear error when it is
+// missing.
+Block parse_body(Cursor& c) {
+  if (!c.peek_group(Delim::Brace)) c.error("expected curly braces");
+  return parse_block(c);
+}
+
+// if_expr: 'if' cond block ('else' (if_expr | block))?
+// An `else if` chain is parsed in a loop.
+P<Expr> parse_if(Cursor& c) {
+  auto head = make<ExprIf>();
+  ExprIf* link = head.get();
+  for (;;) {
+    link->if_token = c.expect_keyword("if");
+    link->cond = parse_cond(c, false, true);
+    link->then_branch = parse_body(c);
+    std::optional<Tok> else_token = c.eat_keyword("else");
+    if (!else_token) break;
+    link->else_token = else_token;
+    if (c.peek_keyword("if")) {
+      auto next = make<ExprIf>();
+      ExprIf* raw = next.get();
+      link->else_branch = std::move(next);
+      link = raw;
+      continue;
+    }
+    if (!c.peek_group(Delim::Brace)) {
+      Lookahead1 la(c);
+      la.keyword("if");
+      la.group(Delim::Brace);
+      la.error();
+    }
+    auto block = make<ExprBlock>();
+    block->block = parse_block(c);
+    link->else_branch = std::move(block);
+    break;
+  }
+  return head;
+}
+
+// match_arm: outer_attr* pat ('if' cond)? '=>' expr ','?
+// The comma may be left out after a block-like body and after the last arm.
+Arm parse_arm(Cursor& c) {
+  Arm arm;
+  parse_outer_attrs(c, arm.attrs);
+  arm.pat = parse_pat(c);
+  if ((arm.if_token = c.eat_keyword("if"))) arm.guard = parse_cond(c, true, false);
+  arm.fat_arrow_token = c.expect_punct("=>");
+  arm.body = parse_assoc(c, 0, kStmt);
+  arm.comma = c.eat_punct(",");
+  if (!arm.comma && !c.eof() && !expr_is_block_like(*arm.body)) {
+    c.error("expected `,` following `match` arm");
+  }
+  return arm;
+}
+
+// match_expr: 'match' expr '{' inner_attr* match_arm* '}'
+P<Expr> parse_match(Cursor& c) {
+  auto e = make<ExprMatch>();
+  e->match_token = c.expect_keyword("match");
+  e->expr = parse_assoc(c, 0, kNoStruct);
+  if (!c.peek_group(Delim::Brace)) c.error("expected curly braces");
+  Cursor body = c.expect_group(Delim::Brace, &e->brace);
+  parse_inner_attrs(body, e->inner_attrs);
+  while (!body.eof()) e->arms.push_back(parse_arm(body));
+  return e;
+}
+
+// labelled: label? (loop_expr | while_expr | for_expr | block)
+P<Expr> parse_labelled(Cursor& c, std::optional<Label> label) {
+  if (auto t = c.eat_keyword("loop")) {
+    auto e = make<ExprLoop>();
+    e->label = std::move(label);
+    e->loop_token = *t;
+    e->body = parse_body(c);
+    return e;
+  }
+  if (auto t = c.eat_keyword("while")) {
+    auto e = make<ExprWhile>();
+    e->label = std::move(label);
+    e->while_token = *t;
+    e->cond = parse_cond(c, false, true);
+    e->body = parse_body(c);
+    return e;
+  }
+  if (auto t = c.eat_keyword("for")) {
+    auto e = make<ExprForLoop>();
+    e->label = std::move(label);
+    e->for_token = *t;
+    e->pat = parse_pat(c);
+    e->in_token = c.expect_keyword("in");
+    e->expr = parse_assoc(c, 0, kNoStruct);
+    e->body = parse_body(c);
+    return e;
+  }
+  if (c.peek_group(Delim::Brace)) {
+    auto e = make<ExprBlock>();
+    e->label = std::move(label);
+    e->block = parse_block(c);
+    return e;
+  }
+  Lookahead1 la(c);
+  la.keyword("loop");
+  la.keyword("while");
+  la.keyword("for");
+  la.group(Delim::Brace);
+  la.error();
+}
+
+// --- Closures -------------------------------------------------------------
+
+// closure_param: outer_attr* pat_no_top_alt (':' type)?
+P<Pat> parse_closure_param(Cursor& c) {
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  P<Pat> pat = parse_pat_no_top_alt(c);
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    auto typed = std::make_unique<PatType>();
+    typed->pat = std::move(pat);
+    typed->colon = c.expect_punct(":");
+    typed->ty = parse_type(c);
+    pat = std::move(typed);
+  }
+  if (!attrs.empty()) {
+    for (Attribute& a : pat->attrs) attrs.push_back(std::move(a));
+    pat->attrs = std::move(attrs);
+  }
+  return pat;
+}
+
+// closure: 'async'? 'move'? ('||' | '|' closure_param,* '|') ('->' type block | expr)
+P<Expr> parse_closure(Cursor& c, unsigned r) {
+  auto e = make<ExprClosure>();
+  e->asyncness = c.eat_keyword("async");
+  e->capture = c.eat_keyword("move");
+  if (c.peek_punct("||")) {
+    Tok bars = c.expect_punct("||");
+    e->or1_token = Tok::at(bars.spans[0]);
+    e->or2_token = Tok::at(bars.spans[1]);
+  } else {
+    e->or1_token = c.expect_punct("|");
+    while (!c.peek_punct("|")) {
+      P<Pat> param = parse_closure_param(c);
+      if (c.peek_punct("|")) {
+        e->inputs.push(std::move(param));
+        break;
+      }
+      e->inputs.push_with_sep(std::move(param), c.expect_punct(","));
+    }
+    e->or2_token = c.expect_punct("|");
+  }
+  e->output = parse_return_type(c);
+  if (!e->output.is_default()) {
+    // A return type requires a block body.
+    auto body = make<ExprBlock>();
+    body->block = parse_body(c);
+    e->body = std::move(body);
+  } else {
+    e->body = parse_assoc(c, 0, r & kNoStruct);
+  }
+  return e;
+}
+
+// --- Atoms ------------------------------------------------------------------
+
+// struct_expr_body: '{' (field (',' field)* ','?)? ('..' expr?)? '}'
+// field: outer_attr* (ident | index) (':' expr)?
+P<Expr> parse_struct_body(Cursor& c, std::optional<QSelf> qself, Path path) {
+  auto e = make<ExprStruct>();
+  e->qself = std::move(qself);
+  e->path = std::move(path);
+  Cursor body = c.expect_group(Delim::Brace, &e->brace);
+  while (!body.eof()) {
+    if (body.peek_punct("..")) {
+      e->dot2_token = body.expect_punct("..");
+      if (!body.eof()) e->rest = parse_expr(body);
+      body.expect_end();
+      break;
+    }
+    FieldValue field;
+    parse_outer_attrs(body, field.attrs);
+    if (body.peek_ident() && !peek_underscore(body)) {
+      field.member = Member::name(body.expect_ident());
+    } else if (body.peek_literal()) {
+      field.member = Member::unnamed(body.expect_literal());
+    } else {
+      body.error("expected identifier");
+    }
+    if (body.peek_punct(":") && !body.peek_punct("::")) {
+      field.colon = body.expect_punct(":");
+      field.expr = parse_expr(body);
+    } else if (field.member.named) {
+      auto shorthand = make<ExprPath>();
+      shorthand->path = Path(field.member.ident);
+      field.expr = std::move(shorthand);
+    } else {
+      body.error("expected `:`");
+    }
+    if (body.eof()) {
+      e->fields.push(std::move(field));
+      break;
+    }
+    e->fields.push_with_sep(std::move(field), body.expect_punct(","));
+  }
+  return e;
+}
+
+// True when the invisible group ahead holds exactly a path (a `$p:path`),
+// so that `$p { ... }` is a struct literal.
+bool group_holds_path(const Cursor& c) {
+  const TokenTree* g = c.peek_group_tree(Delim::None);
+  if (!g || g->stream->empty()) return false;
+  ParseState state;
+  Cursor inner(*g->stream, g->close, &state);
+  try {
+    parse_path(inner, PathStyle::Expr);
+  } catch (const Error&) {
+    return false;
+  }
+  return inner.eof();
+}
+
+// path_expr: qpath (macro_rest | struct_expr_body)?
+P<Expr> parse_path_atom(Cursor& c, unsigned r) {
+  std::optional<QSelf> qself;
+  Path path;
+  parse_qpath(c, PathStyle::Expr, qself, path);
+  if (!qself && c.peek_punct("!") && !c.peek_punct("!=")) {
+    auto e = make<ExprMacro>();
+    e->mac = parse_macro_rest(c, std::move(path));
+    return e;
+  }
+  if (!(r & kNoStruct) && c.peek_group(Delim::Brace)) {
+    return parse_struct_body(c, std::move(qself), std::move(path));
+  }
+  auto e = make<ExprPath>();
+  e->qself = std::move(qself);
+  e->path = std::move(path);
+  return e;
+}
+
+// paren_or_tuple: '(' ')' | '(' expr ')' | '(' expr ',' (expr (',' expr)* ','?)? ')'
+P<Expr> parse_paren(Cursor& c) {
+  Delimited spans;
+  Cursor inner = c.expect_group(Delim::Paren, &spans);
+  if (inner.eof()) {
+    auto t = make<ExprTuple>();
+    t->paren = spans;
+    return t;
+  }
+  P<Expr> first = parse_expr(inner);
+  if (inner.eof()) {
+    auto e = make<ExprParen>();
+    e->paren = spans;
+    e->expr = std::move(first);
+    return e;
+  }
+  auto t = make<ExprTuple>();
+  t->paren = spans;
+  t->elems.push_with_sep(std::move(first), inner.expect_punct(","));
+  parse_expr_list(inner, t->elems);
+  return t;
+}
+
+// array: '[' (expr (',' expr)* ','?)? ']' | '[' expr ';' expr ']'
+P<Expr> parse_array(Cursor& c) {
+  Delimited spans;
+  Cursor inner = c.expect_group(Delim::Bracket, &spans);
+  if (inner.eof()) {
+    auto a = make<ExprArray>();
+    a->bracket = spans;
+    return a;
+  }
+  P<Expr> first = parse_expr(inner);
+  if (inner.peek_punct(";")) {
+    auto e = make<ExprRepeat>();
+    e->bracket = spans;
+    e->expr = std::move(first);
+    e->semi_token = inner.expect_punct(";");
+    e->len = parse_expr(inner);
+    inner.expect_end();
+    return e;
+  }
+  auto a = make<ExprArray>();
+  a->bracket = spans;
+  if (inner.eof()) {
+    a->elems.push(std::move(first));
+    return a;
+  }
+  a->elems.push_with_sep(std::move(first), inner.expect_punct(","));
+  parse_expr_list(inner, a->elems);
+  return a;
+}
+
+// group: an invisible group holding an expression (`$e:expr`)
+P<Expr> parse_group(Cursor& c, unsigned r) {
+  if (!(r & kNoStruct) && c.peek_group(Delim::Brace, 1) && group_holds_path(c)) {
+    // `$p { x: 1 }`: a struct literal whose path came in a group.
+    Path path = parse_path(c, PathStyle::Expr);
+    return parse_struct_body(c, std::nullopt, std::move(path));
+  }
+  auto e = make<ExprGroup>();
+  Cursor inner = c.expect_group(Delim::None, &e->group);
+  e->expr = parse_expr(inner);
+  inner.expect_end();
+  return e;
+}
+
+// break_expr: 'break' lifetime? expr?
+P<Expr> parse_break(Cursor& c, unsigned r) {
+  auto e = make<ExprBreak>();
+  e->break_token = c.expect_keyword("break");
+  if (c.peek_lifetime()) e->label = c.expect_lifetime();
+  bool body_brace = (r & kNoStruct) && c.peek_group(Delim::Brace);
+  if (!body_brace && peek_expr_start(c)) e->expr = parse_expr(c);
+  return e;
+}
+
+// atom: literal | path_expr | group | paren_or_tuple | array | block
+//     | label? (loop | while | for | block) | if | match | unsafe block
+//     | const block | async block | closure | break | continue | return
+//     | let_expr (conditions only) | '_'
+P<Expr> parse_atom(Cursor& c, unsigned r) {
+  if (c.peek_literal()) {
+    auto e = make<ExprLit>();
+    e->lit = c.expect_literal();
+    return e;
+  }
+  if (c.peek_keyword("true") || c.peek_keyword("false")) {
+    auto e = make<ExprLit>();
+    const TokenTree& t = c.next();
+    e->lit = Lit{t.text, t.span};
+    return e;
+  }
+  if (c.peek_group(Delim::None)) return parse_group(c, r);
+  if (c.peek_group(Delim::Paren)) return parse_paren(c);
+  if (c.peek_group(Delim::Bracket)) return parse_array(c);
+  if (c.peek_group(Delim::Brace)) {
+    auto e = make<ExprBlock>();
+    e->block = parse_block(c);
+    return e;
+  }
+  if (peek_label(c)) {
+    Label label;
+    label.name = c.expect_lifetime();
+    label.colon = c.expect_punct(":");
+    return parse_labelled(c, std::move(label));
+  }
+  if (c.peek_keyword("loop") || c.peek_keyword("while") || c.peek_keyword("for")) {
+    return parse_labelled(c, std::nullopt);
+  }
+  if (c.peek_keyword("if")) return parse_if(c);
+  if (c.peek_keyword("match")) return parse_match(c);
+  if (c.peek_keyword("unsafe")) {
+    auto e = make<ExprUnsafe>();
+    e->unsafe_token = c.expect_keyword("unsafe");
+    e->block = parse_body(c);
+    return e;
+  }
+  if (c.peek_keyword("const")) {
+    auto e = make<ExprConst>();
+    e->const_token = c.expect_keyword("const");
+    e->block = parse_body(c);
+    return e;
+  }
+  if (c.peek_keyword("async")) {
+    bool block = c.peek_group(Delim::Brace, 1) ||
+                 (c.peek_keyword("move", 1) && c.peek_group(Delim::Brace, 2));
+    if (!block) return parse_closure(c, r);
+    auto e = make<ExprAsync>();
+    e->async_token = c.expect_keyword("async");
+    e->capture = c.eat_keyword("move");
+    e->block = parse_block(c);
+    return e;
+  }
+  if (c.peek_keyword("move") || c.peek_punct("|")) return parse_closure(c, r);
+  if (c.peek_keyword("break")) return parse_break(c, r);
+  if (c.peek_keyword("continue")) {
+    auto e = make<ExprContinue>();
+    e->continue_token = c.expect_keyword("continue");
+    if (c.peek_lifetime()) e->label = c.expect_lifetime();
+    return e;
+  }
+  if (c.peek_keyword("return")) {
+    auto e = make<ExprReturn>();
+    e->return_token = c.expect_keyword("return");
+    if (peek_expr_start(c)) e->expr = parse_expr(c);
+    return e;
+  }
+  if (c.peek_keyword("let")) {
+    if (!(r & kAllowLet)) c.error("expected expression, found `let` statement");
+    return parse_let(c, r);
+  }
+  if (peek_underscore(c)) {
+    auto e = make<ExprInfer>();
+    e->underscore = Tok::at(c.next().span);
+    return e;
+  }
+  if (peek_path_start(c) || c.peek_punct("<")) return parse_path_atom(c, r);
+  c.error("expected expression");
+}
+
+// --- Postfix ----------------------------------------------------------------
+
+// A tuple index after `.`: an integer literal without suffix, or a float
+// literal `a.b` read by the lexer from `x.a.b`, which becomes two accesses.
+P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
+  Lit lit = c.expect_literal();
+  const std::string& s = lit.text;
+  auto bad = [&]() { throw Error("unexpected token", lit.span); };
+  if (s.empty() || s[0] < '0' || s[0] > '9') bad();
+  size_t i = 0;
+  bool prefixed = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o' || s[1] == 'b');
+  auto digit = [&](char ch) {
+    if (ch == '_') return true;
+    if (prefixed && s[1] == 'x') return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+    return ch >= '0' && ch <= '9';
+  };
+  if (prefixed) i = 2;
+  while (i < s.size() && digit(s[i])) ++i;
+  size_t int_end = i;
+  size_t dot_at = std::string::npos;
+  bool exponent = false;
+  if (!prefixed && i < s.size() && s[i] == '.') {
+    dot_at = i++;
+    while (i < s.size() && digit(s[i])) ++i;
+  }
+  if (!prefixed && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+      exponent = true;
+      i = j;
+      while (i < s.size() && digit(s[i])) ++i;
+    }
+  }
+  if (i < s.size()) throw Error("suffixes on a tuple index are invalid", lit.span);
+  if (dot_at != std::string::npos && dot_at + 1 == s.size()) bad();  // `x.0.`
+  auto field = make<ExprField>();
+  field->base = std::move(base);
+  field->dot_token = dot;
+  if (dot_at == std::string::npos || exponent) {
+    // Kept whole, as the compiler's parser does; it rejects the field later.
+    field->member = Member::unnamed(std::move(lit));
+    return field;
+  }
+  field->member = Member::unnamed(Lit{s.substr(0, int_end), lit.span});
+  auto outer = make<ExprField>();
+  outer->base = std::move(field);
+  outer->dot_token = Tok::at(lit.span);
+  outer->member = Member::unnamed(Lit{s.substr(dot_at + 1), lit.span});
+  outer->from_float = true;
+  return outer;
+}
+
+// dot_suffix: '.' ('await' | ident turbofish? '(' args ')' | ident | index)
+P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
+  Tok dot = c.expect_punct(".");
+  if (c.peek_keyword("await")) {
+    auto e = make<ExprAwait>();
+    e->base = std::move(base);
+    e->dot_token = dot;
+    e->await_token = c.expect_keyword("await");
+    if (c.peek_group(Delim::Paren)) c.error("incorrect use of `await`");
+    return e;
+  }
+  if (c.peek_ident() && !peek_underscore(c)) {
+    Ident name = c.expect_ident();
+    P<AngleBracketedGenericArguments> turbofish;
+    if (c.peek_punct("::")) {
+      turbofish = std::make_unique<AngleBracketedGenericArguments>(
+          parse_angle_bracketed_generic_arguments(c));
+      if (!c.peek_group(Delim::Paren)) {
+        c.error("field expressions cannot have generic arguments");
+      }
+    }
+    if (c.peek_group(Delim::Paren)) {
+      auto e = make<ExprMethodCall>();
+      e->receiver = std::move(base);
+      e->dot_token = dot;
+      e->method = std::move(name);
+      e->turbofish = std::move(turbofish);
+      Cursor args = c.expect_group(Delim::Paren, &e->paren);
+      parse_expr_list(args, e->args);
+      return e;
+    }
+    auto e = make<ExprField>();
+    e->base = std::move(base);
+    e->dot_token = dot;
+    e->member = Member::name(std::move(name));
+    return e;
+  }
+  if (c.peek_literal()) return parse_tuple_index(c, std::move(base), dot);
+  Lookahead1 la(c);
+  la.keyword("await");
+  la.ident();
+  la.literal();
+  la.error();
+}
+
+// postfix: atom ('?' | dot_suffix | '(' args ')' | '[' expr ']')*
+// At a statement's start a block-like expression takes only `?` and `.`.
+P<Expr> parse_postfix(Cursor& c, P<Expr> e, unsigned r) {
+  for (;;) {
+    if (c.peek_punct("?")) {
+      auto t = make<ExprTry>();
+      t->expr = std::move(e);
+      t->question_token = c.expect_punct("?");
+      e = std::move(t);
+    } else if (peek_dot(c)) {
+      e = parse_dot_suffix(c, std::move(e));
+    } else if ((r & kStmt) && expr_is_block_like(*e)) {
+      return e;
+    } else if (c.peek_group(Delim::Paren)) {
+      auto call = make<ExprCall>();
+      call->func = std::move(e);
+      Cursor args = c.expect_group(Delim::Paren, &call->paren);
+      parse_expr_list(args, call->args);
+      e = std::move(call);
+    } else if (c.peek_group(Delim::Bracket)) {
+      auto index = make<ExprIndex>();
+      index->expr = std::move(e);
+      Cursor inner = c.expect_group(Delim::Bracket, &index->bracket);
+      index->index = parse_expr(inner);
+      inner.expect_end();
+      e = std::move(index);
+    } else {
+      return e;
+    }
+  }
+}
+
+// --- Prefix -----------------------------------------------------------------
+
+P<Expr> parse_operand(Cursor& c, unsigned r) {
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  return parse_prefix(c, r, std::move(attrs));
+}
+
+// reference_rest: 'raw' ('const' | 'mut') operand | 'mut'? operand
+// (after the `&`)
+P<Expr> parse_reference_rest(Cursor& c, Tok and_token, unsigned r) {
+  if (c.peek_any_ident() && c.peek()->is_keyword("raw") &&
+      (c.peek_keyword("const", 1) || c.peek_keyword("mut", 1))) {
+    auto e = make<ExprRawAddr>();
+    e->and_token = and_token;
+    e->raw_token = Tok::at(c.next().span);
+    e->is_mut = c.peek_keyword("mut");
+    e->mutability = Tok::at(c.next().span);
+    e->expr = parse_operand(c, r);
+    return e;
+  }
+  auto e = make<ExprReference>();
+  e->and_token = and_token;
+  e->mutability = c.eat_keyword("mut");
+  e->expr = parse_operand(c, r);
+  return e;
+}
+
+// prefix: ('!' | '-' | '*' | '&' | '&&') outer_attr* prefix | postfix
+P<Expr> parse_prefix(Cursor& c, unsigned r, std::vector<Attribute> attrs) {
+  unsigned sub = r & kNoStruct;
+  auto unary = [&](UnOp op) {
+    DepthGuard g(c);
+    auto e = make<ExprUnary>();
+    e->op = op;
+    e->op_token = Tok::at(c.next().span);
+    e->expr = parse_operand(c, sub);
+    return with_attrs(std::move(e), std::move(attrs));
+  };
+  if (c.peek_punct("!")) return unary(UnOp::Not);
+  if (c.peek_punct("-")) return unary(UnOp::Neg);
+  if (c.peek_punct("*")) return unary(UnOp::Deref);
+  if (c.peek_punct("&&")) {
+    // `&&x` is a reference to a reference, one per character.
+    DepthGuard g(c);
+    Tok both = c.expect_punct("&&");
+    auto outer = make<ExprReference>();
+    outer->and_token = Tok::at(both.spans[0]);
+    outer->expr = parse_reference_rest(c, Tok::at(both.spans[1]), sub);
+    return with_attrs(std::move(outer), std::move(attrs));
+  }
+  if (c.peek_punct("&")) {
+    DepthGuard g(c);
+    Tok amp = c.expect_punct("&");
+    return with_attrs(parse_reference_rest(c, amp, sub), std::move(attrs));
+  }
+  P<Expr> e = parse_atom(c, r);
+  e = parse_postfix(c, std::move(e), r);
+  return with_attrs(std::move(e), std::move(attrs));
+}
+
+// --- Binary operators -----------------------------------------------------
+
+// A `..` or `..=` with no start: `..`, `..b`, `..=b`.
+P<Expr> parse_prefix_range(Cursor& c, unsigned r, std::vector<Attribute> attrs) {
+  auto e = make<ExprRange>();
+  if (c.peek_punct("..=")) {
+    e->limits = RangeLimits::Closed;
+    e->limits_token = c.expect_punct("..=");
+  } else {
+    e->limits_token = c.expect_punct("..");
+  }
+  if (peek_range_end(c, r)) e->end = parse_assoc(c, kPrecRange + 1, r & kNoStruct);
+  if (e->limits == RangeLimits::Closed && !e->end) {
+    throw Error("inclusive range with no end", e->limits_token.span());
+  }
+  return with_attrs(std::move(e), std::move(attrs));
+}
+
+// assoc: prefix_range | prefix (binop assoc)*   (operators of at least min_prec)
+P<Expr> parse_assoc(Cursor& c, int min_prec, unsigned r) {
+  DepthGuard g(c);
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  if (peek_range_start(c)) return parse_prefix_range(c, r, std::move(attrs));
+  P<Expr> lhs = parse_prefix(c, r, std::move(attrs));
+  if ((r & kStmt) && expr_is_block_like(*lhs)) return lhs;
+  return parse_assoc_rest(c, min_prec, r, std::move(lhs));
+}
+
+// A postfix form cannot follow a cast without parentheses.
+void check_after_cast(const Cursor& c) {
+  if (peek_dot(c)) {
+    if (c.peek_keyword("await", 1)) c.error("cast cannot be followed by `.await`");
+    bool call = c.peek_any_ident(1) && (c.peek_group(Delim::Paren, 2) || c.peek_punct("::", 2));
+    c.error(call ? "cast cannot be followed by a method call"
+                 : "cast cannot be followed by a field access");
+  }
+  if (c.peek_punct("?")) c.error("cast cannot be followed by `?`");
+  if (c.peek_group(Delim::Bracket)) c.error("cast cannot be followed by indexing");
+}
+
+// The operators after a first operand, by precedence climbing.
+P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs) {
+  const unsigned sub = r & kNoStruct;
+  const bool cond = r & kAllowLet;
+  // In a condition: the first `let` of the `&&` chain that `lhs` is.
+  std::optional<Span> let_span;
+  if (cond) {
+    if (const auto* let = node_as<ExprLet>(*lhs)) let_span = let->let_token.span();
+  }
+  for (;;) {
+    std::optional<Op> op = peek_op(c);
+    if (!op || op->prec < min_prec) return lhs;
+    if (let_span && op->prec < kPrecAnd) {
+      if (op->form == OpForm::Binary && op->bin == BinOp::Or) {
+        c.error("`||` operators are not supported in let chain conditions");
+      }
+      throw Error("expected expression, found `let` statement", *let_span);
+    }
+    switch (op->form) {
+      case OpForm::Cast: {
+        auto e = make<ExprCast>();
+        e->expr = std::move(lhs);
+        e->as_token = c.expect_keyword("as");
+        e->ty = parse_type_no_plus(c);
+        check_after_cast(c);
+        lhs = std::move(e);
+        continue;
+      }
+      case OpForm::Range: {
+        auto e = make<ExprRange>();
+        e->start = std::move(lhs);
+        e->limits = op->limits;
+        e->limits_token = c.expect_punct(op->text);
+        if (peek_range_end(c, r)) e->end = parse_assoc(c, kPrecRange + 1, sub);
+        if (e->limits == RangeLimits::Closed && !e->end) {
+          throw Error("inclusive range with no end", e->limits_token.span());
+        }
+        // Nothing binary may follow a range: `a..b..c` and `a..b = c` are
+        // errors left to the caller.
+        return e;
+      }
+      case OpForm::Assign: {
+        auto e = make<ExprAssign>();
+        e->left = std::move(lhs);
+        e->eq_token = c.expect_punct("=");
+        e->right = parse_assoc(c, kPrecAssign, sub);
+        lhs = std::move(e);
+        continue;
+      }
+      case OpForm::CompoundAssign:
+      case OpForm::Binary: {
+        if (op->form == OpForm::Binary && is_comparison(op->bin)) {
+          const auto* prev = node_as<ExprBinary>(*lhs);
+          if (prev && is_comparison(prev->op) && prev->attrs.empty()) {
+            c.error("comparison operators cannot be chained");
+          }
+        }
+        auto e = make<ExprBinary>();
+        e->left = std::move(lhs);
+        e->op = op->bin;
+        e->op_token = c.expect_punct(op->text);
+        bool and_in_cond = cond && op->bin == BinOp::And && op->form == OpForm::Binary;
+        if (and_in_cond && !(r & kLetChains) && let_span) {
+          throw Error("let chains are only allowed in Rust 2024 or later", *let_span);
+        }
+        int rhs_prec = op->form == OpForm::CompoundAssign ? kPrecAssign : op->prec + 1;
+        e->right = parse_assoc(c, rhs_prec, and_in_cond ? (sub | (r & (kAllowLet | kLetChains))) : sub);
+        if (and_in_cond) {
+          if (const auto* let = node_as<ExprLet>(*e->right)) {
+            if (!(r & kLetChains)) {
+              throw Error("let chains are only allowed in Rust 2024 or later",
+                          let->let_token.span());
+            }
+            if (!let_span) let_span = let->let_token.span();
+          }
+        }
+        lhs = std::move(e);
+        continue;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// --- Entry points -------------------------------------------------------------
+
+P<Expr> parse_expr(Cursor& c) { return parse_assoc(c, 0, kNone); }
+
+P<Expr> parse_expr_no_struct(Cursor& c) { return parse_assoc(c, 0, kNoStruct); }
 
 bool peek_expr_start(const Cursor& c) {
-  (void)c;
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  switch (t->kind) {
+    case tok::Kind::Literal:
+    case tok::Kind::Group:
+      return true;
+    case tok::Kind::Ident: {
+      if (t->raw || !is_keyword(t->text)) return true;
+      static constexpr const char* kExprKeywords[] = {
+          "async", "break", "const",  "continue", "false", "for",  "if",    "let",  "loop",
+          "match", "move",  "return", "true",     "unsafe", "while", "self", "Self", "super",
+          "crate",
+      };
+      for (const char* kw : kExprKeywords) {
+        if (t->text == kw) return true;
+      }
+      return false;
+    }
+    case tok::Kind::Punct:
+      switch (t->ch) {
+        case '!': case '-': case '*': case '&': case '|': case '<': case '#':
+          return true;
+        case ':':
+          return c.peek_punct("::");
+        case '.':
+          return c.peek_punct("..");
+        case '\'':
+          return c.peek_lifetime();
+        default:
+          return false;
+      }
+  }
   return false;
 }
 
 bool expr_is_block_like(const Expr& e) {
-  (void)e;
-  return false;
+  switch (e.kind) {
+    case ExprKind::If:
+    case ExprKind::Match:
+    case ExprKind::Block:
+    case ExprKind::While:
+    case ExprKind::Loop:
+    case ExprKind::ForLoop:
+    case ExprKind::Unsafe:
+    case ExprKind::Const:
+      return true;
+    case ExprKind::Group:
+      return expr_is_block_like(*static_cast<const ExprGroup&>(e).expr);
+    default:
+      return false;
+  }
 }
+
+namespace detail {
+
+P<Expr> parse_stmt_expr(Cursor& c, std::vector<Attribute> attrs) {
+  DepthGuard g(c);
+  if (peek_range_start(c)) return parse_prefix_range(c, kStmt, std::move(attrs));
+  P<Expr> lhs = parse_prefix(c, kStmt, std::move(attrs));
+  if (expr_is_block_like(*lhs)) return lhs;
+  return parse_assoc_rest(c, 0, kStmt, std::move(lhs));
+}
+
+P<Expr> continue_stmt_expr(Cursor& c, P<Expr> lhs) {
+  DepthGuard g(c);
+  lhs = parse_postfix(c, std::move(lhs), kStmt);
+  return parse_assoc_rest(c, 0, kStmt, std::move(lhs));
+}
+
+bool expr_ends_with_brace(const Expr& e) {
+  const Expr* cur = &e;
+  for (;;) {
+    switch (cur->kind) {
+      case ExprKind::If:
+      case ExprKind::Match:
+      case ExprKind::Block:
+      case ExprKind::While:
+      case ExprKind::Loop:
+      case ExprKind::ForLoop:
+      case ExprKind::Unsafe:
+      case ExprKind::Const:
+      case ExprKind::Async:
+      case ExprKind::Struct:
+        return true;
+      case ExprKind::Macro:
+        return static_cast<const ExprMacro*>(cur)->mac.delim == Delim::Brace;
+      case ExprKind::Closure:
+        cur = static_cast<const ExprClosure*>(cur)->body.get();
+        continue;
+      case ExprKind::Unary:
+        cur = static_cast<const ExprUnary*>(cur)->expr.get();
+        continue;
+      case ExprKind::Reference:
+        cur = static_cast<const ExprReference*>(cur)->expr.get();
+        continue;
+      case ExprKind::RawAddr:
+        cur = static_cast<const ExprRawAddr*>(cur)->expr.get();
+        continue;
+      case ExprKind::Binary:
+        cur = static_cast<const ExprBinary*>(cur)->right.get();
+        continue;
+      case ExprKind::Assign:
+        cur = static_cast<const ExprAssign*>(cur)->right.get();
+        continue;
+      case ExprKind::Let:
+        cur = static_cast<const ExprLet*>(cur)->expr.get();
+        continue;
+      case ExprKind::Range: {
+        const auto* range = static_cast<const ExprRange*>(cur);
+        if (!range->end) return false;
+        cur = range->end.get();
+        continue;
+      }
+      case ExprKind::Return: {
+        const auto* ret = static_cast<const ExprReturn*>(cur);
+        if (!ret->expr) return false;
+        cur = ret->expr.get();
+        continue;
+      }
+      case ExprKind::Break: {
+        const auto* brk = static_cast<const ExprBreak*>(cur);
+        if (!brk->expr) return false;
+        cur = brk->expr.get();
+        continue;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+}  // namespace detail
 
 }  // namespace kestrel::syntax

@@ -1,28 +1,190 @@
 // Blocks and statements: parsing, printing and walks.
+#include <string>
+
+#include "syntax/expr_detail.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel::syntax {
 
 // --- Parsing ---------------------------------------------------------------
 
+namespace {
+
+// The statement after a `let` has been seen: the `let` keyword, then
+// pattern, optional type, initializer and diverging `else`.
+// local: 'let' pat (':' type)? ('=' expr ('else' block)?)? ';'
+// Inside an invisible group the `;` may be missing at the group's end.
+P<Stmt> parse_local(Cursor& c, std::vector<Attribute> attrs, bool in_group) {
+  auto s = std::make_unique<StmtLocal>();
+  s->attrs = std::move(attrs);
+  s->let_token = c.expect_keyword("let");
+  s->pat = parse_pat(c);
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    auto typed = std::make_unique<PatType>();
+    typed->pat = std::move(s->pat);
+    typed->colon = c.expect_punct(":");
+    typed->ty = parse_type(c);
+    s->pat = std::move(typed);
+  }
+  if (c.peek_punct("=") && !c.peek_punct("==") && !c.peek_punct("=>")) {
+    LocalInit init;
+    init.eq_token = c.expect_punct("=");
+    init.expr = parse_expr(c);
+    if (c.peek_keyword("else")) {
+      if (detail::expr_ends_with_brace(*init.expr)) {
+        c.error("right curly brace `}` before `else` in a `let...else` statement not allowed");
+      }
+      if (const auto* bin = node_as<ExprBinary>(*init.expr)) {
+        if (bin->op == BinOp::And || bin->op == BinOp::Or) {
+          throw Error(std::string("a `") + binop_text(bin->op) +
+                          "` expression cannot be directly assigned in `let...else`",
+                      bin->op_token.span());
+        }
+      }
+      init.else_token = c.expect_keyword("else");
+      if (!c.peek_group(Delim::Brace)) c.error("expected curly braces");
+      init.diverge = std::make_unique<Block>(parse_block(c));
+    }
+    s->init = std::move(init);
+  }
+  if (!(in_group && c.eof())) s->semi_token = c.expect_punct(";");
+  return s;
+}
+
+// True when the tokens ahead are a macro invocation `a::b!(...)`: a path
+// of plain segments, `!`, and a delimited group.
+bool peek_stmt_macro(const Cursor& c) {
+  size_t n = 0;
+  if (c.peek_punct("::")) n = 2;
+  if (!c.peek_any_ident(n)) return false;
+  ++n;
+  while (c.peek_punct("::", n)) {
+    if (!c.peek_any_ident(n + 2)) return false;
+    n += 3;
+  }
+  if (!c.peek_punct("!", n) || c.peek_punct("!=", n)) return false;
+  return c.peek_group(Delim::Paren, n + 1) || c.peek_group(Delim::Bracket, n + 1) ||
+         c.peek_group(Delim::Brace, n + 1);
+}
+
+// stmt_macro: path '!' delim_group ';'?   (or an expression it starts)
+P<Stmt> parse_macro_stmt(Cursor& c, std::vector<Attribute> attrs) {
+  Path path = parse_path(c, PathStyle::Mod);
+  Macro mac = parse_macro_rest(c, std::move(path));
+  bool braces = mac.delim == Delim::Brace;
+  bool continued = braces ? (c.peek_punct(".") && !c.peek_punct("..")) || c.peek_punct("?")
+                          : !c.peek_punct(";") && !c.eof();
+  if (!continued && (braces || c.peek_punct(";"))) {
+    auto s = std::make_unique<StmtMacro>();
+    s->attrs = std::move(attrs);
+    s->mac = std::move(mac);
+    s->semi = c.eat_punct(";");
+    return s;
+  }
+  auto e = std::make_unique<ExprMacro>();
+  e->attrs = std::move(attrs);
+  e->mac = std::move(mac);
+  auto s = std::make_unique<StmtExpr>();
+  s->expr = continued ? detail::continue_stmt_expr(c, std::move(e)) : std::move(e);
+  if (!c.eof()) s->semi = c.expect_punct(";");
+  return s;
+}
+
+// True when the invisible group ahead holds a statement that is not an
+// expression: a `let` or an item, after any outer attributes.
+bool peek_stmt_group(const Cursor& c) {
+  const TokenTree* g = c.peek_group_tree(Delim::None);
+  if (!g) return false;
+  ParseState state;
+  Cursor inner(*g->stream, g->close, &state);
+  std::vector<Attribute> attrs;
+  try {
+    parse_outer_attrs(inner, attrs);
+  } catch (const Error&) {
+    return false;
+  }
+  return inner.peek_keyword("let") || peek_item_start(inner);
+}
+
+// stmt_group: invisible_group(outer_attr* (local | item)) ';'?
+P<Stmt> parse_stmt_group(Cursor& c) {
+  auto s = std::make_unique<StmtGroup>();
+  Cursor inner = c.expect_group(Delim::None, &s->group);
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(inner, attrs);
+  if (inner.peek_keyword("let")) {
+    s->stmt = parse_local(inner, std::move(attrs), true);
+  } else {
+    auto item = std::make_unique<StmtItem>();
+    item->item = parse_item_with_attrs(inner, std::move(attrs));
+    s->stmt = std::move(item);
+  }
+  inner.expect_end();
+  s->semi = c.eat_punct(";");
+  return s;
+}
+
+}  // namespace
+
+bool peek_item_start(const Cursor& c) {
+  const TokenTree* t = c.peek();
+  if (!t || !t->is_ident() || t->raw) return false;
+  const std::string& kw = t->text;
+  if (kw == "fn" || kw == "pub" || kw == "struct" || kw == "enum" || kw == "trait" ||
+      kw == "impl" || kw == "type" || kw == "mod" || kw == "use" || kw == "extern" ||
+      kw == "static") {
+    return true;
+  }
+  // `const {}` and `unsafe {}` are block expressions.
+  if (kw == "const" || kw == "unsafe") return !c.peek_group(Delim::Brace, 1);
+  if (kw == "async") {
+    return c.peek_keyword("fn", 1) || c.peek_keyword("unsafe", 1) || c.peek_keyword("extern", 1);
+  }
+  if (kw == "union") return c.peek_ident(1) && !peek_underscore(c, 1);
+  if (kw == "auto") return c.peek_keyword("trait", 1);
+  if (kw == "macro_rules") return c.peek_punct("!", 1) && c.peek_ident(2);
+  return false;
+}
+
 Block parse_block(Cursor& c) {
-  (void)c;
-  throw InternalError{"not implemented: parse_block"};
+  DepthGuard g(c);
+  Block b;
+  Cursor inner = c.expect_group(Delim::Brace, &b.brace);
+  parse_inner_attrs(inner, b.inner_attrs);
+  b.stmts = parse_block_stmts(inner);
+  return b;
 }
 
 std::vector<P<Stmt>> parse_block_stmts(Cursor& c) {
-  (void)c;
-  throw InternalError{"not implemented: parse_block_stmts"};
+  std::vector<P<Stmt>> stmts;
+  while (!c.eof()) stmts.push_back(parse_stmt(c));
+  return stmts;
 }
 
 P<Stmt> parse_stmt(Cursor& c) {
-  (void)c;
-  throw InternalError{"not implemented: parse_stmt"};
-}
-
-bool peek_item_start(const Cursor& c) {
-  (void)c;
-  return false;
+  if (c.peek_punct(";")) {
+    auto s = std::make_unique<StmtEmpty>();
+    s->semi = c.expect_punct(";");
+    return s;
+  }
+  if (c.peek_group(Delim::None) && peek_stmt_group(c)) return parse_stmt_group(c);
+  std::vector<Attribute> attrs;
+  parse_outer_attrs(c, attrs);
+  if (c.peek_keyword("let")) return parse_local(c, std::move(attrs), false);
+  if (peek_item_start(c)) {
+    auto s = std::make_unique<StmtItem>();
+    s->item = parse_item_with_attrs(c, std::move(attrs));
+    return s;
+  }
+  if (peek_stmt_macro(c)) return parse_macro_stmt(c, std::move(attrs));
+  auto s = std::make_unique<StmtExpr>();
+  s->expr = detail::parse_stmt_expr(c, std::move(attrs));
+  if (c.peek_punct(";")) {
+    s->semi = c.expect_punct(";");
+  } else if (!c.eof() && !expr_is_block_like(*s->expr)) {
+    c.error("expected `;`");
+  }
+  return s;
 }
 
 // --- Printing --------------------------------------------------------------
@@ -59,7 +221,7 @@ void print(Printer& p, const StmtLocal& node) {
   p.keyword("let", node.let_token);
   print(p, *node.pat);
   if (node.init) print(p, *node.init);
-  p.punct(";", node.semi_token);
+  if (node.semi_token) p.punct(";", *node.semi_token);
 }
 
 void print(Printer& p, const StmtItem& node) { print(p, *node.item); }

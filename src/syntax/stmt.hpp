@@ -56,7 +56,9 @@ struct StmtLocal : Stmt {
   Tok let_token;
   P<Pat> pat;
   std::optional<LocalInit> init;
-  Tok semi_token;
+  // Absent only for a `let` inside an invisible group (`$s:stmt`), which
+  // the compiler hands over without its `;`.
+  std::optional<Tok> semi_token;
 };
 
 // An item among the statements (`fn`, `struct`, `impl`, `use`,
@@ -80,7 +82,9 @@ struct StmtExpr : Stmt {
 
 // A macro invocation standing as a statement: `m! { ... }` (no `;`
 // needed) or `m!(...);`. An invocation that an operator or a method call
-// continues (`m!(x).len()`, `m!() + 1`) is an expression statement instead.
+// continues (`m!(x).len()`, `m!() + 1`, `m! {}.len()`) is an expression
+// statement instead, and so is `m!(...)` or `m![...]` ending the block
+// without `;` (the block's value).
 struct StmtMacro : Stmt {
   static constexpr StmtKind KIND = StmtKind::Macro;
   StmtMacro() : Stmt(KIND) {}

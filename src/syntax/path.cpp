@@ -225,6 +225,7 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
 
 // generic_arg: lifetime | const_arg | assoc_item_or_type | type
 P<GenericArgument> parse_generic_argument(Cursor& c) {
+  DepthGuard guard(c);
   if (c.peek_lifetime()) {
     auto arg = std::make_unique<GenericArgumentLifetime>();
     arg->lifetime = c.expect_lifetime();

@@ -1,0 +1,267 @@
+// Paths: segments and their generic arguments in the three path styles,
+// qualified self types, and the errors of malformed argument lists.
+#include <gtest/gtest.h>
+
+#include "syntax_testing.hpp"
+
+namespace kestrel::syntax {
+namespace {
+
+using testing::normalized;
+using testing::parse_and_print;
+using testing::parse_error;
+
+auto path_in(PathStyle style) {
+  return [style](Cursor& c) { return parse_path(c, style); };
+}
+
+struct QPath {
+  std::optional<QSelf> qself;
+  Path path;
+};
+
+void print(Printer& p, const QPath& q) { print_qpath(p, q.qself, q.path); }
+
+auto qpath_in(PathStyle style) {
+  return [style](Cursor& c) {
+    QPath q;
+    parse_qpath(c, style, q.qself, q.path);
+    return q;
+  };
+}
+
+TEST(Path, TypeStylePathsPrintBackWithTheirSpans) {
+  const char* cases[] = {
+      "a",
+      "::a::b",
+      "self::a",
+      "super::super::a",
+      "crate::a::B",
+      "Self::Out",
+      "r#type::x",
+      "Vec<u8>",
+      "Vec<Vec<u8>>",
+      "HashMap<K, V,>",
+      "a::b<T>::c<U>",
+      "a::<T>",
+      "Iterator<Item = u8>",
+      "Lending<Item<'a> = &'a u8>",
+      "Tr<Item: Send + 'a>",
+      "Tr<Item:>",
+      "A<'a, 'static>",
+      "Fn()",
+      "Fn(u8, &str,) -> bool",
+      "FnMut(u8) -> Box<dyn Error>",
+      "A<<T as Tr>::Out>",
+      "A<fn(u8) -> u8, [u8]>",
+      "A<mac!(x)>",
+  };
+  for (const char* src : cases) {
+    auto out = parse_and_print(src, path_in(PathStyle::Type));
+    EXPECT_EQ(out.error, "") << src;
+    EXPECT_EQ(out.printed, normalized(src)) << src;
+    EXPECT_TRUE(out.spans_kept) << src;
+  }
+}
+
+// Const arguments and array lengths are expressions.
+TEST(Path, ConstArgumentsPrintBackWithTheirSpans) {
+  const char* cases[] = {
+      "Tr<N = 3>",
+      "A<3, -1, true, 'x'>",
+      "A<{ N + 1 }>",
+      "A<[u8; 4]>",
+  };
+  for (const char* src : cases) {
+    auto out = parse_and_print(src, path_in(PathStyle::Type));
+    EXPECT_EQ(out.error, "") << src;
+    EXPECT_EQ(out.printed, normalized(src)) << src;
+    EXPECT_TRUE(out.spans_kept) << src;
+  }
+}
+
+TEST(Path, GenericArgumentKinds) {
+  struct Case {
+    const char* src;
+    GenericArgumentKind kind;
+  };
+  const Case cases[] = {
+      {"A<'a>", GenericArgumentKind::Lifetime},
+      {"A<T>", GenericArgumentKind::Type},
+      // A bare identifier may name a const parameter but parses as a type.
+      {"A<N>", GenericArgumentKind::Type},
+      {"A<N::M>", GenericArgumentKind::Type},
+      {"A<Item<u8>>", GenericArgumentKind::Type},
+      {"A<Fn(u8)>", GenericArgumentKind::Type},
+      {"A<3>", GenericArgumentKind::Const},
+      {"A<-3>", GenericArgumentKind::Const},
+      {"A<false>", GenericArgumentKind::Const},
+      {"A<{ 1 }>", GenericArgumentKind::Const},
+      {"A<Item = T>", GenericArgumentKind::AssocType},
+      {"A<Item<'a> = T>", GenericArgumentKind::AssocType},
+      {"A<N = 3>", GenericArgumentKind::AssocConst},
+      {"A<N = { 3 }>", GenericArgumentKind::AssocConst},
+      {"A<Item: Send>", GenericArgumentKind::Constraint},
+      {"A<Item<'a>: Send>", GenericArgumentKind::Constraint},
+  };
+  for (const Case& tc : cases) {
+    auto lexed = testing::lex_source(tc.src);
+    Path path = testing::parse_ok(lexed, path_in(PathStyle::Type));
+    ASSERT_EQ(path.segments.size(), 1u) << tc.src;
+    const auto& args = path.segments[0].arguments.angle_bracketed;
+    ASSERT_TRUE(args) << tc.src;
+    ASSERT_EQ(args->args.size(), 1u) << tc.src;
+    EXPECT_EQ(args->args[0]->kind, tc.kind) << tc.src;
+  }
+}
+
+TEST(Path, AssociatedItemKeepsItsOwnGenerics) {
+  auto lexed = testing::lex_source("Tr<Item<'a, T> = u8>");
+  Path path = testing::parse_ok(lexed, path_in(PathStyle::Type));
+  const auto* assoc =
+      node_as<AssocType>(*path.segments[0].arguments.angle_bracketed->args[0]);
+  ASSERT_TRUE(assoc);
+  EXPECT_EQ(assoc->ident.text, "Item");
+  ASSERT_TRUE(assoc->generics);
+  EXPECT_EQ(assoc->generics->args.size(), 2u);
+  EXPECT_EQ(testing::text(to_tokens(*assoc->ty)), "u8");
+}
+
+TEST(Path, ParenthesizedArgumentsReturnTypeEndsAtPlus) {
+  // In `Fn() -> u8 + Send` the `+` belongs to the enclosing bound list.
+  auto out = parse_and_print("Fn() -> u8 + Send", path_in(PathStyle::Type));
+  EXPECT_EQ(out.error, "unexpected token @ 12");
+}
+
+TEST(Path, StylesDecideWhereArgumentsMayStand) {
+  struct Case {
+    PathStyle style;
+    const char* src;
+    const char* printed;  // what the path takes; the rest is left
+  };
+  const Case cases[] = {
+      {PathStyle::Expr, "a::b::<T>::c", "a :: b :: < T > :: c"},
+      {PathStyle::Expr, "a < b", "a"},
+      {PathStyle::Expr, "f(x)", "f"},
+      {PathStyle::Type, "a::b<T>", "a :: b < T >"},
+      {PathStyle::Mod, "a::b<T>", "a :: b"},
+      {PathStyle::Mod, "a::b::<T>", "a :: b"},
+      // `::` not followed by a segment is left for the caller (use trees).
+      {PathStyle::Mod, "a::{b, c}", "a"},
+      {PathStyle::Mod, "a::*", "a"},
+  };
+  for (const Case& tc : cases) {
+    auto lexed = testing::lex_source(tc.src);
+    ParseState state;
+    Cursor c(lexed.tokens, Span::call_site(), &state);
+    Path path = parse_path(c, tc.style);
+    EXPECT_EQ(testing::text(to_tokens(path)), normalized(tc.printed)) << tc.src;
+  }
+}
+
+TEST(Path, PathHelpers) {
+  auto lexed = testing::lex_source("Send");
+  Path send = testing::parse_ok(lexed, path_in(PathStyle::Type));
+  EXPECT_TRUE(send.is_ident("Send"));
+  EXPECT_FALSE(send.is_ident("Sync"));
+  for (const char* src : {"::Send", "a::Send", "Send<T>"}) {
+    auto other_lexed = testing::lex_source(src);
+    Path other = testing::parse_ok(other_lexed, path_in(PathStyle::Type));
+    EXPECT_FALSE(other.is_ident("Send")) << src;
+    EXPECT_EQ(other.get_ident(), nullptr) << src;
+  }
+}
+
+TEST(Path, QualifiedPathsKeepTheTraitSegmentCount) {
+  struct Case {
+    PathStyle style;
+    const char* src;
+    size_t position;
+    size_t segments;
+    bool has_as;
+  };
+  const Case cases[] = {
+      {PathStyle::Type, "<T as Trait>::Out", 1, 2, true},
+      {PathStyle::Type, "<T as ::a::Tr<u8>>::Out::More", 2, 4, true},
+      {PathStyle::Type, "<T>::Out", 0, 1, false},
+      {PathStyle::Type, "<<T as A>::B as C>::D", 1, 2, true},
+      {PathStyle::Expr, "<[T]>::len", 0, 1, false},
+      {PathStyle::Expr, "<Vec<T>>::new::<u8>", 0, 1, false},
+      {PathStyle::Expr, "<T as Default>::default", 1, 2, true},
+      {PathStyle::Type, "plain::path", 0, 2, false},
+  };
+  for (const Case& tc : cases) {
+    auto out = parse_and_print(tc.src, qpath_in(tc.style));
+    EXPECT_EQ(out.error, "") << tc.src;
+    EXPECT_EQ(out.printed, normalized(tc.src)) << tc.src;
+    EXPECT_TRUE(out.spans_kept) << tc.src;
+
+    auto lexed = testing::lex_source(tc.src);
+    QPath q = testing::parse_ok(lexed, qpath_in(tc.style));
+    EXPECT_EQ(q.path.segments.size(), tc.segments) << tc.src;
+    if (std::string(tc.src).front() != '<') {
+      EXPECT_FALSE(q.qself) << tc.src;
+      continue;
+    }
+    ASSERT_TRUE(q.qself) << tc.src;
+    EXPECT_EQ(q.qself->position, tc.position) << tc.src;
+    EXPECT_EQ(q.qself->as_token.has_value(), tc.has_as) << tc.src;
+  }
+}
+
+TEST(Path, QualifiedSelfWithoutTraitUsesLeadingColonForTheSeparator) {
+  auto lexed = testing::lex_source("<T>::Out");
+  QPath q = testing::parse_ok(lexed, qpath_in(PathStyle::Type));
+  ASSERT_TRUE(q.path.leading_colon);
+  // The `::` after `>` is tokens 3 and 4.
+  EXPECT_EQ(q.path.leading_colon->spans[0], lexed.tokens[3].span);
+  EXPECT_EQ(q.path.leading_colon->spans[1], lexed.tokens[4].span);
+}
+
+TEST(Path, Errors) {
+  struct Case {
+    PathStyle style;
+    bool qualified;
+    const char* src;
+    const char* error;
+  };
+  const Case cases[] = {
+      {PathStyle::Type, false, "::", "unexpected end of input, expected identifier @ 0"},
+      {PathStyle::Type, false, "a::b::", "unexpected token @ 5"},
+      {PathStyle::Type, false, "_", "expected identifier @ 1"},
+      {PathStyle::Type, false, "fn", "expected identifier @ 1"},
+      {PathStyle::Type, false, "a<T U>", "expected `,` or `>` @ 5"},
+      {PathStyle::Type, false, "a<T", "unexpected end of input, expected `,` or `>` @ 0"},
+      {PathStyle::Type, false, "a<,>", "expected type @ 3"},
+      {PathStyle::Type, false, "Fn(u8 u8)", "expected `,` @ 7"},
+      {PathStyle::Type, false, "Tr<Item = >", "expected type @ 11"},
+      {PathStyle::Type, true, "<T as Tr>", "unexpected end of input, expected `::` @ 0"},
+      {PathStyle::Type, true, "<T Tr>::x", "expected `as` or `>` @ 4"},
+      {PathStyle::Type, true, "<T as Tr U>::x", "expected `>` @ 10"},
+      {PathStyle::Type, true, "<T>::", "unexpected end of input, expected identifier @ 0"},
+  };
+  for (const Case& tc : cases) {
+    std::string got = tc.qualified ? parse_error(tc.src, qpath_in(tc.style))
+                                   : parse_error(tc.src, path_in(tc.style));
+    EXPECT_EQ(got, tc.error) << tc.src;
+  }
+}
+
+// Records the identifiers and lifetimes a walk meets, in order.
+struct Recorder : VisitMut {
+  std::vector<std::string> seen;
+  void visit_ident(Ident& id) override { seen.push_back(id.text); }
+  void visit_lifetime(Lifetime& lt) override { seen.push_back("'" + lt.ident.text); }
+};
+
+TEST(Path, WalkVisitsSegmentsAndArgumentsInSourceOrder) {
+  auto lexed = testing::lex_source("a::B<'x, C, Item = D, N: E>::f(G) -> H");
+  Path path = testing::parse_ok(lexed, path_in(PathStyle::Type));
+  Recorder r;
+  r.visit_path(path);
+  std::vector<std::string> want = {"a", "B", "'x", "C", "Item", "D", "N", "E", "f", "G", "H"};
+  EXPECT_EQ(r.seen, want);
+}
+
+}  // namespace
+}  // namespace kestrel::syntax

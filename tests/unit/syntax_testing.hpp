@@ -1,0 +1,125 @@
+// Helpers for the syntax-layer tests of attributes, paths, generics and
+// types: lex a one-line source with positions, run a parse entry point over
+// all of it, print the result back, and describe errors by message and
+// column.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+#include "syntax/tree.hpp"
+#include "token/lexer.hpp"
+#include "token/print.hpp"
+#include "token/source_map.hpp"
+
+namespace kestrel::syntax::testing {
+
+struct Lexed {
+  tok::SpanTable table;
+  TokenStream tokens;
+};
+
+inline Lexed lex_source(std::string_view src) {
+  Lexed out;
+  tok::LexError err;
+  if (!tok::lex(src, out.table, out.tokens, err)) {
+    ADD_FAILURE() << "lexing `" << src << "` failed: " << err.message;
+  }
+  return out;
+}
+
+// Whether `a` and `b` carry the same spans token for token (groups: whole,
+// open and close), assuming they hold the same tokens.
+inline bool same_spans(const TokenStream& a, const TokenStream& b, std::string* where) {
+  if (a.size() != b.size()) {
+    *where = "stream lengths differ";
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TokenTree& x = a[i];
+    const TokenTree& y = b[i];
+    bool same = x.span == y.span;
+    if (x.is_group() && y.is_group()) {
+      same = same && x.open == y.open && x.close == y.close;
+    }
+    if (!same) {
+      *where = "token " + std::to_string(i) + " (" + tok::to_string(TokenStream({x})) + ")";
+      return false;
+    }
+    if (x.is_group() && y.is_group() && !same_spans(*x.stream, *y.stream, where)) return false;
+  }
+  return true;
+}
+
+// The text of a stream with every punctuation character printed alone, so
+// that texts compare equal whatever the spacing (the printer writes `>>` of
+// nested generics as two lone `>`).
+inline void clear_spacing(TokenStream& ts) {
+  for (TokenTree& t : ts) {
+    if (t.is_punct()) t.spacing = tok::Spacing::Alone;
+    if (t.is_group()) {
+      TokenStream inner = *t.stream;
+      clear_spacing(inner);
+      t.stream = std::make_shared<const TokenStream>(std::move(inner));
+    }
+  }
+}
+
+inline std::string text(TokenStream ts) {
+  clear_spacing(ts);
+  return tok::to_string(ts);
+}
+
+// Result of parsing a whole source with one entry point.
+struct Outcome {
+  std::string printed;  // the printed form, when parsing succeeded
+  std::string error;    // "message @ column", when it failed
+  bool spans_kept = false;
+};
+
+// Parses all of `src` with `parse` (Cursor& -> node), prints the node and
+// compares it with the input. The printed form is returned as text; the
+// spans must match the input's when the printed tokens equal it.
+template <class F>
+Outcome parse_and_print(std::string_view src, F&& parse) {
+  Lexed lexed = lex_source(src);
+  Outcome out;
+  try {
+    auto node = parse_all(lexed.tokens, Span::call_site(), parse);
+    TokenStream printed = to_tokens(node);
+    out.printed = text(printed);
+    std::string where;
+    out.spans_kept = same_spans(printed, lexed.tokens, &where);
+  } catch (const Error& err) {
+    tok::SourceRange r = lexed.table.range(err.start);
+    out.error = err.message + " @ " + std::to_string(r.start.column);
+  } catch (const InternalError& err) {
+    out.error = "internal error: " + err.message;
+  }
+  return out;
+}
+
+// The error of parsing `src` with `parse`, as "message @ column" (column 0
+// for the call site), or "" when it parsed.
+template <class F>
+std::string parse_error(std::string_view src, F&& parse) {
+  return parse_and_print(src, std::forward<F>(parse)).error;
+}
+
+// Parses `src`, expecting success, and returns the node.
+template <class F>
+auto parse_ok(const Lexed& lexed, F&& parse) {
+  return parse_all(lexed.tokens, Span::call_site(), parse);
+}
+
+// The text form of a stream, normalised through the lexer so that expected
+// strings can be written with any spacing.
+inline std::string normalized(std::string_view src) {
+  return text(lex_source(src).tokens);
+}
+
+}  // namespace kestrel::syntax::testing

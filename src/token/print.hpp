@@ -15,12 +15,14 @@ namespace kestrel::tok {
 std::string to_string(const TokenStream& ts);
 
 // One token per line, indented by nesting, for test failure messages:
-//   ident fn @1
+//   ident r#fn @1
 //   punct : joint @2
 //   literal "x" @3
-//   group ( @6 open @4 close @5
-//     ...
-// A span prints as `@id`, followed by `m` when it resolves at the mixed site.
+//   group () @7 open @4 close @6
+//     ident a @5
+// A group shows its delimiters (`()`, `[]`, `{}` or `none`) and its whole,
+// open and close spans; its contents follow, indented. A span prints as
+// `@id`, followed by `m` when it resolves at the mixed site.
 std::string debug_dump(const TokenStream& ts);
 
 }  // namespace kestrel::tok

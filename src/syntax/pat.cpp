@@ -148,14 +148,11 @@ FieldPat parse_field_pat(Cursor& c, std::vector<Attribute> attrs) {
     field.pat = parse_pat(c);
     return field;
   }
-  if (!c.peek_keyword("ref") && !c.peek_keyword("mut") && !c.peek_ident()) {
-    c.error("expected identifier");
-  }
-  P<PatIdent> binding = parse_pat_ident(c);
-  if (binding->at_token) {
-    // `S { x @ 1 }` is not a shorthand Rust accepts.
-    c.error("expected `,`");
-  }
+  // The shorthand binds the field's name; it takes no `@` subpattern.
+  auto binding = std::make_unique<PatIdent>();
+  binding->by_ref = c.eat_keyword("ref");
+  binding->mutability = c.eat_keyword("mut");
+  binding->ident = c.expect_ident();
   field.ident = binding->ident;
   field.pat = std::move(binding);
   return field;
@@ -448,15 +445,24 @@ void print(Printer& p, const PatSlice& node) {
   p.group(Delim::Bracket, node.bracket, [&](Printer& q) { print_punctuated(q, node.elems, ","); });
 }
 
+// The shorthand `ref? mut? name` prints as written while its pattern is
+// still a plain binding of the field's name; a walker that replaced it by
+// another pattern gets `name: pattern`, the colon at the name's span.
 void print(Printer& p, const FieldPat& node) {
   print_attrs(p, node.attrs);
-  if (node.colon) {
+  bool shorthand_holds = false;
+  if (!node.colon && !node.index) {
+    const auto* binding = node_as<PatIdent>(*node.pat);
+    shorthand_holds = binding && !binding->subpat && binding->ident.text == node.ident.text &&
+                      binding->ident.raw == node.ident.raw && binding->attrs.empty();
+  }
+  if (!shorthand_holds) {
     if (node.index) {
       p.literal(*node.index);
     } else {
       p.ident(node.ident);
     }
-    p.punct(":", *node.colon);
+    p.punct(":", node.colon ? *node.colon : Tok::at(node.ident.span));
   }
   print(p, *node.pat);
 }

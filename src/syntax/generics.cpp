@@ -53,7 +53,7 @@ P<GenericParam> parse_generic_param(Cursor& c) {
     }
     return param;
   }
-  if (la.ident() && !detail::peek_underscore_token(c)) {
+  if (detail::peek_plain_ident(c)) {
     auto param = std::make_unique<TypeParam>();
     param->attrs = std::move(attrs);
     param->ident = c.expect_ident();
@@ -61,6 +61,7 @@ P<GenericParam> parse_generic_param(Cursor& c) {
     if ((param->eq_token = c.eat_punct("="))) param->default_ty = parse_type(c);
     return param;
   }
+  la.expected("identifier");
   la.error();
 }
 
@@ -164,9 +165,10 @@ P<TypeParamBound> parse_type_param_bound(Cursor& c) {
       if (la.lifetime()) {
         param.is_lifetime = true;
         param.lifetime = c.expect_lifetime();
-      } else if ((la.ident() && !detail::peek_underscore_token(c)) || c.peek_keyword("Self")) {
+      } else if (detail::peek_plain_ident(c) || c.peek_keyword("Self")) {
         param.ident = c.expect_any_ident();
       } else {
+        la.expected("identifier");
         la.punct(">");
         la.error();
       }

@@ -1,14 +1,17 @@
-// The item step of the entry: item parsing and expansion go here.
-//
-// Until the item parser lands, the item is handed back as it came in, so the
-// crate and the tool already work end to end on any item.
+// The item step of the entry: parse the annotated item, expand it, print it.
 #include "entry.hpp"
+#include "parse.hpp"
+#include "syntax/tree.hpp"
 
 namespace kestrel {
 
 tok::TokenStream expand_item(const tok::TokenStream& item, bool local) {
-  (void)local;
-  return item;
+  kestrel::Item parsed = parse_item(item);
+  (void)local;  // TODO(expand): call `expand(parsed, local);` here (src/expand.hpp)
+  tok::TokenStream out;
+  out.reserve(item.size());
+  print_item(parsed, out);
+  return out;
 }
 
 }  // namespace kestrel

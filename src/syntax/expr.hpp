@@ -65,6 +65,9 @@ enum class ExprKind : uint8_t {
 // (`#[cfg(x)] f()`); every kind prints them first. As in the compiler,
 // attributes in front of an operator expression belong to its leftmost
 // operand: `#[a] x + y` keeps `#[a]` on `x`.
+// Chains that the parser builds in a loop (operators, method calls, fields,
+// `?`, calls, indexing, `else if`) are destroyed in a loop as well, so that
+// a long chain does not recurse once per link.
 struct Expr {
   const ExprKind kind;
   std::vector<Attribute> attrs;
@@ -134,6 +137,7 @@ struct ExprAsync : Expr {
 struct ExprAwait : Expr {
   static constexpr ExprKind KIND = ExprKind::Await;
   ExprAwait() : Expr(KIND) {}
+  ~ExprAwait() override;
   P<Expr> base;
   Tok dot_token;
   Tok await_token;
@@ -156,6 +160,7 @@ const char* binop_text(BinOp op);
 struct ExprBinary : Expr {
   static constexpr ExprKind KIND = ExprKind::Binary;
   ExprBinary() : Expr(KIND) {}
+  ~ExprBinary() override;
   P<Expr> left;
   BinOp op = BinOp::Add;
   Tok op_token;  // one span per character of the operator
@@ -183,6 +188,7 @@ struct ExprBreak : Expr {
 struct ExprCall : Expr {
   static constexpr ExprKind KIND = ExprKind::Call;
   ExprCall() : Expr(KIND) {}
+  ~ExprCall() override;
   P<Expr> func;
   Delimited paren;
   Punctuated<P<Expr>> args;  // separated by `,`
@@ -192,6 +198,7 @@ struct ExprCall : Expr {
 struct ExprCast : Expr {
   static constexpr ExprKind KIND = ExprKind::Cast;
   ExprCast() : Expr(KIND) {}
+  ~ExprCast() override;
   P<Expr> expr;
   Tok as_token;
   P<Type> ty;
@@ -235,6 +242,7 @@ struct ExprContinue : Expr {
 struct ExprField : Expr {
   static constexpr ExprKind KIND = ExprKind::Field;
   ExprField() : Expr(KIND) {}
+  ~ExprField() override;
   P<Expr> base;
   Tok dot_token;
   Member member;
@@ -266,6 +274,7 @@ struct ExprGroup : Expr {
 struct ExprIf : Expr {
   static constexpr ExprKind KIND = ExprKind::If;
   ExprIf() : Expr(KIND) {}
+  ~ExprIf() override;
   Tok if_token;
   P<Expr> cond;
   Block then_branch;
@@ -277,6 +286,7 @@ struct ExprIf : Expr {
 struct ExprIndex : Expr {
   static constexpr ExprKind KIND = ExprKind::Index;
   ExprIndex() : Expr(KIND) {}
+  ~ExprIndex() override;
   P<Expr> expr;
   Delimited bracket;
   P<Expr> index;
@@ -353,6 +363,7 @@ struct ExprMatch : Expr {
 struct ExprMethodCall : Expr {
   static constexpr ExprKind KIND = ExprKind::MethodCall;
   ExprMethodCall() : Expr(KIND) {}
+  ~ExprMethodCall() override;
   P<Expr> receiver;
   Tok dot_token;
   Ident method;
@@ -455,6 +466,7 @@ struct ExprStruct : Expr {
 struct ExprTry : Expr {
   static constexpr ExprKind KIND = ExprKind::Try;
   ExprTry() : Expr(KIND) {}
+  ~ExprTry() override;
   P<Expr> expr;
   Tok question_token;
 };

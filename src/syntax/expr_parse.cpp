@@ -99,15 +99,25 @@ bool is_comparison(BinOp op) {
 
 // The binary operator, assignment, range or cast at the cursor, if any.
 std::optional<Op> peek_op(const Cursor& c) {
-  if (c.peek_keyword("as")) return Op{OpForm::Cast, BinOp::Add, RangeLimits::HalfOpen, kPrecCast, "as"};
-  if (c.peek_punct("..=")) return Op{OpForm::Range, BinOp::Add, RangeLimits::Closed, kPrecRange, "..="};
-  if (c.peek_punct("..")) return Op{OpForm::Range, BinOp::Add, RangeLimits::HalfOpen, kPrecRange, ".."};
-  // `=>` ends a match arm's pattern or guard; `==` is a comparison.
-  if (c.peek_punct("=>")) return std::nullopt;
-  for (const OpSpelling& s : kOps) {
-    if (c.peek_punct(s.text)) return Op{s.form, s.bin, RangeLimits::HalfOpen, s.prec, s.text};
+  const TokenTree* t = c.peek();
+  if (!t) return std::nullopt;
+  if (t->is_keyword("as")) return Op{OpForm::Cast, BinOp::Add, RangeLimits::HalfOpen, kPrecCast, "as"};
+  if (!t->is_punct()) return std::nullopt;
+  if (t->ch == '.') {
+    if (c.peek_punct("..=")) return Op{OpForm::Range, BinOp::Add, RangeLimits::Closed, kPrecRange, "..="};
+    if (c.peek_punct("..")) return Op{OpForm::Range, BinOp::Add, RangeLimits::HalfOpen, kPrecRange, ".."};
+    return std::nullopt;
   }
-  if (c.peek_punct("=")) return Op{OpForm::Assign, BinOp::Add, RangeLimits::HalfOpen, kPrecAssign, "="};
+  if (t->ch == '=') {
+    // `=>` ends a match arm's pattern or guard.
+    if (c.peek_punct("=>")) return std::nullopt;
+    if (!c.peek_punct("==")) return Op{OpForm::Assign, BinOp::Add, RangeLimits::HalfOpen, kPrecAssign, "="};
+  }
+  for (const OpSpelling& s : kOps) {
+    if (s.text[0] == t->ch && c.peek_punct(s.text)) {
+      return Op{s.form, s.bin, RangeLimits::HalfOpen, s.prec, s.text};
+    }
+  }
   return std::nullopt;
 }
 

@@ -76,6 +76,9 @@ class QuoteFiller {
 
 tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> args,
                        tok::Span span) {
+  // Without a `#` there is nothing to fill in and no position is needed:
+  // lexing straight at the span costs about half of the general path.
+  if (tmpl.find('#') == std::string_view::npos) return tok::lex_at(tmpl, span);
   // The lexer skips a `#!` line at the very start of a file (a shebang); a
   // template is never a file, so keep its first `#!` out of that rule.
   std::string padded;

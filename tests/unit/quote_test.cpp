@@ -115,6 +115,9 @@ TEST(Quote, TemplateTokensTakeTheGivenSpanArgumentsKeepTheirs) {
   const TokenStream ret = at_span("(u8)", arg_span);
   EXPECT_EQ(spans_of(quote("f(x) -> #ret { 'a }", {{"ret", ret}}, Span{3, true})),
             "f@3m (@3m x@3m )@3m -@3m >@3m (@7 u8@7 )@7 {@3m '@3m a@3m }@3m");
+  // Templates without any `#` take a shorter path; the spans are the same.
+  EXPECT_EQ(spans_of(quote("a::b<'c>(x)", {}, Span{2, false})),
+            "a@2 :@2 :@2 b@2 <@2 '@2 c@2 >@2 (@2 x@2 )@2");
   // The whole span of a group follows its delimiters.
   TokenStream grouped = quote("[x]", {}, Span{4, false});
   ASSERT_EQ(grouped.size(), 1u);
@@ -139,6 +142,7 @@ TEST(Quote, TemplateBugsAreInternalErrors) {
     EXPECT_EQ(e.message, "template names no argument `missing`: `fn #missing()`");
   }
   EXPECT_THROW(quote("fn f( {"), InternalError);
+  EXPECT_THROW(quote("#[doc = #x", {{"x", TokenStream()}}), InternalError);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@
 #include "token/lexer.hpp"
 #include "verbatim.hpp"
 
-namespace kestrel {
-
-using namespace syntax;
-
+// File-local helpers live in their own namespace: the crate's build script
+// may compile several source files as one unit.
+namespace kestrel::expand_detail {
 namespace {
+
+using namespace kestrel::syntax;
 
 // `#[name tokens]`, every token at the call site.
 Attribute outer_attribute(const char* name, TokenStream tokens) {
@@ -95,8 +96,12 @@ void expand_impl(ItemImpl& impl, bool local) {
 }
 
 }  // namespace
+}  // namespace kestrel::expand_detail
 
-std::vector<std::string> impl_trait_assoc_types(const ItemImpl& impl) {
+namespace kestrel {
+
+std::vector<std::string> impl_trait_assoc_types(const syntax::ItemImpl& impl) {
+  using namespace syntax;
   std::vector<std::string> names;
   for (const auto& member : impl.items) {
     // Only the type itself counts: `Box<impl Trait>` or `(impl Trait)` name
@@ -107,7 +112,8 @@ std::vector<std::string> impl_trait_assoc_types(const ItemImpl& impl) {
   return names;
 }
 
-void expand(kestrel::Item& item, bool local) {
+void expand(Item& item, bool local) {
+  using namespace expand_detail;
   if (item.trait_def) {
     expand_trait(*item.trait_def, local);
   } else if (item.impl_block) {
@@ -117,7 +123,8 @@ void expand(kestrel::Item& item, bool local) {
   }
 }
 
-Attribute lint_suppress_with_body() {
+syntax::Attribute lint_suppress_with_body() {
+  using expand_detail::outer_attribute;
   return outer_attribute(
       "allow", tok::lex_at("(elided_named_lifetimes, clippy::async_yields_async, "
                            "clippy::diverging_sub_expression, clippy::let_unit_value, "
@@ -127,7 +134,8 @@ Attribute lint_suppress_with_body() {
                            "clippy::used_underscore_binding)"));
 }
 
-Attribute lint_suppress_without_body() {
+syntax::Attribute lint_suppress_without_body() {
+  using expand_detail::outer_attribute;
   return outer_attribute("allow", tok::lex_at("(elided_named_lifetimes, clippy::type_complexity, "
                                               "clippy::type_repetition_in_bounds)"));
 }

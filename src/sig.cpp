@@ -18,11 +18,12 @@
 #include "receiver.hpp"
 #include "syntax/tree.hpp"
 
-namespace kestrel {
-
-using namespace syntax;
-
+// File-local helpers live in their own namespace: the crate's build script
+// may compile several source files as one unit.
+namespace kestrel::sig_detail {
 namespace {
+
+using namespace kestrel::syntax;
 
 constexpr Span kCallSite = Span::call_site();
 
@@ -242,9 +243,14 @@ P<Type> boxed_future(P<Type> output, bool local) {
 }
 
 }  // namespace
+}  // namespace kestrel::sig_detail
 
-void transform_sig(const Context& cx, Signature& sig, bool has_self, bool has_default,
+namespace kestrel {
+
+void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
                    bool local) {
+  using namespace syntax;
+  using namespace sig_detail;
   if (!sig.asyncness) throw InternalError{"transform_sig: the function is not async"};
 
   // The `fn` stands where `async` was, so a diagnostic about the function
@@ -305,19 +311,20 @@ void transform_sig(const Context& cx, Signature& sig, bool has_self, bool has_de
   sig.output.ty = boxed_future(std::move(output), local);
 }
 
-Ident positional_arg(size_t index, const Pat& pat) {
+syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
+  using namespace syntax;
   // The span of the pattern's first token stands for the whole pattern:
   // spans cannot be joined across the bridge. For a parenthesized,
   // bracketed or braced pattern that token is the whole group.
   const TokenStream printed = to_tokens(pat);
-  const Span at = printed.empty() ? kCallSite : printed[0].span;
+  const Span at = printed.empty() ? Span::call_site() : printed[0].span;
   return Ident("__arg" + std::to_string(index), at.mixed_site_at());
 }
 
-WhereClause& where_clause_or_default(std::optional<WhereClause>& slot) {
+syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot) {
   if (!slot) {
     slot.emplace();
-    slot->where_token = Tok::at(kCallSite);
+    slot->where_token = syntax::Tok::at(tok::Span::call_site());
   }
   return *slot;
 }

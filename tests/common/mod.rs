@@ -58,7 +58,5 @@ impl Future for YieldOnce {
     }
 }
 
-/// Compile-time check that a value is `Send`.
-pub fn assert_send<T: Send>(value: T) -> T {
-    value
-}
+/// Compile-time check that a value (typically a future) is `Send`.
+pub fn assert_send<T: Send>(_: &T) {}

@@ -130,6 +130,11 @@ TEST(ParseItem, RejectedItemsReportTheirMessageAtTheirSpan) {
       {"impl<T> S<T> where T: Clone { async fn f(&self) {} }", "expected a trait impl",
        "call site"},
       {"#[doc = \"a\"] unsafe impl S {}", "expected a trait impl", "call site"},
+      // A malformed attribute fails the parse with the attribute parser's
+      // error, before the item is looked at.
+      {"#[] trait T {}", "unexpected end of input, expected identifier", "1:3-1:4"},
+      {"#[doc = \"a\"] #[=] impl Tr for S {}", "expected identifier", "1:16-1:17"},
+      {"#![doc = \"a\"] trait T {}", "an inner attribute is not allowed here", "1:1-1:2"},
       // Tokens after a complete item: the first of them, a group as a whole.
       {"trait T {} ;", "unexpected token", "1:12-1:13"},
       {"impl Tr for S {} {} x", "unexpected token", "1:18-1:20"},

@@ -29,6 +29,11 @@ bool peek_plain_ident(const Cursor& c, size_t n) {
   return c.peek_ident(n) && !peek_underscore_token(c, n);
 }
 
+bool peek_args_start(const Cursor& c, size_t n) {
+  // `<=` and `<<=` are comparison and assignment operators (`x as u32 <= y`).
+  return c.peek_punct("<", n) && !c.peek_punct("<=", n) && !c.peek_punct("<<=", n);
+}
+
 bool peek_segment_ident(const Cursor& c, size_t n) {
   return peek_plain_ident(c, n) || c.peek_keyword("self", n) || c.peek_keyword("Self", n) ||
          c.peek_keyword("super", n) || c.peek_keyword("crate", n);
@@ -62,8 +67,8 @@ PathSegment parse_path_segment(Cursor& c, PathStyle style) {
 // segment_args: ('::'? generic_args | paren_args)?   (as `style` allows)
 void parse_segment_arguments(Cursor& c, PathStyle style, PathSegment& seg) {
   if (style == PathStyle::Mod) return;
-  bool turbofish = c.peek_punct("::") && c.peek_punct("<", 2);
-  if (turbofish || (style == PathStyle::Type && c.peek_punct("<"))) {
+  bool turbofish = c.peek_punct("::") && peek_args_start(c, 2);
+  if (turbofish || (style == PathStyle::Type && peek_args_start(c))) {
     seg.arguments.angle_bracketed = std::make_unique<AngleBracketedGenericArguments>(
         parse_angle_bracketed_generic_arguments(c));
   } else if (style == PathStyle::Type && c.peek_group(Delim::Paren)) {
@@ -179,7 +184,7 @@ namespace {
 P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
   Ident ident = c.expect_ident();
   P<AngleBracketedGenericArguments> generics;
-  if (c.peek_punct("<")) {
+  if (detail::peek_args_start(c)) {
     generics = std::make_unique<AngleBracketedGenericArguments>(
         parse_angle_bracketed_generic_arguments(c));
   }

@@ -16,6 +16,10 @@ bool peek_plain_ident(const Cursor& c, size_t n = 0);
 // `self`, `Self`, `super`, `crate`.
 bool peek_segment_ident(const Cursor& c, size_t n = 0);
 
+// A `<` that opens generic arguments: not the first character of `<=` or
+// `<<=`.
+bool peek_args_start(const Cursor& c, size_t n = 0);
+
 // The next token is the identifier `_`.
 bool peek_underscore_token(const Cursor& c, size_t n = 0);
 

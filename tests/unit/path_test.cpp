@@ -144,6 +144,10 @@ TEST(Path, StylesDecideWhereArgumentsMayStand) {
       {PathStyle::Expr, "a < b", "a"},
       {PathStyle::Expr, "f(x)", "f"},
       {PathStyle::Type, "a::b<T>", "a :: b < T >"},
+      // `<=` and `<<=` are operators after a cast's type (`x as u32 <= y`).
+      {PathStyle::Type, "u32 <= y", "u32"},
+      {PathStyle::Type, "u32 <<= y", "u32"},
+      {PathStyle::Type, "A<-1>", "A<-1>"},
       {PathStyle::Mod, "a::b<T>", "a :: b"},
       {PathStyle::Mod, "a::b::<T>", "a :: b"},
       // `::` not followed by a segment is left for the caller (use trees).

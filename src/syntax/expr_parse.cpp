@@ -337,6 +337,12 @@ P<Expr> parse_closure(Cursor& c, unsigned r) {
         e->inputs.push(std::move(param));
         break;
       }
+      if (!c.peek_punct(",")) {
+        Lookahead1 la(c);
+        la.punct(",");
+        la.punct("|");
+        la.error();
+      }
       e->inputs.push_with_sep(std::move(param), c.expect_punct(","));
     }
     e->or2_token = c.expect_punct("|");
@@ -663,7 +669,8 @@ P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
       turbofish = std::make_unique<AngleBracketedGenericArguments>(
           parse_angle_bracketed_generic_arguments(c));
       if (!c.peek_group(Delim::Paren)) {
-        c.error("field expressions cannot have generic arguments");
+        throw Error("field expressions cannot have generic arguments",
+                    turbofish->colon2_token->span(), turbofish->gt_token.span());
       }
     }
     if (c.peek_group(Delim::Paren)) {

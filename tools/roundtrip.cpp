@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include "error.hpp"
@@ -125,14 +126,84 @@ bool lex_file(std::string_view src, const std::string& name, Lexed& out, std::st
   return true;
 }
 
+// Words that became keywords after the 2015 edition and are identifiers in
+// it. The parser knows the current keywords only, so for a 2015 file they
+// are handed to it as raw identifiers (which are always identifiers) and
+// turned back into plain ones in the printed tokens; `marked` records the
+// spans of the tokens changed.
+bool is_later_keyword(const TokenTree& t) {
+  return t.is_ident() && !t.raw && (t.text == "try" || t.text == "async" || t.text == "await");
+}
+
+TokenStream mark_later_keywords(const TokenStream& ts, std::unordered_set<uint32_t>& marked) {
+  TokenStream out;
+  out.reserve(ts.size());
+  for (const TokenTree& t : ts) {
+    TokenTree copy = t;
+    if (is_later_keyword(t)) {
+      copy.raw = true;
+      marked.insert(t.span.id);
+    } else if (t.is_group()) {
+      copy.stream = std::make_shared<const TokenStream>(mark_later_keywords(*t.stream, marked));
+    }
+    out.push(std::move(copy));
+  }
+  return out;
+}
+
+void unmark_later_keywords(TokenStream& ts, const std::unordered_set<uint32_t>& marked) {
+  for (TokenTree& t : ts) {
+    if (t.is_ident() && t.raw && marked.count(t.span.id)) {
+      t.raw = false;
+    } else if (t.is_group()) {
+      TokenStream inner = *t.stream;
+      unmark_later_keywords(inner, marked);
+      t.stream = std::make_shared<const TokenStream>(std::move(inner));
+    }
+  }
+}
+
 // Parses a whole stream as a source file and prints it back. Throws Error.
 TokenStream parse_and_print(const TokenStream& ts, Span eof) {
-  syntax::File file = syntax::parse_all(ts, eof, [](syntax::Cursor& c) { return syntax::parse_file(c); });
+  syntax::File file =
+      syntax::parse_all(ts, eof, [](syntax::Cursor& c) { return syntax::parse_file(c); });
   TokenStream out;
   out.reserve(ts.size());
   syntax::Printer p(out);
   syntax::print(p, file);
   return out;
+}
+
+// The same for a file that holds one expression. Throws Error.
+TokenStream parse_and_print_expr(const TokenStream& ts, Span eof) {
+  syntax::P<syntax::Expr> expr =
+      syntax::parse_all(ts, eof, [](syntax::Cursor& c) { return syntax::parse_expr(c); });
+  return syntax::to_tokens(*expr);
+}
+
+// Parses and prints `lexed` for `options.edition`: as a source file, or as
+// one expression when it is not a source file but is an expression. Throws
+// the source file's Error when it is neither.
+TokenStream round_trip_tokens(const Lexed& lexed, const RoundTripOptions& options) {
+  std::unordered_set<uint32_t> marked;
+  const TokenStream* input = &lexed.tokens;
+  TokenStream adapted;
+  if (options.edition < 2018) {
+    adapted = mark_later_keywords(lexed.tokens, marked);
+    input = &adapted;
+  }
+  TokenStream printed;
+  try {
+    printed = parse_and_print(*input, lexed.eof);
+  } catch (const Error& file_error) {
+    try {
+      printed = parse_and_print_expr(*input, lexed.eof);
+    } catch (const Error&) {
+      throw file_error;
+    }
+  }
+  if (!marked.empty()) unmark_later_keywords(printed, marked);
+  return printed;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -160,12 +231,15 @@ double time_round_trip(const TokenStream& ts) {
 }
 
 const char kRoundtripUsage[] =
-    "usage: kestrel-expand --roundtrip [--check] [--time] FILE...\n"
+    "usage: kestrel-expand --roundtrip [--check] [--time] [--edition=YEAR] FILE...\n"
     "Parses each FILE as a Rust source file and prints it back as tokens.\n"
     "  --check  print nothing; compare the printed tokens with the input\n"
     "           and report the first difference as FILE:LINE:COL: message\n"
     "  --time   report parse-and-print throughput over all files, and the\n"
-    "           time of twice the input relative to the input\n";
+    "           time of twice the input relative to the input\n"
+    "  --edition=2015|2018|2021  the edition the files are written for\n"
+    "           (default 2021); in 2015 `async`, `await` and `try` are\n"
+    "           identifiers\n";
 
 }  // namespace
 
@@ -176,13 +250,14 @@ bool first_difference(const TokenStream& input, const TokenStream& printed, std:
   return compare(input, printed, end, message, at);
 }
 
-RoundTrip round_trip_source(std::string_view src, const std::string& name, bool check) {
+RoundTrip round_trip_source(std::string_view src, const std::string& name,
+                            const RoundTripOptions& options) {
   RoundTrip result;
   Lexed lexed;
   if (!lex_file(src, name, lexed, result.error)) return result;
   result.tokens = tok::count_tokens(lexed.tokens);
   try {
-    result.printed = parse_and_print(lexed.tokens, lexed.eof);
+    result.printed = round_trip_tokens(lexed, options);
   } catch (const Error& e) {
     result.error = position(lexed.table, name, e.start, lexed.eof) + ": " + e.message;
     return result;
@@ -190,7 +265,7 @@ RoundTrip round_trip_source(std::string_view src, const std::string& name, bool 
     result.error = name + ": internal error: " + e.message;
     return result;
   }
-  if (check) {
+  if (options.check) {
     std::string message;
     Span at;
     if (first_difference(lexed.tokens, result.printed, message, at)) {
@@ -203,12 +278,14 @@ RoundTrip round_trip_source(std::string_view src, const std::string& name, bool 
 }
 
 int run_roundtrip(const std::vector<std::string>& args) {
-  bool check = false;
+  RoundTripOptions options;
   bool timing = false;
   std::vector<std::string> files;
   for (const std::string& a : args) {
     if (a == "--check") {
-      check = true;
+      options.check = true;
+    } else if (a == "--edition=2015" || a == "--edition=2018" || a == "--edition=2021") {
+      options.edition = std::stoi(a.substr(a.size() - 4));
     } else if (a == "--time") {
       timing = true;
     } else if (a == "--help") {
@@ -238,11 +315,11 @@ int run_roundtrip(const std::vector<std::string>& args) {
       continue;
     }
     if (!timing) {
-      RoundTrip rt = round_trip_source(text, path, check);
+      RoundTrip rt = round_trip_source(text, path, options);
       if (!rt.ok) {
         std::fprintf(stderr, "%s\n", rt.error.c_str());
         ++failed;
-      } else if (!check) {
+      } else if (!options.check) {
         std::printf("%s\n", tok::to_string(rt.printed).c_str());
       }
       continue;
@@ -255,10 +332,18 @@ int run_roundtrip(const std::vector<std::string>& args) {
     }
     try {
       auto start = std::chrono::steady_clock::now();
-      TokenStream printed = parse_and_print(lexed.tokens, lexed.eof);
+      TokenStream printed = round_trip_tokens(lexed, options);
       total_seconds += seconds_since(start);
       total_tokens += tok::count_tokens(lexed.tokens);
-      append_as_module(combined, lexed.tokens, combined.size());
+      // The doubling measurement needs files that parse as source files.
+      std::unordered_set<uint32_t> marked;
+      TokenStream input =
+          options.edition < 2018 ? mark_later_keywords(lexed.tokens, marked) : lexed.tokens;
+      try {
+        parse_and_print(input, lexed.eof);
+        append_as_module(combined, input, combined.size());
+      } catch (const Error&) {
+      }
     } catch (const Error& e) {
       std::fprintf(stderr, "%s: %s\n", position(lexed.table, path, e.start, lexed.eof).c_str(),
                    e.message.c_str());
@@ -280,7 +365,7 @@ int run_roundtrip(const std::vector<std::string>& args) {
     double twice = time_round_trip(doubled);
     std::printf("one copy: %.3f s, two copies: %.3f s, ratio %.2f\n", once, twice, twice / once);
   }
-  if (files.size() > 1 && (check || timing)) {
+  if (files.size() > 1 && (options.check || timing)) {
     std::fprintf(stderr, "roundtrip: %zu files, %zu failed\n", files.size(), failed);
   }
   return failed == 0 ? 0 : 1;

@@ -29,14 +29,24 @@ struct RoundTrip {
   size_t tokens = 0;         // token trees of the input, groups included
 };
 
-// Lexes `src`, parses it as a source file and prints it back; with `check`
-// the printed tokens must equal the lexed ones. Parse and lexing errors and
-// differences are reported as "NAME:LINE:COL: message"; an internal error
-// of the core as "NAME: internal error: message".
-RoundTrip round_trip_source(std::string_view src, const std::string& name, bool check);
+struct RoundTripOptions {
+  bool check = false;  // compare the printed tokens with the input
+  // The edition the file is written for. In 2015, `async`, `await` and
+  // `try` are plain identifiers (`try!(...)`, `mod try;`).
+  int edition = 2021;
+};
 
-// `kestrel-expand --roundtrip [--check] [--time] FILE...`; returns the exit
-// status.
+// Lexes `src`, parses it as a source file and prints it back; with `check`
+// the printed tokens must equal the lexed ones. A file that is not a
+// sequence of items but a single expression (one written for `include!` in
+// expression position) round-trips as that expression. Parse and lexing
+// errors and differences are reported as "NAME:LINE:COL: message"; an
+// internal error of the core as "NAME: internal error: message".
+RoundTrip round_trip_source(std::string_view src, const std::string& name,
+                            const RoundTripOptions& options);
+
+// `kestrel-expand --roundtrip [--check] [--time] [--edition=YEAR] FILE...`;
+// returns the exit status.
 int run_roundtrip(const std::vector<std::string>& args);
 
 }  // namespace kestrel::tools

@@ -19,6 +19,8 @@ const Receiver* Signature::receiver() const {
 
 namespace {
 
+P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent);
+
 // --- Lookahead ------------------------------------------------------------------
 
 // True when a function signature starts `n` tokens ahead:
@@ -48,12 +50,15 @@ bool peek_const_item(const Cursor& c, size_t n = 0) {
          !peek_fn_start(c, n);
 }
 
-// The start of a macro invocation's path: `::`, an identifier or a path
+// The start of a path `n` tokens ahead: `::`, an identifier or a path
 // keyword.
-bool peek_macro_path_start(const Cursor& c) {
-  return c.peek_punct("::") || c.peek_ident() || c.peek_keyword("self") ||
-         c.peek_keyword("super") || c.peek_keyword("crate");
+bool peek_macro_path_start_at(const Cursor& c, size_t n) {
+  return c.peek_punct("::", n) || c.peek_ident(n) || c.peek_keyword("self", n) ||
+         c.peek_keyword("super", n) || c.peek_keyword("crate", n);
 }
+
+// The start of a macro invocation's path.
+bool peek_macro_path_start(const Cursor& c) { return peek_macro_path_start_at(c, 0); }
 
 // --- Small pieces ---------------------------------------------------------------
 
@@ -559,7 +564,9 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
   size_t start = c.pos();
   if (peek_default(c) || c.peek_keyword("impl") ||
       (c.peek_keyword("unsafe") && c.peek_keyword("impl", 1))) {
-    P<ItemImpl> node = parse_item_impl(c);
+    bool negative_inherent = false;
+    P<ItemImpl> node = parse_impl(c, &negative_inherent);
+    if (negative_inherent) return verbatim_item(c, start, attrs);
     attrs.insert(attrs.end(), std::make_move_iterator(node->attrs.begin()),
                  std::make_move_iterator(node->attrs.end()));
     node->attrs = std::move(attrs);
@@ -640,18 +647,40 @@ P<ItemTrait> parse_item_trait(Cursor& c) {
   return node;
 }
 
+namespace {
+
 // impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr* impl_item* '}'
-P<ItemImpl> parse_item_impl(Cursor& c) {
+// `impl !Type {}`, a negative inherent impl that the compiler rejects only
+// after parsing, is accepted when `negative_inherent` is given: it is set
+// and the impl parsed to its end, and the result is null.
+P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   DepthGuard guard(c);
   auto node = std::make_unique<ItemImpl>();
   if (peek_default(c)) node->defaultness = c.expect_keyword("default");
   node->unsafety = c.eat_keyword("unsafe");
   node->impl_token = c.expect_keyword("impl");
   if (peek_impl_generics(c)) node->generics = parse_generics(c);
-  if (c.peek_punct("!") && !c.peek_punct("!=")) {
+  // `impl !Trait for Type` negates a trait; `impl ! {}` implements the
+  // never type.
+  bool never_self = c.peek_punct("!") && (c.peek_group(Delim::Brace, 1) || c.peek_keyword("where", 1));
+  if (c.peek_punct("!") && !c.peek_punct("!=") && !never_self) {
     ImplTrait tr;
     tr.bang = c.expect_punct("!");
-    tr.path = parse_path(c, PathStyle::Type);
+    if (negative_inherent && !peek_macro_path_start_at(c, 0)) {
+      // `impl !! {}`: a negated type that is not a path.
+      *negative_inherent = true;
+      node->self_ty = parse_type(c);
+    } else {
+      tr.path = parse_path(c, PathStyle::Type);
+    }
+    if (negative_inherent && (*negative_inherent || !c.peek_keyword("for"))) {
+      *negative_inherent = true;
+      parse_opt_where_clause(c, node->generics);
+      Cursor inner = c.expect_group(Delim::Brace, &node->brace);
+      parse_body_inner_attrs(inner, node->attrs);
+      while (!inner.eof()) node->items.push_back(parse_impl_item(inner));
+      return nullptr;
+    }
     tr.for_token = c.expect_keyword("for");
     node->trait_ = std::move(tr);
     node->self_ty = parse_type(c);
@@ -674,6 +703,10 @@ P<ItemImpl> parse_item_impl(Cursor& c) {
   while (!inner.eof()) node->items.push_back(parse_impl_item(inner));
   return node;
 }
+
+}  // namespace
+
+P<ItemImpl> parse_item_impl(Cursor& c) { return parse_impl(c, nullptr); }
 
 // --- Trait and impl members -----------------------------------------------------
 

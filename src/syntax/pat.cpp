@@ -84,12 +84,15 @@ P<Pat> parse_range_bound(Cursor& c) {
   c.error("expected range pattern bound");
 }
 
-// range_rest: ('..=' range_bound | '..' range_bound?)   after the start bound
+// range_rest: ('..=' range_bound | '...' range_bound | '..' range_bound?)   after the start bound
 P<Pat> parse_range_rest(Cursor& c, P<Pat> start) {
   auto node = std::make_unique<PatRange>();
   node->start = std::move(start);
-  if (c.peek_punct("...")) c.error("expected `..=` or `..`");
-  if (c.peek_punct("..=")) {
+  if (c.peek_punct("...")) {
+    node->limits = RangeLimits::ClosedDots;
+    node->limits_token = c.expect_punct("...");
+    node->end = parse_range_bound(c);
+  } else if (c.peek_punct("..=")) {
     node->limits = RangeLimits::Closed;
     node->limits_token = c.expect_punct("..=");
     node->end = parse_range_bound(c);
@@ -424,7 +427,10 @@ void print(Printer& p, const PatPath& node) {
 void print(Printer& p, const PatRange& node) {
   print_attrs_of(p, node);
   print_opt_pat(p, node.start);
-  p.punct(node.limits == RangeLimits::Closed ? "..=" : "..", node.limits_token);
+  const char* limits = node.limits == RangeLimits::Closed       ? "..="
+                       : node.limits == RangeLimits::ClosedDots ? "..."
+                                                                : "..";
+  p.punct(limits, node.limits_token);
   print_opt_pat(p, node.end);
 }
 

@@ -119,16 +119,18 @@ struct PatPath : Pat {
   Path path;
 };
 
-enum class RangeLimits : uint8_t { HalfOpen, Closed };
+// `..`, `..=`, and `...`: the closed form of editions before 2021, still
+// found in older crates (`'a'...'z'`).
+enum class RangeLimits : uint8_t { HalfOpen, Closed, ClosedDots };
 
-// `a..=b`, `a..b`, `a..`, `..=b`, `..b`. A bound is a PatLit, PatPath,
-// PatConst or PatGroup; a missing bound is null.
+// `a..=b`, `a..b`, `a..`, `..=b`, `..b`, `a...b`. A bound is a PatLit,
+// PatPath, PatConst or PatGroup; a missing bound is null.
 struct PatRange : Pat {
   static constexpr PatKind KIND = PatKind::Range;
   PatRange() : Pat(KIND) {}
   P<Pat> start;
   RangeLimits limits = RangeLimits::HalfOpen;
-  Tok limits_token;  // `..` or `..=`
+  Tok limits_token;  // `..`, `..=` or `...`
   P<Pat> end;
 };
 

@@ -63,7 +63,9 @@ std::string shape(const Pat& p) {
       auto& n = static_cast<const PatRange&>(p);
       std::string s = "Range(";
       s += n.start ? shape(*n.start) : "_";
-      s += n.limits == RangeLimits::Closed ? " ..= " : " .. ";
+      s += n.limits == RangeLimits::Closed       ? " ..= "
+           : n.limits == RangeLimits::ClosedDots ? " ... "
+                                                 : " .. ";
       s += n.end ? shape(*n.end) : "_";
       return s + ")";
     }
@@ -156,6 +158,7 @@ TEST(PatTest, FormsParseIntoTheirShapeAndPrintBack) {
       {"0..", "Range(Lit(0) .. _)"},
       {"..=9", "Range(_ ..= Lit(9))"},
       {"..-1", "Range(_ .. Lit(-1))"},
+      {"'A'...'Z' | 0...9", "Or(Range(Lit('A') ... Lit('Z')), Range(Lit(0) ... Lit(9)))"},
       {"MIN..=MAX", "Range(Path ..= Path)"},
       {"x @ 1..=5 | x @ 10..", "Or(Ident(x @ Range(Lit(1) ..= Lit(5))), Ident(x @ Range(Lit(10) .. _)))"},
       {"[0.., _]", "Slice(Range(Lit(0) .. _), Wild)"},
@@ -202,7 +205,7 @@ TEST(PatTest, Errors) {
       {"S { a .. }", "expected `,` @ 7"},
       {"S { x @ _ }", "expected `,` @ 7"},
       {"S { 0 }", "unexpected end of input, expected `:` @ 7"},
-      {"1...2", "expected `..=` or `..` @ 2"},
+      {"...2", "expected pattern @ 1"},
       {"1..=", "unexpected end of input, expected range pattern bound @ 0"},
       {"&1..=2", "the range pattern here has ambiguous interpretation @ 1"},
       {"ref 1", "expected identifier @ 5"},

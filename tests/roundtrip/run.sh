@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Round-trip corpus test: every Rust source file of two corpora is parsed by
+# kestrel's syntax layer and printed back, and the printed tokens must equal
+# the lexed file token for token, spans included
+# (`kestrel-expand --roundtrip --check`).
+#
+#   tests/roundtrip/run.sh path/to/kestrel-expand
+#
+# 1. The crate sources Debian installs under /usr/share/cargo/registry (the
+#    dependencies of librust-tokio-dev). Every file must round-trip; any
+#    failure fails the test.
+# 2. The standard library sources of Debian's rust-src
+#    (/usr/lib/rustlib/src/rust/library). These use unstable syntax that the
+#    parser does not accept; failures are listed but do not fail the test.
+#
+# Each file is parsed for the edition its crate declares (the nearest
+# Cargo.toml; 2015 when none is written). A corpus that is not installed is
+# skipped with a note. KESTREL_REGISTRY and KESTREL_STDLIB override the two
+# locations; the failure lists are written to $KESTREL_ROUNDTRIP_OUT
+# (default: a temporary directory) as registry.txt and stdlib.txt.
+set -u
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 path/to/kestrel-expand" >&2
+  exit 2
+fi
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+registry=${KESTREL_REGISTRY:-/usr/share/cargo/registry}
+stdlib=${KESTREL_STDLIB:-/usr/lib/rustlib/src/rust/library}
+out=${KESTREL_ROUNDTRIP_OUT:-$(mktemp -d)}
+mkdir -p "$out"
+
+declare -A edition_cache
+
+# Sets `edition` to the edition of the crate that holds directory $1.
+find_edition() {
+  local dir=$1
+  if [[ -n ${edition_cache[$dir]:-} ]]; then
+    edition=${edition_cache[$dir]}
+    return
+  fi
+  if [[ -f $dir/Cargo.toml ]]; then
+    edition=$(sed -nE "s/^[[:space:]]*edition[[:space:]]*=[[:space:]]*[\"']([0-9]{4})[\"'].*/\1/p" \
+      "$dir/Cargo.toml" | head -n 1)
+    edition=${edition:-2015}
+  elif [[ $dir == / || $dir == . ]]; then
+    edition=2015
+  else
+    find_edition "$(dirname "$dir")"
+  fi
+  edition_cache[$dir]=$edition
+}
+
+# Round-trips every .rs file under $1; writes the failures to $2 and prints
+# a one-line summary. Returns 1 when a file failed.
+run_corpus() {
+  local root=$1 failures=$2
+  local lists
+  lists=$(mktemp -d)
+  : > "$failures"
+  local f files=0
+  while IFS= read -r f; do
+    find_edition "${f%/*}"
+    printf '%s\n' "$f" >> "$lists/$edition"
+    files=$((files + 1))
+  done < <(find "$root" -name '*.rs' -type f | sort)
+  for list in "$lists"/*; do
+    [[ -f $list ]] || continue
+    xargs -d '\n' "$bin" --roundtrip --check --edition="${list##*/}" < "$list" 2>&1 >/dev/null |
+      grep -v '^roundtrip: ' >> "$failures"
+  done
+  rm -rf "$lists"
+  local failed
+  failed=$(wc -l < "$failures")
+  echo "$root: $files files, $failed failed"
+  [[ $failed -eq 0 ]]
+}
+
+status=0
+if [[ -d $registry ]]; then
+  if ! run_corpus "$registry" "$out/registry.txt"; then
+    cat "$out/registry.txt"
+    status=1
+  fi
+else
+  echo "$registry: not installed, skipped"
+fi
+
+if [[ -d $stdlib ]]; then
+  if ! run_corpus "$stdlib" "$out/stdlib.txt"; then
+    echo "standard library files that do not round-trip (not a failure):"
+    sed 's/^/  /' "$out/stdlib.txt"
+  fi
+else
+  echo "$stdlib: not installed, skipped"
+fi
+
+exit $status

@@ -1,5 +1,6 @@
 // The item step of the entry: parse the annotated item, expand it, print it.
 #include "entry.hpp"
+#include "expand.hpp"
 #include "parse.hpp"
 #include "syntax/tree.hpp"
 
@@ -7,7 +8,7 @@ namespace kestrel {
 
 tok::TokenStream expand_item(const tok::TokenStream& item, bool local) {
   kestrel::Item parsed = parse_item(item);
-  (void)local;  // TODO(expand): call `expand(parsed, local);` here (src/expand.hpp)
+  expand(parsed, local);
   tok::TokenStream out;
   out.reserve(item.size());
   print_item(parsed, out);

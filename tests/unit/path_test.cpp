@@ -251,6 +251,31 @@ TEST(Path, Errors) {
   }
 }
 
+TEST(Path, APathInAnInvisibleGroupPrintsBackInIt) {
+  // `#[$p]` or `$p!()` with $p = `a::b`: the group stands for the whole path.
+  auto lexed = testing::lex_source("a::b");
+  TokenStream input;
+  input.push(TokenTree::group(Delim::None, lexed.tokens, Span::call_site()));
+  for (PathStyle style : {PathStyle::Mod, PathStyle::Expr, PathStyle::Type}) {
+    Path path = parse_all(input, Span::call_site(), path_in(style));
+    EXPECT_TRUE(path.group);
+    EXPECT_EQ(path.segments.size(), 2u);
+    TokenStream printed = to_tokens(path);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].is_group(Delim::None));
+    EXPECT_EQ(testing::text(*printed[0].stream), normalized("a::b"));
+  }
+  // As the trait of a qualified path the group is not kept: the trait's
+  // segments print between `as` and `>`.
+  auto head = testing::lex_source("<T as");
+  auto tail = testing::lex_source(">::X");
+  TokenStream q = head.tokens;
+  q.push(TokenTree::group(Delim::None, lexed.tokens, Span::call_site()));
+  q.append(tail.tokens);
+  QPath qp = parse_all(q, Span::call_site(), qpath_in(PathStyle::Type));
+  EXPECT_EQ(testing::text(to_tokens(qp)), normalized("<T as a::b>::X"));
+}
+
 // Records the identifiers and lifetimes a walk meets, in order.
 struct Recorder : VisitMut {
   std::vector<std::string> seen;

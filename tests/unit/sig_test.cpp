@@ -245,6 +245,37 @@ const SigCase kSigCases[] = {
     {"typed_receiver_mut_removed", "trait T { async fn f(mut self: Box<Self>); }", false, false,
      "fn f<'kestrel>(self: Box<Self>) -> BOX(()) where Self: 'kestrel"},
 
+    // Which argument lifetimes get names. A fn pointer or `Fn(..) -> ..`
+    // argument keeps its elided lifetimes: they are higher-ranked there, and
+    // naming them would tie the output to one input's lifetime.
+    {"fn_pointer_keeps_its_lifetimes", "trait T { async fn f(g: fn(&u8) -> &u8, h: fn(&'_ u8)); }",
+     false, false, "fn f<'kestrel>(g: fn(&u8) -> &u8, h: fn(&'_ u8)) -> BOX(())"},
+    {"fn_trait_keeps_its_lifetimes", "trait T { async fn f(&self, g: impl Fn(&u8) -> &u8); }",
+     false, false,
+     "fn f<'life0, 'kestrel>(&'life0 self, g: impl 'kestrel + Fn(&u8) -> &u8) -> BOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"nested_references_outer_first", "trait T { async fn f(s: &&str, p: Pair<'_, '_>); }", false,
+     false,
+     "fn f<'life0, 'life1, 'life2, 'life3, 'kestrel>(s: &'life0 &'life1 str, "
+     "p: Pair<'life2, 'life3>) -> BOX(()) where 'life0: 'kestrel, 'life1: 'kestrel, "
+     "'life2: 'kestrel, 'life3: 'kestrel"},
+    {"binding_reference_in_impl_trait", "trait T { async fn f(i: impl Iterator<Item = &u8>); }",
+     false, false,
+     "fn f<'life0, 'kestrel>(i: impl 'kestrel + Iterator<Item = &'life0 u8>) -> BOX(()) "
+     "where 'life0: 'kestrel"},
+    {"fn_pointer_returning_impl_trait", "trait T { async fn f(g: fn() -> impl Display); }", false,
+     false, "fn f<'kestrel>(g: fn() -> (impl 'kestrel + Display)) -> BOX(())"},
+    {"macro_type_untouched", "trait T { async fn f(m: mac!(&u8)); }", false, false,
+     "fn f<'kestrel>(m: mac!(&u8)) -> BOX(())"},
+
+    // `Self` anywhere in the signature asks for the predicate on Self.
+    {"self_in_argument_type", "trait T { async fn f(x: Vec<Self>); }", false, false,
+     "fn f<'kestrel>(x: Vec<Self>) -> BOX(()) where Self: 'kestrel"},
+    {"self_in_where_clause", "trait T { async fn f() where Self: Send; }", false, false,
+     "fn f<'kestrel>() -> BOX(()) where Self: Send, Self: 'kestrel"},
+    {"no_self_anywhere", "trait T { async fn f(x: u8) -> Option<String>; }", true, false,
+     "fn f<'kestrel>(x: u8) -> BOX(Option<String>)"},
+
     // impl Trait in arguments and in the return type.
     {"impl_trait_args",
      "trait T { async fn f(x: impl Display, y: &impl Display, z: Vec<impl Debug + Send>); }",

@@ -74,38 +74,58 @@ fn main() {
         (0..units.len()).filter(|&i| flags_changed || !up_to_date(&units[i].object, &units[i].depfile)).collect();
     let failed = compile_all(&cxx, &flags, &units, &stale, jobs_allowed);
 
-    // A unity file that does not compile while its members do on their own
-    // has two members whose file-local names clash: build those members one
-    // by one, and say so, since it costs build time.
-    let mut objects: Vec<PathBuf> = Vec::new();
-    let mut retry: Vec<Unit> = Vec::new();
+    // A unity file that fails while its members compile on their own has
+    // members whose file-local names clash. The members the errors point at
+    // are taken out and compiled alone, and the rest is tried again as one
+    // unit; the files taken out are named in a warning, since they cost
+    // build time.
+    let mut units = units;
+    let mut pending = failed;
+    let mut alone: Vec<PathBuf> = Vec::new();
     let mut errors: Vec<String> = Vec::new();
-    for (i, unit) in units.iter().enumerate() {
-        match failed.iter().find(|f| f.0 == i) {
-            None => objects.push(unit.object.clone()),
-            Some((_, stderr)) if unit.members.len() == 1 => errors.push(stderr.clone()),
-            Some(_) => {
-                for member in &unit.members {
-                    retry.push(Unit::single(&src_dir, &obj_dir, member));
-                }
+    for _round in 0..4 {
+        if pending.is_empty() {
+            break;
+        }
+        let mut again = Vec::new();
+        for (i, stderr) in pending.drain(..) {
+            let members = units[i].members.clone();
+            if members.len() == 1 {
+                errors.push(stderr);
+                continue;
             }
+            let blamed = blamed_members(&stderr, &units[i]);
+            if blamed.is_empty() || blamed.len() + 1 >= members.len() {
+                alone.extend(members);
+                units[i].members.clear();
+                continue;
+            }
+            alone.extend(blamed.iter().cloned());
+            let rest: Vec<PathBuf> = members.into_iter().filter(|m| !blamed.contains(m)).collect();
+            units[i] = Unit::unity(&obj_dir, i, rest);
+            again.push(i);
         }
+        pending = compile_all(&cxx, &flags, &units, &again, jobs_allowed);
     }
-    if !retry.is_empty() {
-        let all: Vec<usize> = (0..retry.len()).collect();
-        let failed_alone = compile_all(&cxx, &flags, &retry, &all, jobs_allowed);
-        for (i, stderr) in &failed_alone {
-            let _ = i;
-            errors.push(stderr.clone());
-        }
+    for (i, _) in pending.drain(..) {
+        alone.extend(units[i].members.drain(..));
+    }
+    let mut objects: Vec<PathBuf> =
+        units.iter().filter(|u| !u.members.is_empty()).map(|u| u.object.clone()).collect();
+    if !alone.is_empty() {
+        let singles: Vec<Unit> = alone.iter().map(|m| Unit::single(&src_dir, &obj_dir, m)).collect();
+        let all: Vec<usize> = (0..singles.len()).collect();
+        let failed_alone = compile_all(&cxx, &flags, &singles, &all, jobs_allowed);
         if failed_alone.is_empty() {
-            let names: Vec<String> = retry.iter().map(|u| u.members[0].display().to_string()).collect();
+            let names: Vec<String> =
+                alone.iter().map(|m| m.strip_prefix(&src_dir).unwrap_or(m).display().to_string()).collect();
             println!(
-                "cargo:warning=kestrel: these C++ files do not compile as one unit (clashing file-local names?), compiled one by one: {}",
+                "cargo:warning=kestrel: file-local names clash when these C++ files share a unit with others, so they were compiled alone (slower build): {}",
                 names.join(" ")
             );
         }
-        objects.extend(retry.into_iter().map(|u| u.object));
+        errors.extend(failed_alone.into_iter().map(|f| f.1));
+        objects.extend(singles.into_iter().map(|u| u.object));
     }
     if !errors.is_empty() {
         fail(&errors.join("\n"));
@@ -195,6 +215,37 @@ fn cxx_stdlib() -> String {
     if libcxx { "c++".to_string() } else { "stdc++".to_string() }
 }
 
+// The members of a unity unit that its compiler diagnostics put an error
+// in: the member the error's file is, or the member through which the file
+// was included ("In file included from ...unity-K.cpp:LINE"; line 2 of a
+// unity file includes its first member).
+fn blamed_members(stderr: &str, unit: &Unit) -> Vec<PathBuf> {
+    let unity = format!("{}:", unit.source.display());
+    let mut current: Option<usize> = None;
+    let mut blamed: Vec<PathBuf> = Vec::new();
+    for line in stderr.lines() {
+        if let Some(at) = line.find(&unity) {
+            let digits: String = line[at + unity.len()..].chars().take_while(|c| c.is_ascii_digit()).collect();
+            if let Ok(n) = digits.parse::<usize>() {
+                current = n.checked_sub(2);
+            }
+            continue;
+        }
+        if !line.contains(" error: ") && !line.contains(" fatal error: ") {
+            continue;
+        }
+        let direct = unit.members.iter().position(|m| line.starts_with(&format!("{}:", m.display())));
+        if let Some(i) = direct.or(current) {
+            if let Some(m) = unit.members.get(i) {
+                if !blamed.contains(m) {
+                    blamed.push(m.clone());
+                }
+            }
+        }
+    }
+    blamed
+}
+
 // One compiler run: a source file, or a generated file including several.
 struct Unit {
     source: PathBuf,
@@ -238,27 +289,65 @@ impl Unit {
 
 // Splits the sources into at most `n` groups of about equal compile cost,
 // the costliest group first: each file, costliest first, goes to the group
-// with the least cost so far. Parsing the standard headers once per group
-// instead of once per file is most of a cold build's time saved.
+// with the least cost so far. Parsing the headers once per group instead of
+// once per file is most of a cold build's time saved.
+//
+// A file with a namespace-scope `using namespace` changes name lookup for
+// everything after it in its unit, so it goes last in a group, at most one
+// such file per group; any more are compiled alone.
 fn chunk(sources: &[PathBuf], n: usize) -> Vec<Vec<PathBuf>> {
     let n = n.max(1).min(sources.len());
-    let mut weighed: Vec<(u64, &PathBuf)> = sources.iter().map(|s| (compile_cost(s), s)).collect();
-    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut groups: Vec<(u64, Vec<PathBuf>)> = (0..n).map(|_| (0, Vec::new())).collect();
-    for (cost, source) in weighed {
-        let cheapest = groups.iter_mut().min_by_key(|g| g.0).unwrap();
-        cheapest.0 += cost;
-        cheapest.1.push(source.clone());
+    let mut weighed: Vec<(u64, bool, &PathBuf)> = sources
+        .iter()
+        .map(|s| {
+            let text = fs::read(s).unwrap_or_default();
+            (compile_cost(&text), has_using_directive(&text), s)
+        })
+        .collect();
+    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.2.cmp(b.2)));
+    // (cost, members, the member with a using-directive)
+    let mut groups: Vec<(u64, Vec<PathBuf>, Option<PathBuf>)> = (0..n).map(|_| (0, Vec::new(), None)).collect();
+    let mut alone: Vec<(u64, Vec<PathBuf>)> = Vec::new();
+    for (cost, leaky, source) in weighed {
+        let target = if leaky {
+            groups.iter_mut().filter(|g| g.2.is_none()).min_by_key(|g| g.0)
+        } else {
+            groups.iter_mut().min_by_key(|g| g.0)
+        };
+        match target {
+            Some(g) => {
+                g.0 += cost;
+                if leaky {
+                    g.2 = Some(source.clone());
+                } else {
+                    g.1.push(source.clone());
+                }
+            }
+            None => alone.push((cost, vec![source.clone()])),
+        }
     }
-    groups.retain(|g| !g.1.is_empty());
-    groups.sort_by(|a, b| b.0.cmp(&a.0));
-    groups.into_iter().map(|g| g.1).collect()
+    let mut out: Vec<(u64, Vec<PathBuf>)> = groups
+        .into_iter()
+        .map(|(cost, mut members, last)| {
+            members.extend(last);
+            (cost, members)
+        })
+        .filter(|g| !g.1.is_empty())
+        .collect();
+    out.extend(alone);
+    out.sort_by(|a, b| b.0.cmp(&a.0));
+    out.into_iter().map(|g| g.1).collect()
+}
+
+// Whether a line starts with `using namespace`: by this code base's layout
+// (namespace bodies are not indented) that is a namespace-scope directive.
+fn has_using_directive(text: &[u8]) -> bool {
+    text.split(|&b| b == b'\n').any(|line| line.starts_with(b"using namespace "))
 }
 
 // A rough compile cost: code is dense in identifiers, calls and statements,
 // while generated tables of numbers are long but cost almost nothing.
-fn compile_cost(source: &Path) -> u64 {
-    let text = fs::read(source).unwrap_or_default();
+fn compile_cost(text: &[u8]) -> u64 {
     let code = text.iter().filter(|&&b| matches!(b, b'g'..=b'z' | b'G'..=b'Z' | b'_' | b';' | b'(')).count();
     code as u64 + 200
 }
@@ -337,8 +426,11 @@ fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize
     }
     let queue = Arc::new(Mutex::new(todo.iter().copied().collect::<VecDeque<usize>>()));
     let failures: Arc<Mutex<Vec<(usize, String)>>> = Arc::new(Mutex::new(Vec::new()));
-    let commands: Arc<Vec<(PathBuf, PathBuf, PathBuf)>> =
-        Arc::new(units.iter().map(|u| (u.source.clone(), u.object.clone(), u.depfile.clone())).collect());
+    // A unity unit stops at its first error: it is then retried in parts,
+    // and the rest of its diagnostics would only cost time.
+    let commands: Arc<Vec<(PathBuf, PathBuf, PathBuf, bool)>> = Arc::new(
+        units.iter().map(|u| (u.source.clone(), u.object.clone(), u.depfile.clone(), u.members.first().map_or(false, |m| m != &u.source))).collect(),
+    );
     let mut handles = Vec::new();
     for _ in 0..workers.min(todo.len()) {
         let queue = Arc::clone(&queue);
@@ -351,9 +443,10 @@ fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize
                 Some(i) => i,
                 None => return,
             };
-            let (source, object, depfile) = &commands[i];
+            let (source, object, depfile, unity) = &commands[i];
             let output = Command::new(&cxx)
                 .args(&flags)
+                .args(if *unity { &["-Wfatal-errors"][..] } else { &[][..] })
                 .arg("-MMD")
                 .arg("-MF")
                 .arg(depfile)

@@ -25,6 +25,24 @@ using syntax::Lookahead1;
 
 enum class AnnotatedKind { Trait, Impl };
 
+// A visibility that a declarative macro passed in as `$vis:vis`: an
+// invisible group holding nothing (no visibility written) or starting with
+// `pub`. rustc forwards such a fragment through further macros as the same
+// one group, never nested.
+bool is_visibility_group(const tok::TokenTree& t) {
+  if (!t.is_group(tok::Delim::None)) return false;
+  return t.stream->empty() || (*t.stream)[0].is_keyword("pub");
+}
+
+// Tests for `pub`, seeing through such a group: `#[kestrel] $vis trait T`
+// in a macro must reach the trait parser, which reads the group as the
+// trait's visibility. The record says `pub` either way.
+bool look_for_pub(Lookahead1& look, const Cursor& c) {
+  const tok::TokenTree* t = c.peek();
+  if (t != nullptr && is_visibility_group(*t)) return true;
+  return look.keyword("pub");
+}
+
 // item_kind: 'unsafe'? ('pub' | 'trait' | 'impl'), looked at without moving
 // the cursor. A leading `unsafe` moves the look one token further with a
 // fresh record, so a later error lists only what may follow `unsafe`.
@@ -34,11 +52,13 @@ AnnotatedKind peek_annotated_kind(const Cursor& c) {
     Cursor after_unsafe = c;
     after_unsafe.next();
     Lookahead1 second(after_unsafe);
-    if (second.keyword("pub") || second.keyword("trait")) return AnnotatedKind::Trait;
+    if (look_for_pub(second, after_unsafe) || second.keyword("trait")) {
+      return AnnotatedKind::Trait;
+    }
     if (second.keyword("impl")) return AnnotatedKind::Impl;
     second.error();
   }
-  if (first.keyword("pub") || first.keyword("trait")) return AnnotatedKind::Trait;
+  if (look_for_pub(first, c) || first.keyword("trait")) return AnnotatedKind::Trait;
   if (first.keyword("impl")) return AnnotatedKind::Impl;
   first.error();
 }

@@ -197,6 +197,30 @@ stamp! {
     }
 }
 
+// A declarative macro that puts the attribute on a trait whose visibility is
+// a `$vis` fragment: rustc hands the visibility over as an invisible group,
+// empty when none was written.
+macro_rules! trait_with_vis {
+    ($vis:vis $name:ident = $value:expr) => {
+        #[::kestrel::kestrel]
+        $vis trait $name {
+            fn value(&self) -> u8 { $value }
+        }
+
+        #[::kestrel::kestrel]
+        impl $name for () {}
+    };
+}
+
+trait_with_vis!(pub Public = 1);
+trait_with_vis!(pub(crate) Crate = 2);
+trait_with_vis!(Private = 3);
+
+#[test]
+fn visibility_fragments_pass_through() {
+    assert_eq!((Public::value(&()), Crate::value(&()), Private::value(&())), (1, 2, 3));
+}
+
 #[test]
 fn annotated_items_behave_like_plain_ones() {
     let plain = plain::run();

@@ -266,6 +266,66 @@ TEST(ParseItem, InnerAttributesOfTheBodyAreDropped) {
   }
 }
 
+// Tokens [from, to) of `ts` moved into an invisible group, as a
+// declarative macro passes a `$vis:vis` fragment on.
+TokenStream wrap_invisible(const TokenStream& ts, size_t from, size_t to, Span span) {
+  TokenStream out;
+  TokenStream inner;
+  for (size_t i = 0; i < ts.size(); ++i) {
+    if (i >= from && i < to) {
+      inner.push(ts[i]);
+      if (i + 1 == to) out.push(TokenTree::group(tok::Delim::None, std::move(inner), span));
+    } else {
+      if (i == from && from == to) out.push(TokenTree::group(tok::Delim::None, TokenStream(), span));
+      out.push(ts[i]);
+    }
+  }
+  return out;
+}
+
+// `#[kestrel] $vis trait T { ... }` inside a macro: the visibility arrives
+// as an invisible group, empty when none was written, and counts as `pub`.
+TEST(ParseItem, VisibilityFromAMacroFragment) {
+  const Span group_span{900, false};
+  struct Case {
+    const char* item;
+    size_t from, to;  // the tokens that the invisible group holds
+    const char* message;  // nullptr: parses and prints back unchanged
+    const char* at;
+  };
+  const Case cases[] = {
+      {"pub trait T {}", 0, 1, nullptr, ""},
+      {"trait T {}", 0, 0, nullptr, ""},
+      {"pub(crate) unsafe trait T { fn f(&self); }", 0, 2, nullptr, ""},
+      {"#[doc = \"a\"] pub trait T {}", 2, 3, nullptr, ""},
+      {"pub struct S;", 0, 1, "expected `trait`", "1:5-1:11"},
+      {"impl Tr for S {}", 0, 0, "expected `trait`", "1:1-1:5"},
+      // Only a visibility is seen through; another fragment is blamed whole.
+      {"u8 trait T {}", 0, 1, kFour, "the group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Source src(c.item);
+    TokenStream in = wrap_invisible(src.tokens, c.from, c.to, group_span);
+    if (c.message == nullptr) {
+      Item item = parse_or_fail(in);
+      ASSERT_TRUE(item.trait_def);
+      TokenStream out = printed(item);
+      std::string diff;
+      EXPECT_TRUE(tok::same_tokens(out, in, &diff)) << diff;
+      EXPECT_EQ(spans(out), spans(in));
+      continue;
+    }
+    try {
+      parse_item(in);
+      ADD_FAILURE() << "parsed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.start == group_span ? "the group" : src.where(e.start), c.at);
+    }
+  }
+}
+
 // The entry turns an item error into one compile error and otherwise
 // returns the printed item.
 TEST(ParseItem, ThroughTheEntryFunction) {

@@ -33,10 +33,12 @@ fn ui() {
     // With no case found the harness itself is broken, not the macro.
     assert!(!cases.is_empty(), "no cases in {}", dir.display());
 
+    // rustc runs once per case, several at a time; results are reported in
+    // the cases' order.
+    let runs = compile_all(&cases, &lib, &deps, &out);
     let mut failures = Vec::new();
-    for case in &cases {
+    for (case, run) in cases.iter().zip(runs) {
         let name = case.file_stem().unwrap().to_string_lossy().into_owned();
-        let run = compile(case, &name, &lib, &deps, &out);
         let actual = normalize(&run.stderr, &dir);
         let expected_path = dir.join(format!("{}.stderr", name));
         if update {
@@ -74,6 +76,26 @@ fn ui() {
 struct Run {
     success: bool,
     stderr: String,
+}
+
+fn compile_all(cases: &[PathBuf], lib: &Path, deps: &Path, out: &Path) -> Vec<Run> {
+    let workers = std::thread::available_parallelism().map(|n| n.get()).unwrap_or(2).min(8).min(cases.len());
+    let next = std::sync::atomic::AtomicUsize::new(0);
+    let results: std::sync::Mutex<Vec<Option<Run>>> = std::sync::Mutex::new((0..cases.len()).map(|_| None).collect());
+    std::thread::scope(|scope| {
+        for _ in 0..workers {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, std::sync::atomic::Ordering::SeqCst);
+                if i >= cases.len() {
+                    return;
+                }
+                let name = cases[i].file_stem().unwrap().to_string_lossy().into_owned();
+                let run = compile(&cases[i], &name, lib, deps, out);
+                results.lock().unwrap()[i] = Some(run);
+            });
+        }
+    });
+    results.into_inner().unwrap().into_iter().map(|r| r.expect("every case ran")).collect()
 }
 
 fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run {

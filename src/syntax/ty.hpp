@@ -195,10 +195,12 @@ struct TypeTuple : Type {
 // --- Parsing ---------------------------------------------------------------
 
 // type: type_no_bounds | 'impl' bounds | 'dyn' bounds | path ('+' bounds)?
+// An invisible group holding a type gives a TypeGroup.
 P<Type> parse_type(Cursor& c);
 
-// type_no_plus: a type that ends at a `+` (`&dyn A`, `&impl A`, the return
-// type of a fn pointer): `impl` and `dyn` take a single bound.
+// type_no_plus: a type that ends at a `+` (after `&` and `*const`, the
+// return type of a fn pointer, the type of an `as` cast): `impl` and `dyn`
+// take a single bound and a path is never the start of a bound list.
 P<Type> parse_type_no_plus(Cursor& c);
 
 // abi: 'extern' string_literal?

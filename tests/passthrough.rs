@@ -203,6 +203,7 @@ stamp! {
 macro_rules! trait_with_vis {
     ($vis:vis $name:ident = $value:expr) => {
         #[::kestrel::kestrel]
+        /// Made by a macro.
         $vis trait $name {
             fn value(&self) -> u8 { $value }
         }

@@ -62,6 +62,8 @@ check not_utf8 1 "" "not_utf8.rs:1:4: invalid utf-8" -- "$bin" not_utf8.rs
 # Every bad attribute is reported, each at its `#`, and nothing is printed.
 check bad_arguments 1 "" "bad_args.rs:3:1: $args_error
 bad_args.rs:9:5: $args_error" -- "$bin" bad_args.rs
+check item_errors 1 "" 'item_errors.rs:4:3: expected one of: `unsafe`, `pub`, `trait`, `impl`
+item_errors.rs:8:1: expected a trait impl' -- "$bin" item_errors.rs
 check expand_file 0 "$(cat "$here/expand.out")" "" -- "$bin" expand.rs
 check expand_stdin 0 "$(cat "$here/expand.out")" "" -- sh -c "\"$bin\" - < expand.rs"
 check stdin_error_name 1 "" "<stdin>:3:1: $args_error

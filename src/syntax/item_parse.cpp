@@ -932,7 +932,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
                           c.peek_keyword("static", 1);
   if (peek_fn_start(c)) {
     Signature sig = parse_signature(c);
-    if (!c.peek_punct(";")) {
+    if (c.peek_group(Delim::Brace)) {
       // A foreign function with a body is rejected by the compiler later;
       // keep it as written.
       parse_block(c);

@@ -276,7 +276,9 @@ TokenStream wrap_invisible(const TokenStream& ts, size_t from, size_t to, Span s
       inner.push(ts[i]);
       if (i + 1 == to) out.push(TokenTree::group(tok::Delim::None, std::move(inner), span));
     } else {
-      if (i == from && from == to) out.push(TokenTree::group(tok::Delim::None, TokenStream(), span));
+      if (i == from && from == to) {
+        out.push(TokenTree::group(tok::Delim::None, TokenStream(), span));
+      }
       out.push(ts[i]);
     }
   }

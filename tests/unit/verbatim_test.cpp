@@ -78,7 +78,8 @@ TEST(VerbatimFn, AllFivePartsParseAndPrintBack) {
 // What the expansion does with one: attributes appended after the user's,
 // a changed signature, and the `;` still last.
 TEST(VerbatimFn, PrintsAttributesInOrderAndTheSignatureAsChanged) {
-  VerbatimFn f = parse_verbatim_fn(tok::lex_text("#[doc = \"x\"] default async fn f(&self) -> u8;"));
+  VerbatimFn f =
+      parse_verbatim_fn(tok::lex_text("#[doc = \"x\"] default async fn f(&self) -> u8;"));
   std::vector<syntax::Attribute> added = syntax::parse_all(
       tok::lex_text("#[doc = \"added\"]"), Span::call_site(), [](syntax::Cursor& c) {
         std::vector<syntax::Attribute> attrs;

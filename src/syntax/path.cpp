@@ -85,15 +85,15 @@ void parse_path_rest(Cursor& c, PathStyle style, Path& path) {
 }
 
 bool peek_const_arg_start(const Cursor& c) {
-  if (c.peek_literal() || c.peek_group(Delim::Brace)) return true;
-  if (c.peek_punct("-") && c.peek_literal(1)) return true;
-  if (c.peek_keyword("true") || c.peek_keyword("false")) return true;
-  if (const TokenTree* g = c.peek_group_tree(Delim::None)) {
-    // `$n:literal` or `$e:expr` holding a literal or a block.
-    Cursor inner(*g->stream, g->close, c.state());
-    return !inner.eof() && peek_const_arg_start(inner);
+  // Look through invisible groups (`$n:literal`, `$e:expr`) to the first
+  // token they hold.
+  Cursor at = c;
+  while (const TokenTree* g = at.peek_group_tree(Delim::None)) {
+    at = Cursor(*g->stream, g->close, c.state());
   }
-  return false;
+  if (at.peek_literal() || at.peek_group(Delim::Brace)) return true;
+  if (at.peek_punct("-") && at.peek_literal(1)) return true;
+  return at.peek_keyword("true") || at.peek_keyword("false");
 }
 
 // const_arg: literal | '-' literal | 'true' | 'false' | block | path (when allowed)

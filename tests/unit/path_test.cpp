@@ -115,6 +115,32 @@ TEST(Path, GenericArgumentKinds) {
   }
 }
 
+TEST(Path, InvisibleGroupsInArgumentsHoldAConstOrAType) {
+  // `A<$x>` from `macro_rules!`: what the group holds decides.
+  struct Case {
+    const char* content;
+    GenericArgumentKind kind;
+  };
+  const Case cases[] = {
+      {"3", GenericArgumentKind::Const},
+      {"-3", GenericArgumentKind::Const},
+      {"{ N }", GenericArgumentKind::Const},
+      {"u8", GenericArgumentKind::Type},
+  };
+  for (const Case& tc : cases) {
+    TokenStream input = testing::lex_source("A<").tokens;
+    input.push(TokenTree::group(Delim::None, testing::lex_source(tc.content).tokens,
+                                Span::call_site()));
+    input.append(testing::lex_source(">").tokens);
+    Path path = parse_all(input, Span::call_site(), path_in(PathStyle::Type));
+    const auto& arg = path.segments[0].arguments.angle_bracketed->args[0];
+    EXPECT_EQ(arg->kind, tc.kind) << tc.content;
+    TokenStream printed = to_tokens(path);
+    ASSERT_EQ(printed.size(), 4u) << tc.content;
+    EXPECT_TRUE(printed[2].is_group(Delim::None)) << tc.content;
+  }
+}
+
 TEST(Path, AssociatedItemKeepsItsOwnGenerics) {
   auto lexed = testing::lex_source("Tr<Item<'a, T> = u8>");
   Path path = testing::parse_ok(lexed, path_in(PathStyle::Type));

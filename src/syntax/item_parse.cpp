@@ -515,6 +515,18 @@ Path take_trait_path(P<Type>& ty, Span at) {
   return std::move(path->path);
 }
 
+// An item or member that arrived inside an invisible group (a `$i:item`
+// from macro_rules!): the group's content is parsed as one item of the same
+// kind, and the group itself is not kept, since delimiting an item changes
+// nothing about it.
+template <class F>
+auto parse_grouped(Cursor& c, F&& parse) {
+  Cursor inner = c.expect_group(Delim::None, nullptr);
+  auto node = parse(inner);
+  inner.expect_end();
+  return node;
+}
+
 }  // namespace
 
 // --- Signatures -------------------------------------------------------------------
@@ -552,6 +564,7 @@ File parse_file(Cursor& c) {
 
 // item: outer_attr* item_after_attrs
 P<Item> parse_item(Cursor& c) {
+  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_item);
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   return parse_item_with_attrs(c, std::move(attrs));
@@ -796,6 +809,7 @@ AssocParts parse_assoc_parts(Cursor& c) {
 // trait_item: outer_attr* (const | fn | type | macro | raw-token member)
 P<TraitItem> parse_trait_item(Cursor& c) {
   DepthGuard guard(c);
+  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_trait_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = !m.vis.is_inherited() || m.defaultness ||
@@ -855,6 +869,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
 // impl_item: outer_attr* vis 'default'? (const | fn | type | macro | raw-token member)
 P<ImplItem> parse_impl_item(Cursor& c) {
   DepthGuard guard(c);
+  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_impl_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = false;
@@ -924,6 +939,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
 // foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':' type ';' | 'type' ident generics ';' | macro_invocation)
 P<ForeignItem> parse_foreign_item(Cursor& c) {
   DepthGuard guard(c);
+  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_foreign_item);
   size_t start = c.pos();
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);

@@ -337,6 +337,43 @@ TEST(ItemTest, SignaturesReceiversAndVariadics) {
   EXPECT_NE(sig.output.ty, nullptr);
 }
 
+// Items and members that arrive inside invisible groups (`$i:item` from
+// macro_rules!) parse as what the group holds; the group is not printed.
+TEST(ItemTest, ItemsInInvisibleGroups) {
+  auto grouped = [](const char* before, const char* inner, const char* after) {
+    TokenStream body = tok::lex_text(before);
+    body.push(TokenTree::group(Delim::None, tok::lex_text(inner), Span{9}));
+    body.append(tok::lex_text(after));
+    return body;
+  };
+  TokenStream trait_src = tok::lex_text("trait T");
+  trait_src.push(TokenTree::group(Delim::Brace, grouped("", "async fn f(&self);", "fn g();"), Span{8}));
+  P<ItemTrait> tr = parse_all(trait_src, Span::call_site(), trait_def);
+  ASSERT_EQ(tr->items.size(), 2u);
+  EXPECT_EQ(tr->items[0]->kind, TraitItemKind::Fn);
+  EXPECT_TOKENS(to_tokens(*tr), "trait T { async fn f(&self); fn g(); }");
+
+  TokenStream impl_src = tok::lex_text("impl A for B");
+  impl_src.push(TokenTree::group(Delim::Brace, grouped("const X: u8 = 1;", "fn f() {}", ""), Span{8}));
+  P<ItemImpl> im = parse_all(impl_src, Span::call_site(), impl_block);
+  ASSERT_EQ(im->items.size(), 2u);
+  EXPECT_EQ(im->items[1]->kind, ImplItemKind::Fn);
+
+  File f = parse_all(grouped("", "pub struct S;", "fn main() {}"), Span::call_site(), file);
+  ASSERT_EQ(f.items.size(), 2u);
+  EXPECT_EQ(f.items[0]->kind, ItemKind::Struct);
+  // A group stands for exactly one member.
+  TokenStream bad = grouped("", "fn f() {} fn g() {}", "");
+  try {
+    ParseState state;
+    Cursor c(bad, Span::call_site(), &state);
+    parse_trait_item(c);
+    ADD_FAILURE() << "two members in one group parsed";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message, "unexpected token");
+  }
+}
+
 TEST(ItemTest, Errors) {
   struct Case {
     const char* src;

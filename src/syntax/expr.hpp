@@ -520,9 +520,11 @@ P<Expr> parse_expr_no_struct(Cursor& c);
 // True when the next token may start an expression.
 bool peek_expr_start(const Cursor& c);
 
-// True for the block-like expressions that end a statement without `;`:
-// `if`, `match`, `loop`, `while`, `for`, blocks (plain, labelled, `unsafe`,
-// `const`) and brace-delimited macro invocations.
+// True for the block-like expressions that end a statement without `;`
+// and a match arm without `,`: `if`, `match`, `loop`, `while`, `for`, and
+// blocks (plain, labelled, `unsafe`, `const`), also inside an invisible
+// group. An `async` block and a macro invocation are not block-like (a
+// statement macro `m! {}` is a StmtMacro).
 bool expr_is_block_like(const Expr& e);
 
 // --- Printing --------------------------------------------------------------

@@ -51,15 +51,23 @@ P<Stmt> parse_local(Cursor& c, std::vector<Attribute> attrs, bool in_group) {
   return s;
 }
 
+// A segment of a macro's path: an identifier that is not a keyword, or
+// one of the path keywords.
+bool peek_macro_segment(const Cursor& c, size_t n) {
+  if (c.peek_ident(n)) return true;
+  return c.peek_keyword("self", n) || c.peek_keyword("super", n) || c.peek_keyword("crate", n);
+}
+
 // True when the tokens ahead are a macro invocation `a::b!(...)`: a path
-// of plain segments, `!`, and a delimited group.
+// of plain segments, `!`, and a delimited group. (`while !(x) {}` is not
+// one: `while` is a keyword.)
 bool peek_stmt_macro(const Cursor& c) {
   size_t n = 0;
   if (c.peek_punct("::")) n = 2;
-  if (!c.peek_any_ident(n)) return false;
+  if (!peek_macro_segment(c, n)) return false;
   ++n;
   while (c.peek_punct("::", n)) {
-    if (!c.peek_any_ident(n + 2)) return false;
+    if (!peek_macro_segment(c, n + 2)) return false;
     n += 3;
   }
   if (!c.peek_punct("!", n) || c.peek_punct("!=", n)) return false;

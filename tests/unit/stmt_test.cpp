@@ -113,6 +113,10 @@ TEST(Stmt, MacroInvocations) {
       // `macro_rules!` with a name defines a macro: an item.
       {"macro_rules! m { () => {} }", "item: macro_rules ! m {() => {}}"},
       {"macro_rules!(x);", "mac;: macro_rules ! (x) ;"},
+      {"self::m!(); crate::m! {}", "mac;: self :: m ! () ; | mac: crate :: m ! {}"},
+      // A keyword followed by `!` starts an expression, not an invocation.
+      {"while !(x) {} if !(y) {}", "expr: while ! (x) {} | expr: if ! (y) {}"},
+      {"return !(x)", "expr: return ! (x)"},
   };
   for (const Case& tc : cases) EXPECT_EQ(split(tc.src), tc.split) << tc.src;
 

@@ -7,6 +7,10 @@
 //
 // The macro library is the one `cargo build` reports for this package, or
 // the file named by `KESTREL_MACRO_LIB`; rustc is `$RUSTC` or `rustc`.
+//
+// The `.stderr` files hold what the rustc named in `tests/ui/RUSTC_VERSION`
+// prints. Under another version, whose wording and notes differ, only the
+// error headlines and their `-->` locations are compared.
 
 use std::env;
 use std::ffi::OsString;
@@ -35,6 +39,15 @@ fn ui() {
 
     // rustc runs once per case, several at a time; results are reported in
     // the cases' order.
+    let version = rustc_version();
+    let version_path = dir.join("RUSTC_VERSION");
+    let recorded = fs::read_to_string(&version_path).unwrap_or_default().trim().to_string();
+    let exact = update || recorded == version;
+    if update {
+        fs::write(&version_path, format!("{}\n", version)).unwrap();
+    } else if !exact {
+        eprintln!("ui: rustc {} is not {}: comparing error lines and locations only", version, recorded);
+    }
     let runs = compile_all(&cases, &lib, &deps, &out);
     let mut failures = Vec::new();
     for (case, run) in cases.iter().zip(runs) {
@@ -59,8 +72,10 @@ fn ui() {
                 if must_fail { "fail" } else { "compile" },
                 actual
             ));
-        } else if actual != expected {
+        } else if exact && actual != expected {
             failures.push(format!("{}: stderr differs\n{}", name, diff(&expected, &actual)));
+        } else if !exact && headlines(&actual) != headlines(&expected) {
+            failures.push(format!("{}: errors differ\n{}", name, diff(&headlines(&expected), &headlines(&actual))));
         }
     }
     if !failures.is_empty() {
@@ -96,6 +111,34 @@ fn compile_all(cases: &[PathBuf], lib: &Path, deps: &Path, out: &Path) -> Vec<Ru
         }
     });
     results.into_inner().unwrap().into_iter().map(|r| r.expect("every case ran")).collect()
+}
+
+// `rustc 1.95.0 (59807616e 2026-04-14)` as `1.95`.
+fn rustc_version() -> String {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let output = Command::new(&rustc).arg("--version").output().unwrap_or_else(|e| panic!("cannot run {:?}: {}", rustc, e));
+    let text = String::from_utf8_lossy(&output.stdout);
+    let number = text.split_whitespace().nth(1).unwrap_or("");
+    number.split('.').take(2).collect::<Vec<_>>().join(".")
+}
+
+// The lines that say what is wrong and where: each error headline and the
+// first location after it.
+fn headlines(stderr: &str) -> String {
+    let mut out = String::new();
+    let mut want_location = false;
+    for line in stderr.lines() {
+        if line.starts_with("error") {
+            out.push_str(line);
+            out.push('\n');
+            want_location = true;
+        } else if want_location && line.trim_start().starts_with("--> ") {
+            out.push_str(line);
+            out.push('\n');
+            want_location = false;
+        }
+    }
+    out
 }
 
 fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run {

@@ -92,6 +92,23 @@ macro_rules! with_fragments {
 
 with_fragments!(Scaled, 1 + 2, i64, 0..=5);
 
+// A `$l:literal` fragment may be a negative number, which the compiler can
+// hand over as one literal token `-7`.
+macro_rules! with_literal {
+    ($l:literal) => {
+        #[kestrel]
+        pub trait Negative {
+            fn value(&self) -> i32 {
+                $l
+            }
+        }
+        #[kestrel]
+        impl Negative for S {}
+    };
+}
+
+with_literal!(-7);
+
 #[test]
 fn literals_keep_their_values() {
     let s = S;
@@ -119,4 +136,5 @@ fn spacing_and_groups_are_kept() {
 #[test]
 fn macro_fragments_come_through() {
     assert_eq!((S.scaled(4), S.scaled(6)), (30, 6));
+    assert_eq!(S.value(), -7);
 }

@@ -1,0 +1,237 @@
+// The body rewrite: statements that move the receiver and the owned
+// arguments into the future, the result binding with its type, and the
+// `Box::pin(async move { ... })` around them.
+#include "body.hpp"
+
+#include <string>
+#include <utility>
+
+#include "context.hpp"
+#include "error.hpp"
+#include "quote.hpp"
+#include "replace_self.hpp"
+#include "sig.hpp"
+#include "syntax/tree.hpp"
+
+// File-local helpers live in their own namespace: the crate's build script
+// may compile several source files as one unit.
+namespace kestrel::body_detail {
+namespace {
+
+using namespace kestrel::syntax;
+using tok::Spacing;
+
+constexpr Span kCallSite = Span::call_site();
+
+void push_ident(TokenStream& out, const char* text, Span span) {
+  out.push(TokenTree::ident(text, span));
+}
+void push_ident(TokenStream& out, const Ident& id) {
+  out.push(TokenTree::ident(id.text, id.span, id.raw));
+}
+void push_punct(TokenStream& out, char ch, Span span = kCallSite) {
+  out.push(TokenTree::punct(ch, Spacing::Alone, span));
+}
+
+// `let mut? __self = self;`. The `mut` is the receiver's own (`mut self`,
+// `&mut self`), not one inside an explicit type (`self: &mut Self`); both
+// `__self` and `self` carry the span of the receiver's `self`, so the
+// renamed uses in the body resolve to this binding.
+void rebind_receiver(const Receiver& r, TokenStream& out) {
+  const Span self_span = r.self_token.span();
+  push_ident(out, "let", kCallSite);
+  if (r.mutability) push_ident(out, "mut", r.mutability->span());
+  push_ident(out, "__self", self_span);
+  push_punct(out, '=');
+  push_ident(out, "self", self_span);
+  push_punct(out, ';');
+}
+
+// The argument's `#[cfg(...)]` attributes, so that the rebinding exists
+// exactly when the argument does. Other attributes stay on the parameter.
+void cfg_attrs(const FnArg& arg, TokenStream& out) {
+  Printer p(out);
+  for (const Attribute& attr : arg.attrs) {
+    if (attr.style == AttrStyle::Outer && attr.path.is_ident("cfg")) print(p, attr);
+  }
+}
+
+// The statement that moves typed argument `index` into the future, or
+// nothing for an argument of reference type, which the future borrows
+// through and which keeps its pattern in the signature.
+void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
+  if (arg.ty->kind == TypeKind::Reference) return;
+  cfg_attrs(arg, out);
+  push_ident(out, "let", kCallSite);
+  if (const auto* id = node_as<PatIdent>(*arg.pat)) {
+    // `ref`, `ref mut` and an `@` subpattern stay behind in the signature,
+    // which binds the argument by its plain name; `mut` moves in here.
+    if (id->mutability) push_ident(out, "mut", id->mutability->span());
+    push_ident(out, id->ident);
+    push_punct(out, '=');
+    push_ident(out, id->ident);
+  } else if (arg.pat->kind == PatKind::Wild) {
+    const Ident positional = positional_arg(index, *arg.pat);
+    push_ident(out, positional);
+    push_punct(out, '=');
+    push_ident(out, positional);
+  } else {
+    // The signature takes the argument whole under its positional name;
+    // the pattern as written destructures it inside the future.
+    const Ident positional = positional_arg(index, *arg.pat);
+    out.append(to_tokens(*arg.pat));
+    push_punct(out, '=');
+    TokenStream inner;
+    push_ident(inner, "let", kCallSite);
+    push_ident(inner, positional);
+    push_punct(inner, '=');
+    push_ident(inner, positional);
+    push_punct(inner, ';');
+    push_ident(inner, positional);
+    out.push(TokenTree::group(Delim::Brace, std::move(inner), kCallSite));
+  }
+  push_punct(out, ';');
+}
+
+// The rebinding statements of all inputs, in order.
+TokenStream rebindings(const Signature& sig, bool& has_receiver) {
+  TokenStream out;
+  for (size_t i = 0; i < sig.inputs.size(); ++i) {
+    const FnArg& arg = *sig.inputs[i];
+    if (const auto* r = node_as<Receiver>(arg)) {
+      has_receiver = true;
+      rebind_receiver(*r, out);
+    } else if (const auto* typed = node_as<FnArgTyped>(arg)) {
+      rebind_typed(i, *typed, out);
+    } else {
+      throw InternalError{"transform_block: unknown argument kind"};
+    }
+  }
+  return out;
+}
+
+// A separate copy of the declared return type, to be changed without
+// touching the signature.
+P<Type> copy_type(const Type& ty) {
+  try {
+    return parse_all(to_tokens(ty), kCallSite, parse_type);
+  } catch (const Error& err) {
+    throw InternalError{"transform_block: the return type does not parse back: " + err.message};
+  }
+}
+
+// The future's block: rebindings, then the statements, evaluated as the
+// declared return type where one can be written out.
+TokenStream future_body(const Context& cx, const Signature& sig, const TokenStream& binds,
+                        TokenStream stmts, Span body_span) {
+  if (sig.output.is_default()) {
+    // The statements must evaluate to `()`; the binding carries the body's
+    // span so a type mismatch points at the body.
+    TokenStream out = binds;
+    out.append(quote("let () = { #stmts };", {{"stmts", std::move(stmts)}}, body_span));
+    return out;
+  }
+  P<Type> ret = copy_type(*sig.output.ty);
+  if (contains_associated_type_impl_trait(cx, ret)) {
+    // `Self::Out` for `type Out = impl Trait;` cannot be named as the
+    // type of a binding: the statements give the future its output alone.
+    if (sig.inputs.empty()) return stmts;
+    TokenStream out = binds;
+    out.push(TokenTree::group(Delim::Brace, std::move(stmts), kCallSite));
+    return out;
+  }
+  // The prelude's `return` fixes the async block's output type before any
+  // user statement is checked, so `return` and `?` in the statements are
+  // inferred against the declared type. It never runs.
+  replace_impl_trait_with_infer(ret);
+  const TokenStream ty = to_tokens(*ret);
+  return quote(
+      "if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<#ty> {"
+      "  #[allow(unreachable_code)] return __ret;"
+      "}"
+      "#binds"
+      "let __ret: #ty = { #stmts };"
+      "#[allow(unreachable_code)] __ret",
+      {{"ty", ty}, {"binds", binds}, {"stmts", std::move(stmts)}});
+}
+
+// Sets `found` at a type path `Self::Name` (no qualified self, exactly two
+// segments, generic arguments ignored) whose `Name` is one of the impl
+// block's `impl Trait` associated types.
+class AssociatedTypeImplTraits : public VisitMut {
+ public:
+  explicit AssociatedTypeImplTraits(const Context& cx) : cx_(cx) {}
+  bool found = false;
+
+  void visit_type_path(TypePath& node) override {
+    const Path& path = node.path;
+    if (!node.qself && path.segments.size() == 2 && path.segments[0].ident.is("Self") &&
+        cx_.has_impl_trait_assoc_type(path.segments[1].ident.text)) {
+      found = true;
+    }
+    walk_type_path(*this, node);
+  }
+
+ private:
+  const Context& cx_;
+};
+
+// Replaces each `impl Trait` type by `_` at its `impl` keyword, without
+// looking into the replaced bounds.
+class ReplaceImplTraitWithInfer : public VisitMut {
+ public:
+  void visit_type(P<Type>& slot) override {
+    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
+      auto infer = std::make_unique<TypeInfer>();
+      infer->underscore_token = Tok::at(impl->impl_token.span());
+      slot = std::move(infer);
+      return;
+    }
+    walk_type(*this, slot);
+  }
+};
+
+}  // namespace
+}  // namespace kestrel::body_detail
+
+namespace kestrel {
+
+void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block) {
+  using namespace body_detail;
+  bool has_receiver = false;
+  const TokenStream binds = rebindings(sig, has_receiver);
+  if (has_receiver) {
+    ReplaceSelf rename;
+    rename.visit_block(block);
+  }
+
+  TokenStream stmts;
+  {
+    Printer p(stmts);
+    for (const P<Stmt>& s : block.stmts) print(p, *s);
+  }
+  const Span body_span = block.brace.span;
+  TokenStream body = future_body(cx, sig, binds, std::move(stmts), body_span);
+  TokenStream wrapped =
+      quote("Box::pin(async move { #body })", {{"body", std::move(body)}}, body_span);
+
+  try {
+    block.stmts = parse_all(wrapped, kCallSite, parse_block_stmts);
+  } catch (const Error& err) {
+    throw InternalError{"transform_block: the generated body does not parse: " + err.message};
+  }
+}
+
+bool contains_associated_type_impl_trait(const Context& cx, syntax::P<syntax::Type>& ty) {
+  if (cx.kind != Context::Kind::Impl) return false;
+  body_detail::AssociatedTypeImplTraits visitor(cx);
+  visitor.visit_type(ty);
+  return visitor.found;
+}
+
+void replace_impl_trait_with_infer(syntax::P<syntax::Type>& ty) {
+  body_detail::ReplaceImplTraitWithInfer visitor;
+  visitor.visit_type(ty);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,28 @@
+// The body rewrite: the body of an `async fn` becomes
+// `Box::pin(async move { ... })`, with the receiver and the owned
+// arguments moved into the future and the user's statements evaluated
+// inside it.
+#pragma once
+
+#include "syntax/fwd.hpp"
+
+namespace kestrel {
+
+struct Context;
+
+// Rewrites `block`, the body of the function whose signature is `sig`, in
+// place. `sig` must be the signature as written (still `async`, its
+// argument patterns and return type untouched): the signature rewrite runs
+// afterwards. Throws InternalError when the generated body does not parse.
+void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block);
+
+// True when `cx` is an impl block and `ty` mentions `Self::Name` where
+// `Name` is one of the block's associated types defined as `impl Trait`.
+// Always false for a trait. Only reads `ty`.
+bool contains_associated_type_impl_trait(const Context& cx, syntax::P<syntax::Type>& ty);
+
+// Replaces every `impl Trait` type inside `ty` (`ty` itself included) by
+// `_` at the span of its `impl` keyword.
+void replace_impl_trait_with_infer(syntax::P<syntax::Type>& ty);
+
+}  // namespace kestrel

@@ -356,9 +356,10 @@ struct ItemUse : Item {
   Tok semi;
 };
 
-// An item kept as raw tokens, outer attributes included: a form the
-// structured shapes do not cover, such as a free `fn f();` without a body.
-// `attrs` is empty after parsing.
+// An item kept as raw tokens after its outer attributes (which stay in
+// `attrs`): a form that Rust accepts as syntax but the structured shapes do
+// not cover, such as a free `fn f();` without a body or a negative
+// inherent impl `impl !Type {}`.
 struct ItemVerbatim : Item {
   static constexpr ItemKind KIND = ItemKind::Verbatim;
   ItemVerbatim() : Item(KIND) {}

@@ -21,7 +21,13 @@ Attribute parse_attribute(Cursor& c, AttrStyle style) {
   attr.style = style;
   attr.pound = c.expect_punct("#");
   if (style == AttrStyle::Inner) attr.bang = c.expect_punct("!");
-  Cursor in = c.expect_group(Delim::Bracket, &attr.bracket);
+  Cursor bracket = c.expect_group(Delim::Bracket, &attr.bracket);
+  Cursor in = bracket;
+  if (bracket.peek_group(Delim::None) && !bracket.peek(1)) {
+    Delimited group;
+    in = bracket.expect_group(Delim::None, &group);
+    attr.meta_group = group;
+  }
   if (in.peek_keyword("unsafe") && in.peek_group(Delim::Paren, 1)) {
     // `#[unsafe(no_mangle)]`
     attr.path = Path(in.expect_any_ident());
@@ -150,6 +156,13 @@ void print(Printer& p, const Attribute& node) {
     p.punct("!", node.bang ? *node.bang : node.pound);
   }
   p.group(Delim::Bracket, node.bracket, [&](Printer& q) {
+    if (node.meta_group) {
+      q.group(Delim::None, *node.meta_group, [&](Printer& r) {
+        print(r, node.path);
+        r.tokens(node.tokens);
+      });
+      return;
+    }
     print(q, node.path);
     q.tokens(node.tokens);
   });

@@ -30,6 +30,10 @@ struct Attribute {
   Delimited bracket;
   Path path;
   TokenStream tokens;
+  // Set when the meta arrived as one invisible group (`#[$m:meta]` in a
+  // `macro_rules!` expansion); path and tokens are its contents and print
+  // back inside the group.
+  std::optional<Delimited> meta_group;
 };
 
 enum class VisibilityKind : uint8_t { Inherited, Public, Restricted };

@@ -69,6 +69,30 @@ TEST(Attribute, MetaSplitsIntoPathAndRawTokens) {
   }
 }
 
+// `#[$m:meta]` from a macro_rules! expansion: the meta is one invisible
+// group inside the brackets; it parses as the meta and prints back grouped.
+TEST(Attribute, MetaInsideAnInvisibleGroup) {
+  auto meta = testing::lex_source("cfg(feature = \"x\")");
+  TokenStream inner;
+  inner.push(TokenTree::group(Delim::None, meta.tokens, Span::call_site()));
+  TokenStream input;
+  input.push(TokenTree::punct('#', tok::Spacing::Alone, Span::call_site()));
+  input.push(TokenTree::group(Delim::Bracket, inner, Span::call_site()));
+  Attrs attrs = parse_all(input, Span::call_site(), outer_of);
+  ASSERT_EQ(attrs.list.size(), 1u);
+  const Attribute& a = attrs.list[0];
+  EXPECT_TRUE(a.path.is_ident("cfg"));
+  EXPECT_TRUE(a.meta_group);
+  EXPECT_TOKENS(a.tokens, "(feature = \"x\")");
+  TokenStream printed = to_tokens(attrs);
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_TRUE(printed[1].is_group(Delim::Bracket));
+  const TokenStream& bracket = *printed[1].stream;
+  ASSERT_EQ(bracket.size(), 1u);
+  ASSERT_TRUE(bracket[0].is_group(Delim::None));
+  EXPECT_TRUE(same_tokens(*bracket[0].stream, meta.tokens));
+}
+
 TEST(Attribute, DocCommentsArriveAsDocAttributes) {
   auto lexed = testing::lex_source("/// hello\n#[inline]");
   Attrs a = testing::parse_ok(lexed, outer_of);

@@ -60,7 +60,23 @@ fn main() {
 
     let jobs_allowed = jobs_allowed();
     let unity = env::var("KESTREL_UNITY").map(|v| v != "0").unwrap_or(true);
-    let chunks = if unity { chunk(&sources, jobs_allowed) } else { sources.iter().map(|s| vec![s.clone()]).collect() };
+    // Files found to clash in an earlier run are compiled alone from the
+    // start, so a rerun does not pay for the failed attempt again.
+    let alone_path = obj_dir.join("alone");
+    let known_alone: Vec<PathBuf> = fs::read_to_string(&alone_path)
+        .unwrap_or_default()
+        .lines()
+        .map(PathBuf::from)
+        .filter(|p| sources.contains(p))
+        .collect();
+    let chunks: Vec<Vec<PathBuf>> = if unity {
+        let shared: Vec<PathBuf> = sources.iter().filter(|s| !known_alone.contains(s)).cloned().collect();
+        let mut chunks = chunk(&shared, jobs_allowed);
+        chunks.extend(known_alone.iter().map(|s| vec![s.clone()]));
+        chunks
+    } else {
+        sources.iter().map(|s| vec![s.clone()]).collect()
+    };
 
     let mut units = Vec::new();
     for (k, members) in chunks.into_iter().enumerate() {
@@ -126,6 +142,12 @@ fn main() {
         }
         errors.extend(failed_alone.into_iter().map(|f| f.1));
         objects.extend(singles.into_iter().map(|u| u.object));
+        if errors.is_empty() {
+            let mut list: Vec<String> = known_alone.iter().chain(alone.iter()).map(|p| p.display().to_string()).collect();
+            list.sort();
+            list.dedup();
+            let _ = fs::write(&alone_path, list.join("\n") + "\n");
+        }
     }
     if !errors.is_empty() {
         fail(&errors.join("\n"));

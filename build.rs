@@ -2,11 +2,13 @@
 // the proc-macro crate.
 //
 // Every `.cpp` file under `src/` is compiled with `$CXX` (default `c++`),
-// several at a time (cargo's job count), with `-std=c++17 -O2 -fPIC` and the
-// flags in `$CXXFLAGS` after ours, so a user can override them. Objects are
-// kept in OUT_DIR with the compiler's dependency files; a rerun recompiles
-// only the objects whose source or headers changed, or all of them when the
-// flags changed.
+// with `-std=c++17 -O2 -fPIC` and the flags in `$CXXFLAGS` after ours, so a
+// user can override them. The files are grouped into one generated unity
+// file per cargo job, compiled in parallel: most of the core's compile time
+// is spent parsing the same headers, which a unity file parses once
+// (`KESTREL_UNITY=0` compiles file by file). Objects are kept in OUT_DIR
+// with the compiler's dependency files; a rerun recompiles only the objects
+// whose sources or headers changed, or all of them when the flags changed.
 //
 // No registry crate is used, and the code sticks to APIs stable in Rust 1.63.
 
@@ -28,7 +30,7 @@ fn main() {
     let src_dir = manifest_dir.join("src");
 
     println!("cargo:rerun-if-changed=build.rs");
-    for var in &["CXX", "CXXFLAGS", "AR", "KESTREL_CXX_STDLIB"] {
+    for var in &["CXX", "CXXFLAGS", "AR", "KESTREL_CXX_STDLIB", "KESTREL_UNITY"] {
         println!("cargo:rerun-if-env-changed={}", var);
     }
 

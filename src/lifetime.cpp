@@ -8,7 +8,34 @@
 
 namespace kestrel {
 
-using namespace syntax;
+// Names from the syntax tree, declared one by one: build.rs may compile
+// several source files as one unit, where a using-directive would leak.
+using syntax::Delimited;
+using syntax::Expr;
+using syntax::GenericArgumentLifetime;
+using syntax::Lifetime;
+using syntax::LifetimeBound;
+using syntax::P;
+using syntax::ParenthesizedGenericArguments;
+using syntax::Punctuated;
+using syntax::Receiver;
+using syntax::Tok;
+using syntax::Type;
+using syntax::TypeBareFn;
+using syntax::TypeImplTrait;
+using syntax::TypeMacro;
+using syntax::TypeParamBound;
+using syntax::TypeParen;
+using syntax::TypeRawPtr;
+using syntax::TypeReference;
+using syntax::TypeTraitObject;
+using syntax::node_as;
+using syntax::walk_expr;
+using syntax::walk_parenthesized_generic_arguments;
+using syntax::walk_type_bare_fn;
+using syntax::walk_type_impl_trait;
+using syntax::walk_type_raw_ptr;
+using syntax::walk_type_reference;
 
 // --- CollectLifetimes ---------------------------------------------------------
 

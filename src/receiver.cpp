@@ -5,9 +5,12 @@
 
 namespace kestrel {
 
+// File-local helpers live in a namespace of their own: build.rs may
+// compile several source files as one unit.
+namespace receiver_detail {
 namespace {
 
-using namespace syntax;
+using namespace kestrel::syntax;
 
 // Whether some identifier of `tokens`, at any group depth, is `word`.
 // Punctuation and literals never match (`"fn"` is a literal).
@@ -73,6 +76,11 @@ class HasMutPat : public VisitMut {
 };
 
 }  // namespace
+}  // namespace receiver_detail
+
+using receiver_detail::HasMutPat;
+using receiver_detail::HasSelf;
+using receiver_detail::has_ident;
 
 bool has_self_in_token_stream(const tok::TokenStream& tokens) { return has_ident(tokens, "Self"); }
 
@@ -95,9 +103,9 @@ std::optional<syntax::Tok> mut_pat(syntax::Pat& pat) {
   // borrowed here, so it goes into a slot that gives it back, unfreed, on
   // every way out; HasMutPat never replaces the node in it.
   struct BorrowedSlot {
-    P<Pat> slot;
+    syntax::P<syntax::Pat> slot;
     ~BorrowedSlot() { (void)slot.release(); }
-  } borrowed{P<Pat>(&pat)};
+  } borrowed{syntax::P<syntax::Pat>(&pat)};
   HasMutPat v;
   v.visit_pat(borrowed.slot);
   return v.mut_token;

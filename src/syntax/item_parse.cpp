@@ -1,8 +1,9 @@
-// Items, signatures, trait and impl members, foreign items and use trees:
-// parsing.
+// Items, signatures and use trees: parsing. Trait, impl and foreign members
+// are in item_member.cpp.
 #include <memory>
 #include <utility>
 
+#include "syntax/item_detail.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel::syntax {
@@ -17,15 +18,13 @@ const Receiver* Signature::receiver() const {
   return node_as<Receiver>(*inputs[0]);
 }
 
-namespace {
-
-P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent);
+namespace detail {
 
 // --- Lookahead ------------------------------------------------------------------
 
 // True when a function signature starts `n` tokens ahead:
 // const? async? (unsafe | safe)? (extern literal?)? fn
-bool peek_fn_start(const Cursor& c, size_t n = 0) {
+bool peek_fn_start(const Cursor& c, size_t n) {
   if (c.peek_keyword("const", n)) ++n;
   if (c.peek_keyword("async", n)) ++n;
   if (c.peek_keyword("unsafe", n) || c.peek_keyword("safe", n)) ++n;
@@ -45,7 +44,7 @@ bool peek_default(const Cursor& c) {
 }
 
 // `const NAME` or `const _` (an item), as opposed to `const fn`.
-bool peek_const_item(const Cursor& c, size_t n = 0) {
+bool peek_const_item(const Cursor& c, size_t n) {
   return c.peek_keyword("const", n) && (c.peek_ident(n + 1) || peek_underscore(c, n + 1)) &&
          !peek_fn_start(c, n);
 }
@@ -57,8 +56,6 @@ bool peek_macro_path_start_at(const Cursor& c, size_t n) {
          c.peek_keyword("super", n) || c.peek_keyword("crate", n);
 }
 
-// The start of a macro invocation's path.
-bool peek_macro_path_start(const Cursor& c) { return peek_macro_path_start_at(c, 0); }
 
 // --- Small pieces ---------------------------------------------------------------
 
@@ -71,12 +68,6 @@ Ident expect_ident_or_underscore(Cursor& c) {
   return c.expect_ident();
 }
 
-// The inner attributes at the top of a braced body, after the item's outer
-// attributes in the same list.
-void parse_body_inner_attrs(Cursor& inner, std::vector<Attribute>& attrs) {
-  parse_inner_attrs(inner, attrs);
-}
-
 // macro_invocation: path '!' group ';'?   (`;` required unless braces)
 void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<Tok>& semi) {
   Path path = parse_path(c, PathStyle::Mod);
@@ -86,6 +77,43 @@ void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<Tok>& semi) {
   } else {
     semi = c.expect_punct(";");
   }
+}
+
+// type_rest: 'type' ident generics (':' bounds?)? where? ('=' type where?)? ';'
+TypeParts parse_type_parts(Cursor& c) {
+  TypeParts t;
+  t.type_token = c.expect_keyword("type");
+  t.ident = c.expect_ident();
+  t.generics = parse_generics(c);
+  if (c.peek_punct(":") && !c.peek_punct("::")) {
+    t.colon = c.expect_punct(":");
+    t.bounds = parse_opt_bounds(c);
+  }
+  parse_opt_where_clause(c, t.generics);
+  if (c.peek_punct("=") && !c.peek_punct("==")) {
+    t.eq = c.expect_punct("=");
+    t.ty = parse_type(c);
+    if (!t.generics.where_clause && c.peek_keyword("where")) {
+      parse_opt_where_clause(c, t.generics);
+      t.where_after_ty = true;
+    }
+  }
+  t.semi = c.expect_punct(";");
+  return t;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent);
+
+// The inner attributes at the top of a braced body, after the item's outer
+// attributes in the same list.
+void parse_body_inner_attrs(Cursor& inner, std::vector<Attribute>& attrs) {
+  parse_inner_attrs(inner, attrs);
 }
 
 // --- Signatures -----------------------------------------------------------------
@@ -354,43 +382,6 @@ P<Item> parse_union(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
   return node;
 }
 
-// The parts shared by every `type` form: name, generics, optional bounds,
-// optional `= Type`, and the where clause before the `=` or after the type.
-// type_rest: ident generics (':' bounds?)? where? ('=' type where?)? ';'
-struct TypeParts {
-  Tok type_token;
-  Ident ident;
-  Generics generics;
-  std::optional<Tok> colon;
-  Punctuated<P<TypeParamBound>> bounds;
-  std::optional<Tok> eq;
-  P<Type> ty;
-  bool where_after_ty = false;
-  Tok semi;
-};
-
-TypeParts parse_type_parts(Cursor& c) {
-  TypeParts t;
-  t.type_token = c.expect_keyword("type");
-  t.ident = c.expect_ident();
-  t.generics = parse_generics(c);
-  if (c.peek_punct(":") && !c.peek_punct("::")) {
-    t.colon = c.expect_punct(":");
-    t.bounds = parse_opt_bounds(c);
-  }
-  parse_opt_where_clause(c, t.generics);
-  if (c.peek_punct("=") && !c.peek_punct("==")) {
-    t.eq = c.expect_punct("=");
-    t.ty = parse_type(c);
-    if (!t.generics.where_clause && c.peek_keyword("where")) {
-      parse_opt_where_clause(c, t.generics);
-      t.where_after_ty = true;
-    }
-  }
-  t.semi = c.expect_punct(";");
-  return t;
-}
-
 P<Item> parse_type_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
   TypeParts t = parse_type_parts(c);
   auto node = new_item<ItemType>(attrs, vis);
@@ -513,18 +504,6 @@ Path take_trait_path(P<Type>& ty, Span at) {
   auto* path = node_as<TypePath>(*t);
   if (!path || path->qself) throw Error("expected a path", at);
   return std::move(path->path);
-}
-
-// An item or member that arrived inside an invisible group (a `$i:item`
-// from macro_rules!): the group's content is parsed as one item of the same
-// kind, and the group itself is not kept, since delimiting an item changes
-// nothing about it.
-template <class F>
-auto parse_grouped(Cursor& c, F&& parse) {
-  Cursor inner = c.expect_group(Delim::None, nullptr);
-  auto node = parse(inner);
-  inner.expect_end();
-  return node;
 }
 
 }  // namespace
@@ -720,286 +699,6 @@ P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
 }  // namespace
 
 P<ItemImpl> parse_item_impl(Cursor& c) { return parse_impl(c, nullptr); }
-
-// --- Trait and impl members -----------------------------------------------------
-
-namespace {
-
-// Everything an associated member may carry, parsed before deciding whether
-// the member fits a structured shape or stays raw tokens.
-struct AssocParts {
-  enum class Kind { Const, Fn, Type, Macro } kind = Kind::Fn;
-  std::vector<Attribute> attrs;
-  Visibility vis;
-  std::optional<Tok> defaultness;
-  // const
-  Tok const_token;
-  Ident ident;
-  bool const_generics = false;  // `const N<T>: ...`, generic parameters or a where clause
-  Tok colon;
-  P<Type> ty;
-  std::optional<Tok> eq;
-  P<Expr> expr;
-  Tok semi;
-  // type
-  TypeParts type;
-  // fn
-  Signature sig;
-  P<Block> body;
-  std::optional<Tok> fn_semi;
-  // macro
-  Macro mac;
-  std::optional<Tok> mac_semi;
-};
-
-// assoc_const: 'const' (ident | '_') generics ':' type ('=' expr)? where? ';'
-void parse_assoc_const(Cursor& c, AssocParts& m) {
-  m.kind = AssocParts::Kind::Const;
-  m.const_token = c.expect_keyword("const");
-  m.ident = expect_ident_or_underscore(c);
-  Generics generics = parse_generics(c);
-  m.const_generics = generics.lt_token.has_value();
-  m.colon = c.expect_punct(":");
-  m.ty = parse_type(c);
-  if (c.peek_punct("=") && !c.peek_punct("==")) {
-    m.eq = c.expect_punct("=");
-    m.expr = parse_expr(c);
-  }
-  if (c.peek_keyword("where")) {
-    parse_opt_where_clause(c, generics);
-    m.const_generics = true;
-  }
-  m.semi = c.expect_punct(";");
-}
-
-// assoc_member: outer_attr* vis 'default'? (assoc_const | assoc_type | signature (block | ';') | macro_invocation)
-AssocParts parse_assoc_parts(Cursor& c) {
-  AssocParts m;
-  parse_outer_attrs(c, m.attrs);
-  m.vis = parse_visibility(c);
-  if (peek_default(c)) m.defaultness = c.expect_keyword("default");
-  if (peek_const_item(c)) {
-    parse_assoc_const(c, m);
-  } else if (c.peek_keyword("type")) {
-    m.kind = AssocParts::Kind::Type;
-    m.type = parse_type_parts(c);
-  } else if (peek_fn_start(c)) {
-    m.kind = AssocParts::Kind::Fn;
-    m.sig = parse_signature(c);
-    if (c.peek_punct(";")) {
-      m.fn_semi = c.expect_punct(";");
-    } else {
-      m.body = std::make_unique<Block>(parse_block(c));
-    }
-  } else if (m.vis.is_inherited() && !m.defaultness && peek_macro_path_start(c)) {
-    m.kind = AssocParts::Kind::Macro;
-    parse_macro_invocation(c, m.mac, m.mac_semi);
-  } else {
-    Lookahead1 look(c);
-    look.keyword("const");
-    look.keyword("fn");
-    look.keyword("type");
-    look.error();
-  }
-  return m;
-}
-
-}  // namespace
-
-// trait_item: outer_attr* (const | fn | type | macro | raw-token member)
-P<TraitItem> parse_trait_item(Cursor& c) {
-  DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_trait_item);
-  size_t start = c.pos();
-  AssocParts m = parse_assoc_parts(c);
-  bool raw = !m.vis.is_inherited() || m.defaultness ||
-             (m.kind == AssocParts::Kind::Const && m.const_generics);
-  if (raw) {
-    auto node = std::make_unique<TraitItemVerbatim>();
-    node->tokens = c.tokens_since(start);
-    return node;
-  }
-  switch (m.kind) {
-    case AssocParts::Kind::Const: {
-      auto node = std::make_unique<TraitItemConst>();
-      node->attrs = std::move(m.attrs);
-      node->const_token = m.const_token;
-      node->ident = std::move(m.ident);
-      node->colon = m.colon;
-      node->ty = std::move(m.ty);
-      node->eq = m.eq;
-      node->default_value = std::move(m.expr);
-      node->semi = m.semi;
-      return node;
-    }
-    case AssocParts::Kind::Type: {
-      auto node = std::make_unique<TraitItemType>();
-      node->attrs = std::move(m.attrs);
-      TypeParts& t = m.type;
-      node->type_token = t.type_token;
-      node->ident = std::move(t.ident);
-      node->generics = std::move(t.generics);
-      node->colon = t.colon;
-      node->bounds = std::move(t.bounds);
-      node->eq = t.eq;
-      node->default_ty = std::move(t.ty);
-      node->where_after_ty = t.where_after_ty;
-      node->semi = t.semi;
-      return node;
-    }
-    case AssocParts::Kind::Fn: {
-      auto node = std::make_unique<TraitItemFn>();
-      node->attrs = std::move(m.attrs);
-      node->sig = std::move(m.sig);
-      node->default_body = std::move(m.body);
-      node->semi = m.fn_semi;
-      return node;
-    }
-    case AssocParts::Kind::Macro: {
-      auto node = std::make_unique<TraitItemMacro>();
-      node->attrs = std::move(m.attrs);
-      node->mac = std::move(m.mac);
-      node->semi = m.mac_semi;
-      return node;
-    }
-  }
-  throw InternalError{"unknown trait member kind"};
-}
-
-// impl_item: outer_attr* vis 'default'? (const | fn | type | macro | raw-token member)
-P<ImplItem> parse_impl_item(Cursor& c) {
-  DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_impl_item);
-  size_t start = c.pos();
-  AssocParts m = parse_assoc_parts(c);
-  bool raw = false;
-  switch (m.kind) {
-    case AssocParts::Kind::Const: raw = m.const_generics || !m.eq; break;
-    case AssocParts::Kind::Type: raw = !m.type.eq || m.type.colon.has_value(); break;
-    case AssocParts::Kind::Fn: raw = !m.body; break;
-    case AssocParts::Kind::Macro: break;
-  }
-  if (raw) {
-    auto node = std::make_unique<ImplItemVerbatim>();
-    node->tokens = c.tokens_since(start);
-    return node;
-  }
-  switch (m.kind) {
-    case AssocParts::Kind::Const: {
-      auto node = std::make_unique<ImplItemConst>();
-      node->attrs = std::move(m.attrs);
-      node->vis = std::move(m.vis);
-      node->defaultness = m.defaultness;
-      node->const_token = m.const_token;
-      node->ident = std::move(m.ident);
-      node->colon = m.colon;
-      node->ty = std::move(m.ty);
-      node->eq = *m.eq;
-      node->expr = std::move(m.expr);
-      node->semi = m.semi;
-      return node;
-    }
-    case AssocParts::Kind::Type: {
-      auto node = std::make_unique<ImplItemType>();
-      node->attrs = std::move(m.attrs);
-      node->vis = std::move(m.vis);
-      node->defaultness = m.defaultness;
-      TypeParts& t = m.type;
-      node->type_token = t.type_token;
-      node->ident = std::move(t.ident);
-      node->generics = std::move(t.generics);
-      node->eq = *t.eq;
-      node->ty = std::move(t.ty);
-      node->where_after_ty = t.where_after_ty;
-      node->semi = t.semi;
-      return node;
-    }
-    case AssocParts::Kind::Fn: {
-      auto node = std::make_unique<ImplItemFn>();
-      node->attrs = std::move(m.attrs);
-      node->vis = std::move(m.vis);
-      node->defaultness = m.defaultness;
-      node->sig = std::move(m.sig);
-      node->block = std::move(m.body);
-      return node;
-    }
-    case AssocParts::Kind::Macro: {
-      auto node = std::make_unique<ImplItemMacro>();
-      node->attrs = std::move(m.attrs);
-      node->mac = std::move(m.mac);
-      node->semi = m.mac_semi;
-      return node;
-    }
-  }
-  throw InternalError{"unknown impl member kind"};
-}
-
-// --- Foreign items --------------------------------------------------------------
-
-// foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':' type ';' | 'type' ident generics ';' | macro_invocation)
-P<ForeignItem> parse_foreign_item(Cursor& c) {
-  DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_foreign_item);
-  size_t start = c.pos();
-  std::vector<Attribute> attrs;
-  parse_outer_attrs(c, attrs);
-  Visibility vis = parse_visibility(c);
-  bool qualified_static = (c.peek_keyword("safe") || c.peek_keyword("unsafe")) &&
-                          c.peek_keyword("static", 1);
-  if (peek_fn_start(c)) {
-    Signature sig = parse_signature(c);
-    if (c.peek_group(Delim::Brace)) {
-      // A foreign function with a body is rejected by the compiler later;
-      // keep it as written.
-      parse_block(c);
-      auto node = std::make_unique<ForeignItemVerbatim>();
-      node->tokens = c.tokens_since(start);
-      return node;
-    }
-    auto node = std::make_unique<ForeignItemFn>();
-    node->attrs = std::move(attrs);
-    node->vis = std::move(vis);
-    node->sig = std::move(sig);
-    node->semi = c.expect_punct(";");
-    return node;
-  }
-  if (c.peek_keyword("static") || qualified_static) {
-    auto node = std::make_unique<ForeignItemStatic>();
-    node->attrs = std::move(attrs);
-    node->vis = std::move(vis);
-    node->unsafety = c.eat_keyword("unsafe");
-    if (!node->unsafety) node->safe_token = c.eat_keyword("safe");
-    node->static_token = c.expect_keyword("static");
-    node->mutability = c.eat_keyword("mut");
-    node->ident = c.expect_ident();
-    node->colon = c.expect_punct(":");
-    node->ty = parse_type(c);
-    node->semi = c.expect_punct(";");
-    return node;
-  }
-  if (c.peek_keyword("type")) {
-    auto node = std::make_unique<ForeignItemType>();
-    node->attrs = std::move(attrs);
-    node->vis = std::move(vis);
-    node->type_token = c.expect_keyword("type");
-    node->ident = c.expect_ident();
-    node->generics = parse_generics(c);
-    parse_opt_where_clause(c, node->generics);
-    node->semi = c.expect_punct(";");
-    return node;
-  }
-  if (vis.is_inherited() && peek_macro_path_start(c)) {
-    auto node = std::make_unique<ForeignItemMacro>();
-    node->attrs = std::move(attrs);
-    parse_macro_invocation(c, node->mac, node->semi);
-    return node;
-  }
-  Lookahead1 look(c);
-  look.keyword("fn");
-  look.keyword("static");
-  look.keyword("type");
-  look.error();
-}
 
 // --- Use trees --------------------------------------------------------------------
 

@@ -97,7 +97,6 @@ fn main() {
     // are taken out and compiled alone, and the rest is tried again as one
     // unit; the files taken out are named in a warning, since they cost
     // build time.
-    let mut units = units;
     let mut pending = failed;
     let mut alone: Vec<PathBuf> = Vec::new();
     let mut errors: Vec<String> = Vec::new();
@@ -126,7 +125,7 @@ fn main() {
         pending = compile_all(&cxx, &flags, &units, &again, jobs_allowed);
     }
     for (i, _) in pending.drain(..) {
-        alone.extend(units[i].members.drain(..));
+        alone.append(&mut units[i].members);
     }
     let mut objects: Vec<PathBuf> =
         units.iter().filter(|u| !u.members.is_empty()).map(|u| u.object.clone()).collect();
@@ -359,7 +358,7 @@ fn chunk(sources: &[PathBuf], n: usize) -> Vec<Vec<PathBuf>> {
         .filter(|g| !g.1.is_empty())
         .collect();
     out.extend(alone);
-    out.sort_by(|a, b| b.0.cmp(&a.0));
+    out.sort_by_key(|g| std::cmp::Reverse(g.0));
     out.into_iter().map(|g| g.1).collect()
 }
 

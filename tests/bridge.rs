@@ -30,8 +30,8 @@ pub trait Raw {
 #[kestrel]
 impl Raw for S {
     fn r#match(&self) -> u8 {
-        let r#type = 7;
-        r#type
+        let r#type = [7];
+        r#type[0]
     }
 }
 
@@ -49,11 +49,12 @@ pub trait Punctuation {
     // `::`, `->`, `=>`, `..=`, `&&`, `||` need their joint spacing.
     fn operators(&self, x: u8) -> bool {
         let v = ::core::primitive::u8::MAX;
-        let ok = match x {
-            0..=9 => true,
-            _ => false,
+        let class = match x {
+            0..=9 => 1,
+            42 => 2,
+            _ => 3,
         };
-        (ok && v == 255) || x == 42
+        (class < 3 && v == 255) || x == v
     }
     fn lifetimes<'a, 'b: 'a>(&self, a: &'a [u8], _b: &'b [u8]) -> &'a [u8] {
         &a[1..]
@@ -128,7 +129,7 @@ fn spacing_and_groups_are_kept() {
     let s = S;
     assert!(s.less_than_negative(-3));
     assert!(!s.less_than_negative(-2));
-    assert!(s.operators(5) && s.operators(42) && !s.operators(10));
+    assert!(s.operators(5) && s.operators(42) && s.operators(255) && !s.operators(10));
     assert_eq!(s.lifetimes(&[1, 2, 3], &[]), &[2, 3]);
     assert_eq!(s.nested(), 21);
 }

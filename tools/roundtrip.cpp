@@ -230,13 +230,16 @@ double time_round_trip(const TokenStream& ts) {
   return best;
 }
 
+constexpr double kMaxDoublingRatio = 2.5;
+
 const char kRoundtripUsage[] =
     "usage: kestrel-expand --roundtrip [--check] [--time] [--edition=YEAR] FILE...\n"
     "Parses each FILE as a Rust source file and prints it back as tokens.\n"
     "  --check  print nothing; compare the printed tokens with the input\n"
     "           and report the first difference as FILE:LINE:COL: message\n"
     "  --time   report parse-and-print throughput over all files, and the\n"
-    "           time of twice the input relative to the input\n"
+    "           time of twice the input relative to the input (a failure\n"
+    "           when it exceeds 2.5)\n"
     "  --edition=2015|2018|2021  the edition the files are written for\n"
     "           (default 2021); in 2015 `async`, `await` and `try` are\n"
     "           identifiers\n";
@@ -363,7 +366,13 @@ int run_roundtrip(const std::vector<std::string>& args) {
     }
     double once = time_round_trip(combined);
     double twice = time_round_trip(doubled);
-    std::printf("one copy: %.3f s, two copies: %.3f s, ratio %.2f\n", once, twice, twice / once);
+    double ratio = twice / once;
+    // Twice the input should take twice the time; the margin absorbs timing
+    // noise, while a quadratic path shows as a ratio near 4.
+    bool linear = ratio <= kMaxDoublingRatio;
+    std::printf("one copy: %.3f s, two copies: %.3f s, ratio %.2f (%s, limit %.1f)\n", once, twice,
+                ratio, linear ? "linear" : "NOT LINEAR", kMaxDoublingRatio);
+    if (!linear) ++failed;
   }
   if (files.size() > 1 && (options.check || timing)) {
     std::fprintf(stderr, "roundtrip: %zu files, %zu failed\n", files.size(), failed);

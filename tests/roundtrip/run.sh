@@ -17,7 +17,11 @@
 # Cargo.toml; 2015 when none is written). A corpus that is not installed is
 # skipped with a note. KESTREL_REGISTRY and KESTREL_STDLIB override the two
 # locations; the failure lists are written to $KESTREL_ROUNDTRIP_OUT
-# (default: a temporary directory) as registry.txt and stdlib.txt.
+# as registry.txt and stdlib.txt (by default they are printed only).
+#
+# A timing run over the registry's 2018 and 2021 edition files reports the
+# parse-and-print throughput and fails when twice the input takes more than
+# 2.5 times as long (a quadratic path would take about 4 times).
 set -u
 
 if [[ $# -ne 1 ]]; then
@@ -27,8 +31,13 @@ fi
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 registry=${KESTREL_REGISTRY:-/usr/share/cargo/registry}
 stdlib=${KESTREL_STDLIB:-/usr/lib/rustlib/src/rust/library}
-out=${KESTREL_ROUNDTRIP_OUT:-$(mktemp -d)}
-mkdir -p "$out"
+if [[ -n ${KESTREL_ROUNDTRIP_OUT:-} ]]; then
+  out=$KESTREL_ROUNDTRIP_OUT
+  mkdir -p "$out"
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
 
 declare -A edition_cache
 
@@ -51,12 +60,14 @@ find_edition() {
   edition_cache[$dir]=$edition
 }
 
-# Round-trips every .rs file under $1; writes the failures to $2 and prints
-# a one-line summary. Returns 1 when a file failed.
+# Round-trips every .rs file under $1; writes the failures to $2 and the
+# file lists by edition to directory $3, and prints a one-line summary.
+# Returns 1 when a file failed.
 run_corpus() {
   local root=$1 failures=$2
-  local lists
-  lists=$(mktemp -d)
+  local lists=$3
+  mkdir -p "$lists"
+  rm -f "$lists"/*
   : > "$failures"
   local f files=0
   while IFS= read -r f; do
@@ -69,7 +80,6 @@ run_corpus() {
     xargs -d '\n' "$bin" --roundtrip --check --edition="${list##*/}" < "$list" 2>&1 >/dev/null |
       grep -v '^roundtrip: ' >> "$failures"
   done
-  rm -rf "$lists"
   local failed
   failed=$(wc -l < "$failures")
   echo "$root: $files files, $failed failed"
@@ -78,8 +88,16 @@ run_corpus() {
 
 status=0
 if [[ -d $registry ]]; then
-  if ! run_corpus "$registry" "$out/registry.txt"; then
+  if ! run_corpus "$registry" "$out/registry.txt" "$out/registry-files"; then
     cat "$out/registry.txt"
+    status=1
+  fi
+  # Throughput, and twice the input in at most about twice the time, over
+  # the files of the 2018 and 2021 editions in one run.
+  mapfile -t timed < <(cat "$out"/registry-files/2018 "$out"/registry-files/2021 2>/dev/null)
+  if [[ ${#timed[@]} -gt 0 ]] &&
+    ! "$bin" --roundtrip --time --edition=2021 "${timed[@]}" 2>/dev/null; then
+    echo "the timing run failed"
     status=1
   fi
 else
@@ -87,7 +105,7 @@ else
 fi
 
 if [[ -d $stdlib ]]; then
-  if ! run_corpus "$stdlib" "$out/stdlib.txt"; then
+  if ! run_corpus "$stdlib" "$out/stdlib.txt" "$out/stdlib-files"; then
     echo "standard library files that do not round-trip (not a failure):"
     sed 's/^/  /' "$out/stdlib.txt"
   fi

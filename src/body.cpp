@@ -146,11 +146,11 @@ TokenStream future_body(const Context& cx, const Signature& sig, const TokenStre
   replace_impl_trait_with_infer(ret);
   const TokenStream ty = to_tokens(*ret);
   return quote(
-      "if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<#ty> {"
-      "  #[allow(unreachable_code)] return __ret;"
-      "}"
-      "#binds"
-      "let __ret: #ty = { #stmts };"
+      "if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<#ty> {\n"
+      "    #[allow(unreachable_code)] return __ret;\n"
+      "}\n"
+      "#binds\n"
+      "let __ret: #ty = { #stmts };\n"
       "#[allow(unreachable_code)] __ret",
       {{"ty", ty}, {"binds", binds}, {"stmts", std::move(stmts)}});
 }

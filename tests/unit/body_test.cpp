@@ -1,0 +1,429 @@
+// The body rewrite: the future's block for each kind of input and return
+// type, the spans of the tokens it creates, and the two type walkers.
+#include "body.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "context.hpp"
+#include "parse.hpp"
+#include "support/token_testing.hpp"
+#include "syntax/tree.hpp"
+#include "token/lexer.hpp"
+#include "token/print.hpp"
+#include "token/source_map.hpp"
+
+namespace kestrel {
+namespace {
+
+using namespace syntax;
+using tok::TokenStream;
+using tok::TokenTree;
+
+// Source lexed with positions kept, so spans can be named by place.
+struct Source {
+  tok::SpanTable table;
+  TokenStream tokens;
+
+  explicit Source(const std::string& text) {
+    tok::LexError err;
+    if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << "does not lex: " << err.message;
+  }
+
+  // "call site", or "line:col" of the span's start, with " mixed" for the
+  // mixed site.
+  std::string where(Span s) const {
+    if (s.is_call_site()) return "call site";
+    tok::SourceRange r = table.range(s);
+    return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) +
+           (s.mixed ? " mixed" : "");
+  }
+};
+
+// The annotated item, its context and its first `async fn` with a body.
+struct Parsed {
+  kestrel::Item item;
+  std::vector<std::string> assoc;
+  Context cx{Context::Kind::Trait};
+  Signature* sig = nullptr;
+  Block* body = nullptr;
+
+  explicit Parsed(const TokenStream& tokens) : item(parse_item(tokens)) {
+    if (item.trait_def) {
+      cx.generics = &item.trait_def->generics;
+      cx.supertraits = &item.trait_def->supertraits;
+      for (auto& m : item.trait_def->items) {
+        auto* fn = node_as<TraitItemFn>(*m);
+        if (fn && fn->default_body) {
+          sig = &fn->sig;
+          body = fn->default_body.get();
+          break;
+        }
+      }
+    } else {
+      for (auto& m : item.impl_block->items) {
+        const auto* ty = node_as<ImplItemType>(*m);
+        if (ty && ty->ty->kind == TypeKind::ImplTrait) assoc.push_back(ty->ident.text);
+      }
+      cx = Context{Context::Kind::Impl};
+      cx.generics = &item.impl_block->generics;
+      cx.impl_trait_assoc_types = &assoc;
+      for (auto& m : item.impl_block->items) {
+        if (auto* fn = node_as<ImplItemFn>(*m)) {
+          sig = &fn->sig;
+          body = fn->block.get();
+          break;
+        }
+      }
+    }
+  }
+
+  TokenStream rewrite() {
+    transform_block(cx, *sig, *body);
+    return to_tokens(*body);
+  }
+};
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The whole rewritten body around the future's block `inner`, in which
+// `PRELUDE(T)` stands for the statement that fixes the output type and
+// `RET` for the final `#[allow(unreachable_code)] __ret`.
+std::string whole_body(std::string inner) {
+  for (size_t at; (at = inner.find("PRELUDE(")) != std::string::npos;) {
+    const size_t open = at + 8;
+    size_t close = open;
+    for (int depth = 1; close < inner.size(); ++close) {
+      if (inner[close] == '(') ++depth;
+      if (inner[close] == ')' && --depth == 0) break;
+    }
+    const std::string ty = inner.substr(open, close - open);
+    inner.replace(at, close + 1 - at,
+                  "if let ::core::option::Option::Some(__ret) = "
+                  "::core::option::Option::None::<" + ty +
+                      "> { #[allow(unreachable_code)] return __ret; }");
+  }
+  replace_all(inner, "RET", "#[allow(unreachable_code)] __ret");
+  return "{ Box::pin(async move { " + inner + " }) }";
+}
+
+struct BodyCase {
+  const char* name;
+  const char* item;      // holds one `async fn` with a body
+  const char* expected;  // the future's block (see whole_body)
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.item; }
+
+class BodyTable : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyTable, BuildsTheFuturesBlock) {
+  const BodyCase& c = GetParam();
+  Parsed p(tok::lex_text(c.item));
+  ASSERT_NE(p.body, nullptr);
+  const TokenStream sig_before = to_tokens(*p.sig);
+  EXPECT_TOKENS(p.rewrite(), whole_body(c.expected));
+  // The signature is read, never changed.
+  EXPECT_TRUE(tok::same_tokens(to_tokens(*p.sig), sig_before));
+}
+
+const BodyCase kBodyCases[] = {
+    // The three shapes of the future's block.
+    {"trait_default", "trait T { async fn f(&self, x: u8) -> u8 { x } }",
+     "PRELUDE(u8) let __self = self; let x = x; let __ret: u8 = { x }; RET"},
+    {"impl_method", "impl T for S { async fn f(&self, x: u8) -> u8 { x } }",
+     "PRELUDE(u8) let __self = self; let x = x; let __ret: u8 = { x }; RET"},
+    {"no_return_type", "trait T { async fn n(&self) { self.run().await; } }",
+     "let __self = self; let () = { __self.run().await; };"},
+    {"no_inputs_no_return_type", "trait T { async fn n() {} }", "let () = { };"},
+    {"explicit_unit_return", "trait T { async fn n() -> () {} }",
+     "PRELUDE(()) let __ret: () = { }; RET"},
+    {"impl_trait_assoc_type",
+     "impl T for S { type Out = impl Display; async fn o(&self) -> Self::Out { 1 } }",
+     "let __self = self; { 1 }"},
+    {"impl_trait_assoc_type_declared_after",
+     "impl T for S { async fn o(&self) -> Self::Out { 1 } type Out = impl Display; }",
+     "let __self = self; { 1 }"},
+    {"impl_trait_assoc_type_no_inputs",
+     "impl T for S { type Out = impl Display; async fn p() -> Self::Out { let a = 1; a } }",
+     "let a = 1; a"},
+    {"impl_trait_assoc_type_reference_input_only",
+     "impl T for S { type Out = impl Display; async fn p(x: &u8) -> Self::Out { *x } }",
+     "{ *x }"},
+    {"impl_trait_assoc_type_inside_result",
+     "impl T for S { type Out = impl Display; async fn p(x: u8) -> Result<Self::Out, E> { Ok(x) } }",
+     "let x = x; { Ok(x) }"},
+    {"boxed_impl_assoc_type_is_nameable",
+     "impl T for S { type Out = Box<impl Display>; async fn o(&self) -> Self::Out { x } }",
+     "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
+    {"assoc_type_in_trait_is_nameable", "trait T { type Out; async fn o(&self) -> Self::Out { x } }",
+     "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
+
+    // Return types with `impl Trait` in them.
+    {"impl_return", "trait T { async fn d(&self) -> impl Display { 1 } }",
+     "PRELUDE(_) let __self = self; let __ret: _ = { 1 }; RET"},
+    {"impl_nested_in_return", "trait T { async fn d() -> Vec<impl Display> { v } }",
+     "PRELUDE(Vec<_>) let __ret: Vec<_> = { v }; RET"},
+    {"impl_in_tuple_return", "trait T { async fn d() -> (impl A, u8, impl B) { v } }",
+     "PRELUDE((_, u8, _)) let __ret: (_, u8, _) = { v }; RET"},
+
+    // The receiver in each form.
+    {"mut_ref_self", "trait T { async fn f(&mut self) {} }", "let mut __self = self; let () = { };"},
+    {"lifetime_mut_ref_self", "trait T { async fn f(&'a mut self) {} }",
+     "let mut __self = self; let () = { };"},
+    {"value_self", "trait T { async fn f(self) {} }", "let __self = self; let () = { };"},
+    {"mut_value_self", "trait T { async fn f(mut self) {} }",
+     "let mut __self = self; let () = { };"},
+    {"box_self", "trait T { async fn f(self: Box<Self>) {} }", "let __self = self; let () = { };"},
+    {"mut_box_self", "trait T { async fn f(mut self: Box<Self>) {} }",
+     "let mut __self = self; let () = { };"},
+    // The `mut` belongs to the type, not to the binding.
+    {"typed_mut_ref_self", "trait T { async fn f(self: &mut Self) {} }",
+     "let __self = self; let () = { };"},
+    {"receiver_attrs_dropped", "trait T { async fn f(#[cfg(test)] &self) {} }",
+     "let __self = self; let () = { };"},
+
+    // Typed arguments by pattern.
+    {"mut_ident", "trait T { async fn h(&self, mut x: u8) {} }",
+     "let __self = self; let mut x = x; let () = { };"},
+    {"ref_ident", "trait T { async fn h(ref x: String) {} }", "let x = x; let () = { };"},
+    {"ref_mut_ident", "trait T { async fn h(ref mut x: String) {} }",
+     "let mut x = x; let () = { };"},
+    {"ident_with_subpattern", "trait T { async fn h(x @ (a, b): (u8, u8)) {} }",
+     "let x = x; let () = { };"},
+    {"wildcard_counts_receiver", "trait T { async fn w(&self, a: u8, _: u8) {} }",
+     "let __self = self; let a = a; let __arg2 = __arg2; let () = { };"},
+    {"wildcard_without_receiver", "trait T { async fn w(_: u8) {} }",
+     "let __arg0 = __arg0; let () = { };"},
+    {"tuple_pattern", "trait T { async fn t(&mut self, (a, b): (u8, u8)) -> u8 { a + b } }",
+     "PRELUDE(u8) let mut __self = self; let (a, b) = { let __arg1 = __arg1; __arg1 }; "
+     "let __ret: u8 = { a + b }; RET"},
+    {"struct_pattern", "trait T { async fn t(P { x, y: mut z }: P) {} }",
+     "let P { x, y: mut z } = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+    {"slice_pattern", "trait T { async fn t(a: u8, [b, c]: [u8; 2]) {} }",
+     "let a = a; let [b, c] = { let __arg1 = __arg1; __arg1 }; let () = { };"},
+    {"tuple_struct_pattern", "trait T { async fn t(W(v): W) {} }",
+     "let W(v) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+
+    // Which types are moved in: only a reference written as the type itself
+    // is not.
+    {"reference_args_not_rebound",
+     "trait T { async fn r(&self, s: &str, v: &mut Vec<u8>, (a, b): &(u8, u8), &c: &u8) -> usize "
+     "{ s.len() } }",
+     "PRELUDE(usize) let __self = self; let __ret: usize = { s.len() }; RET"},
+    {"reference_inside_type_rebound", "trait T { async fn r(x: Option<&u8>, y: (&u8)) {} }",
+     "let x = x; let y = y; let () = { };"},
+
+    // Attributes on arguments: only `cfg` goes with the rebinding.
+    {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
+     "#[cfg(feature = \"a\")] let x = x; let () = { };"},
+    {"only_cfg_kept", "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[cfg(unix)] x: u8) {} }",
+     "#[cfg(test)] #[cfg(unix)] let x = x; let () = { };"},
+    {"cfg_attr_not_kept", "trait T { async fn c(#[cfg_attr(test, allow(unused))] x: u8) {} }",
+     "let x = x; let () = { };"},
+    {"cfg_on_pattern_arg", "trait T { async fn c(#[cfg(test)] (a, b): (u8, u8)) {} }",
+     "#[cfg(test)] let (a, b) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+    {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }", "let () = { };"},
+
+    // Renaming of the receiver in the statements.
+    {"self_renamed", "trait T { async fn f(&self) -> u8 { let n = self.len(); m!(self); n } }",
+     "PRELUDE(u8) let __self = self; let __ret: u8 = { let n = __self.len(); m!(__self); n }; RET"},
+    {"no_receiver_no_renaming", "trait T { async fn g(x: u8) -> u8 { m!(self) } }",
+     "PRELUDE(u8) let x = x; let __ret: u8 = { m!(self) }; RET"},
+
+    // Diverging and early-returning bodies keep their statements as they are.
+    {"diverging", "trait T { async fn l(&self) -> u8 { loop {} } }",
+     "PRELUDE(u8) let __self = self; let __ret: u8 = { loop {} }; RET"},
+    {"early_return", "trait T { async fn e(x: u8) -> u8 { if x > 1 { return 1; } x } }",
+     "PRELUDE(u8) let x = x; let __ret: u8 = { if x > 1 { return 1; } x }; RET"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BodyTable, ::testing::ValuesIn(kBodyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first token tree of `ts` (at any depth, depth first) that satisfies
+// `pred`, or nullptr.
+template <class Pred>
+const TokenTree* find(const TokenStream& ts, Pred pred) {
+  for (const TokenTree& t : ts) {
+    if (pred(t)) return &t;
+    if (t.is_group()) {
+      if (const TokenTree* inner = find(*t.stream, pred)) return inner;
+    }
+  }
+  return nullptr;
+}
+
+// The `n`th identifier `text` of `ts` in source order (depth first).
+const TokenTree* nth_ident(const TokenStream& ts, const std::string& text, int n) {
+  int seen = 0;
+  return find(ts, [&](const TokenTree& t) { return t.is_ident() && t.text == text && seen++ == n; });
+}
+
+TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
+  // Columns: `self` 23, `(a, b)` 29, `x` 47, `impl` 57, the body's `{` 70.
+  Source src("trait T { async fn f(&self, (a, b): (u8, u8), x: u8) -> impl Display {\n"
+             "    self.g()\n"
+             "} }");
+  Parsed p(src.tokens);
+  const TokenStream body = p.rewrite();
+  ASSERT_EQ(body.size(), 1u);
+  ASSERT_TRUE(body[0].is_group(Delim::Brace));
+  // The block keeps its own braces.
+  EXPECT_EQ(src.where(body[0].span), "1:70");
+  const TokenStream& stmts = *body[0].stream;
+
+  // `Box::pin(async move { ... })` at the body's span.
+  ASSERT_EQ(stmts.size(), 5u);
+  for (size_t i = 0; i < stmts.size(); ++i) EXPECT_EQ(src.where(stmts[i].span), "1:70") << i;
+  const TokenStream& call = *stmts[4].stream;
+  ASSERT_EQ(call.size(), 3u);
+  for (size_t i = 0; i < call.size(); ++i) EXPECT_EQ(src.where(call[i].span), "1:70") << i;
+  const TokenStream& fut = *call[2].stream;
+
+  // The prelude is at the call site; the `_` standing for `impl Display`
+  // carries the span of its `impl`.
+  EXPECT_EQ(src.where(fut[0].span), "call site");  // if
+  const TokenTree* infer = find(fut, [](const TokenTree& t) { return t.is_ident() && t.text == "_"; });
+  ASSERT_NE(infer, nullptr);
+  EXPECT_EQ(src.where(infer->span), "1:57");
+
+  // `let __self = self;`: `let` and `=` at the call site, both names at the
+  // receiver's `self`.
+  const TokenTree* let_self = nth_ident(fut, "__self", 0);
+  ASSERT_NE(let_self, nullptr);
+  EXPECT_EQ(src.where(let_self->span), "1:23");
+  EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:23");
+
+  // The positional name points at the pattern's first token, mixed site.
+  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 0)->span), "1:29 mixed");
+  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 2)->span), "1:29 mixed");
+  // The pattern and the plain argument keep their own spans.
+  EXPECT_EQ(src.where(nth_ident(fut, "a", 0)->span), "1:30");
+  EXPECT_EQ(src.where(nth_ident(fut, "x", 0)->span), "1:47");
+  EXPECT_EQ(src.where(nth_ident(fut, "x", 1)->span), "1:47");
+  EXPECT_EQ(src.where(nth_ident(fut, "let", 1)->span), "call site");
+
+  // The renamed use keeps the span of the `self` it replaces.
+  EXPECT_EQ(src.where(nth_ident(fut, "__self", 1)->span), "2:5");
+  EXPECT_EQ(nth_ident(fut, "self", 1), nullptr);
+}
+
+TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
+  Source src("trait T { async fn n(x: u8) { f(x); } }");
+  Parsed p(src.tokens);
+  const TokenStream body = p.rewrite();
+  const TokenStream& fut = *(*(*body[0].stream)[4].stream)[2].stream;
+  // let x = x ; let ( ) = { ... } ;
+  ASSERT_EQ(fut.size(), 10u);
+  EXPECT_EQ(src.where(fut[0].span), "call site");
+  for (size_t i = 5; i < 10; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
+  EXPECT_EQ(src.where(fut[6].open), "1:29");
+  EXPECT_EQ(src.where(fut[8].close), "1:29");
+}
+
+TEST(BodyRewrite, InnerAttributesStayOnTheOuterBlock) {
+  Parsed p(tok::lex_text("trait T { async fn f(&self) { #![allow(unused)] let a = 1; } }"));
+  EXPECT_TOKENS(p.rewrite(),
+                "{ #![allow(unused)] Box::pin(async move { let __self = self; "
+                "let () = { let a = 1; }; }) }");
+}
+
+TEST(BodyRewrite, RewrittenBodyIsOneTailExpression) {
+  Parsed p(tok::lex_text("trait T { async fn f(&self) -> u8 { let a = 1; a } }"));
+  transform_block(p.cx, *p.sig, *p.body);
+  ASSERT_EQ(p.body->stmts.size(), 1u);
+  const auto* tail = node_as<StmtExpr>(*p.body->stmts[0]);
+  ASSERT_NE(tail, nullptr);
+  EXPECT_FALSE(tail->semi);
+  EXPECT_EQ(tail->expr->kind, ExprKind::Call);
+}
+
+// --- The two type walkers ----------------------------------------------------
+
+P<Type> parse_type_text(const char* text) {
+  return parse_all(tok::lex_text(text), Span::call_site(), parse_type);
+}
+
+struct AssocCase {
+  const char* ty;
+  bool in_impl;  // with `Out` among the impl block's `impl Trait` types
+  bool expected;
+};
+
+class AssocTable : public ::testing::TestWithParam<AssocCase> {};
+
+TEST_P(AssocTable, FindsSelfPathsToImplTraitTypes) {
+  const AssocCase& c = GetParam();
+  const std::vector<std::string> names = {"Fut", "Out"};
+  Context cx{c.in_impl ? Context::Kind::Impl : Context::Kind::Trait};
+  if (c.in_impl) cx.impl_trait_assoc_types = &names;
+  P<Type> ty = parse_type_text(c.ty);
+  const TokenStream before = to_tokens(*ty);
+  EXPECT_EQ(contains_associated_type_impl_trait(cx, ty), c.expected) << c.ty;
+  EXPECT_TRUE(tok::same_tokens(to_tokens(*ty), before));
+}
+
+const AssocCase kAssocCases[] = {
+    {"Self::Out", true, true},
+    {"Self::Out<u8>", true, true},
+    {"Vec<Self::Out>", true, true},
+    {"Result<u8, Self::Out>", true, true},
+    {"&'a [(u8, Self::Fut)]", true, true},
+    {"<Self::Out as Iterator>::Item", true, true},
+    {"Box<dyn Fn() -> Self::Out>", true, true},
+    {"Self::Other", true, false},
+    {"Out", true, false},
+    {"<Self as Tr>::Out", true, false},
+    {"Self::Out::Inner", true, false},
+    {"S::Out", true, false},
+    {"Self::Out", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssocTable, ::testing::ValuesIn(kAssocCases));
+
+struct InferCase {
+  const char* ty;
+  const char* expected;
+};
+
+class InferTable : public ::testing::TestWithParam<InferCase> {};
+
+TEST_P(InferTable, ReplacesImplTraitTypes) {
+  const InferCase& c = GetParam();
+  P<Type> ty = parse_type_text(c.ty);
+  replace_impl_trait_with_infer(ty);
+  EXPECT_TOKENS(to_tokens(*ty), c.expected);
+}
+
+const InferCase kInferCases[] = {
+    {"impl Display", "_"},
+    {"impl Iterator<Item = impl Display> + Send", "_"},
+    {"Box<impl Display>", "Box<_>"},
+    {"(impl A, impl B)", "(_, _)"},
+    {"Result<Vec<impl A>, &'a impl B>", "Result<Vec<_>, &'a _>"},
+    {"[impl A; 3]", "[_; 3]"},
+    {"dyn Fn(u8) -> u8", "dyn Fn(u8) -> u8"},
+    {"u8", "u8"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InferTable, ::testing::ValuesIn(kInferCases));
+
+TEST(InferSpans, UnderscoreAtTheImplKeyword) {
+  Source src("Vec<impl Display>");
+  P<Type> ty = parse_all(src.tokens, Span::call_site(), parse_type);
+  replace_impl_trait_with_infer(ty);
+  const TokenStream out = to_tokens(*ty);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[2].text, "_");
+  EXPECT_EQ(src.where(out[2].span), "1:5");
+}
+
+}  // namespace
+}  // namespace kestrel

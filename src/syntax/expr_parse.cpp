@@ -514,54 +514,33 @@ P<Expr> parse_break(Cursor& c, unsigned r) {
   return e;
 }
 
-// atom: literal | path_expr | group | paren_or_tuple | array | block
-//     | label? (loop | while | for | block) | if | match | unsafe block
-//     | const block | async block | closure | break | continue | return
-//     | let_expr (conditions only) | '_'
-P<Expr> parse_atom(Cursor& c, unsigned r) {
-  if (c.peek_literal()) {
-    auto e = make<ExprLit>();
-    e->lit = c.expect_literal();
-    return e;
-  }
-  if (c.peek_keyword("true") || c.peek_keyword("false")) {
+// keyword_atom: the atoms that start with a keyword (`if`, `match`, loops,
+// `unsafe`/`const`/`async` blocks, closures, jumps, `let`, literals and
+// path keywords)
+P<Expr> parse_keyword_atom(Cursor& c, unsigned r, const std::string& kw) {
+  if (kw == "true" || kw == "false") {
     auto e = make<ExprLit>();
     const TokenTree& t = c.next();
     e->lit = Lit{t.text, t.span};
     return e;
   }
-  if (c.peek_group(Delim::None)) return parse_group(c, r);
-  if (c.peek_group(Delim::Paren)) return parse_paren(c);
-  if (c.peek_group(Delim::Bracket)) return parse_array(c);
-  if (c.peek_group(Delim::Brace)) {
-    auto e = make<ExprBlock>();
-    e->block = parse_block(c);
-    return e;
-  }
-  if (peek_label(c)) {
-    Label label;
-    label.name = c.expect_lifetime();
-    label.colon = c.expect_punct(":");
-    return parse_labelled(c, std::move(label));
-  }
-  if (c.peek_keyword("loop") || c.peek_keyword("while") || c.peek_keyword("for")) {
-    return parse_labelled(c, std::nullopt);
-  }
-  if (c.peek_keyword("if")) return parse_if(c);
-  if (c.peek_keyword("match")) return parse_match(c);
-  if (c.peek_keyword("unsafe")) {
+  if (kw == "self" || kw == "Self" || kw == "super" || kw == "crate") return parse_path_atom(c, r);
+  if (kw == "loop" || kw == "while" || kw == "for") return parse_labelled(c, std::nullopt);
+  if (kw == "if") return parse_if(c);
+  if (kw == "match") return parse_match(c);
+  if (kw == "unsafe") {
     auto e = make<ExprUnsafe>();
     e->unsafe_token = c.expect_keyword("unsafe");
     e->block = parse_body(c);
     return e;
   }
-  if (c.peek_keyword("const")) {
+  if (kw == "const") {
     auto e = make<ExprConst>();
     e->const_token = c.expect_keyword("const");
     e->block = parse_body(c);
     return e;
   }
-  if (c.peek_keyword("async")) {
+  if (kw == "async") {
     bool block = c.peek_group(Delim::Brace, 1) ||
                  (c.peek_keyword("move", 1) && c.peek_group(Delim::Brace, 2));
     if (!block) return parse_closure(c, r);
@@ -571,30 +550,73 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
     e->block = parse_block(c);
     return e;
   }
-  if (c.peek_keyword("move") || c.peek_punct("|")) return parse_closure(c, r);
-  if (c.peek_keyword("break")) return parse_break(c, r);
-  if (c.peek_keyword("continue")) {
+  if (kw == "move") return parse_closure(c, r);
+  if (kw == "break") return parse_break(c, r);
+  if (kw == "continue") {
     auto e = make<ExprContinue>();
     e->continue_token = c.expect_keyword("continue");
     if (c.peek_lifetime()) e->label = c.expect_lifetime();
     return e;
   }
-  if (c.peek_keyword("return")) {
+  if (kw == "return") {
     auto e = make<ExprReturn>();
     e->return_token = c.expect_keyword("return");
     if (peek_expr_start(c)) e->expr = parse_expr(c);
     return e;
   }
-  if (c.peek_keyword("let")) {
+  if (kw == "let") {
     if (!(r & kAllowLet)) c.error("expected expression, found `let` statement");
     return parse_let(c, r);
   }
-  if (peek_underscore(c)) {
-    auto e = make<ExprInfer>();
-    e->underscore = Tok::at(c.next().span);
-    return e;
+  c.error("expected expression");
+}
+
+// atom: literal | path_expr | group | paren_or_tuple | array | block
+//     | label? (loop | while | for | block) | if | match | unsafe block
+//     | const block | async block | closure | break | continue | return
+//     | let_expr (conditions only) | '_'
+P<Expr> parse_atom(Cursor& c, unsigned r) {
+  const TokenTree* t = c.peek();
+  if (!t) c.error("expected expression");
+  switch (t->kind) {
+    case tok::Kind::Literal: {
+      auto e = make<ExprLit>();
+      e->lit = c.expect_literal();
+      return e;
+    }
+    case tok::Kind::Group:
+      switch (t->delim) {
+        case Delim::None: return parse_group(c, r);
+        case Delim::Paren: return parse_paren(c);
+        case Delim::Bracket: return parse_array(c);
+        case Delim::Brace: {
+          auto e = make<ExprBlock>();
+          e->block = parse_block(c);
+          return e;
+        }
+      }
+      break;
+    case tok::Kind::Punct:
+      if (peek_label(c)) {
+        Label label;
+        label.name = c.expect_lifetime();
+        label.colon = c.expect_punct(":");
+        return parse_labelled(c, std::move(label));
+      }
+      if (t->ch == '|') return parse_closure(c, r);
+      if (t->ch == '<' || c.peek_punct("::")) return parse_path_atom(c, r);
+      break;
+    case tok::Kind::Ident:
+      if (t->raw || !is_keyword(t->text)) {
+        if (peek_underscore(c)) {
+          auto e = make<ExprInfer>();
+          e->underscore = Tok::at(c.next().span);
+          return e;
+        }
+        return parse_path_atom(c, r);
+      }
+      return parse_keyword_atom(c, r, t->text);
   }
-  if (peek_path_start(c) || c.peek_punct("<")) return parse_path_atom(c, r);
   c.error("expected expression");
 }
 

@@ -6,6 +6,8 @@
 #
 #   tests/roundtrip/run.sh path/to/kestrel-expand
 #
+# It first runs cli.sh, the command-line cases of the round-trip mode.
+#
 # 1. The crate sources Debian installs under /usr/share/cargo/registry (the
 #    dependencies of librust-tokio-dev). Every file must round-trip; any
 #    failure fails the test.
@@ -87,6 +89,9 @@ run_corpus() {
 }
 
 status=0
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/cli.sh" "$bin" || status=1
+
 if [[ -d $registry ]]; then
   if ! run_corpus "$registry" "$out/registry.txt" "$out/registry-files"; then
     cat "$out/registry.txt"

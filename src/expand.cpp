@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "body.hpp"
 #include "context.hpp"
 #include "error.hpp"
 #include "parse.hpp"
@@ -47,7 +48,7 @@ void expand_trait(ItemTrait& trait, bool local) {
     const bool has_default = fn->default_body != nullptr;
     if (has_default) {
       has_self = has_self || has_self_in_block(*fn->default_body);
-      // transform_block(cx, fn->sig, *fn->default_body);  // body rewrite: not wired yet
+      transform_block(cx, fn->sig, *fn->default_body);
       fn->attrs.push_back(lint_suppress_with_body());
     } else {
       fn->attrs.push_back(lint_suppress_without_body());
@@ -86,7 +87,7 @@ void expand_impl(ItemImpl& impl, bool local) {
     if (auto* fn = node_as<ImplItemFn>(*member)) {
       if (!fn->sig.asyncness) continue;
       const bool has_self = has_self_in_sig(fn->sig);
-      // transform_block(cx, fn->sig, *fn->block);  // body rewrite: not wired yet
+      transform_block(cx, fn->sig, *fn->block);
       transform_sig(cx, fn->sig, has_self, false, local);
       fn->attrs.push_back(lint_suppress_with_body());
     } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {

@@ -148,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P(Members, ExpandTable, ::testing::ValuesIn(kExpandCases)
                            return std::string(info.param.name);
                          });
 
+// --- Whole functions -------------------------------------------------------------------
+
+TokenStream expand_whole(const std::string& src, bool local = false) {
+  kestrel::Item item = parse_item(tok::lex_text(src));
+  expand(item, local);
+  TokenStream out;
+  print_item(item, out);
+  return out;
+}
+
+TEST(Expand, OverviewImplExampleInFull) {
+  EXPECT_TOKENS(
+      expand_whole("impl Store for Mem { async fn get(&self, name: &str) -> u8 { self.lookup(name) } }"),
+      expand_shorthands(
+          "impl Store for Mem { LINTS10 fn get<'life0, 'life1, 'kestrel>(&'life0 self, "
+          "name: &'life1 str) -> BOX(u8) where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel "
+          "{ Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
+          "::core::option::Option::None::<u8> { #[allow(unreachable_code)] return __ret; } "
+          "let __self = self; let __ret: u8 = { __self.lookup(name) }; "
+          "#[allow(unreachable_code)] __ret }) } }"));
+}
+
+// The body is rewritten first, from the signature as written: it still sees
+// the `mut` of `mut x` and the tuple pattern that the signature rewrite then
+// replaces by `__arg2`.
+TEST(Expand, BodyIsRewrittenFromTheSignatureAsWritten) {
+  EXPECT_TOKENS(
+      expand_whole("impl T for S { async fn f(&self, mut x: u8, (a, b): (u8, u8)) { x += a + b; } }"),
+      expand_shorthands(
+          "impl T for S { LINTS10 fn f<'life0, 'kestrel>(&'life0 self, x: u8, __arg2: (u8, u8)) "
+          "-> BOX(()) where 'life0: 'kestrel, Self: 'kestrel { Box::pin(async move { "
+          "let __self = self; let mut x = x; let (a, b) = { let __arg2 = __arg2; __arg2 }; "
+          "let () = { x += a + b; }; }) } }"));
+}
+
 // --- Items left alone ---------------------------------------------------------------
 
 // Every token with its spans, so "unchanged" covers spans as well.

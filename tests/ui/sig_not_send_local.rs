@@ -1,8 +1,6 @@
 // Must compile: the same impl as sig_not_send.rs under `#[kestrel(?Send)]`,
 // whose futures need not be `Send`.
 use kestrel::kestrel;
-use std::future::Future;
-use std::pin::Pin;
 use std::rc::Rc;
 
 #[kestrel(?Send)]
@@ -12,16 +10,11 @@ pub trait Job {
 
 pub struct Counter(pub u32);
 
+#[kestrel(?Send)]
 impl Job for Counter {
-    fn run<'life0, 'kestrel>(&'life0 self) -> Pin<Box<dyn Future<Output = u32> + 'kestrel>>
-    where
-        'life0: 'kestrel,
-        Self: 'kestrel,
-    {
-        Box::pin(async move {
-            let held = Rc::new(self.0);
-            std::future::ready(()).await;
-            *held
-        })
+    async fn run(&self) -> u32 {
+        let held = Rc::new(self.0);
+        std::future::ready(()).await;
+        *held
     }
 }

@@ -8,8 +8,6 @@
 
 namespace kestrel::syntax {
 
-using namespace detail;
-
 // --- Trait and impl members -----------------------------------------------------
 
 namespace {
@@ -31,7 +29,7 @@ struct AssocParts {
   P<Expr> expr;
   Tok semi;
   // type
-  TypeParts type;
+  detail::TypeParts type;
   // fn
   Signature sig;
   P<Block> body;
@@ -45,7 +43,7 @@ struct AssocParts {
 void parse_assoc_const(Cursor& c, AssocParts& m) {
   m.kind = AssocParts::Kind::Const;
   m.const_token = c.expect_keyword("const");
-  m.ident = expect_ident_or_underscore(c);
+  m.ident = detail::expect_ident_or_underscore(c);
   Generics generics = parse_generics(c);
   m.const_generics = generics.lt_token.has_value();
   m.colon = c.expect_punct(":");
@@ -66,13 +64,13 @@ AssocParts parse_assoc_parts(Cursor& c) {
   AssocParts m;
   parse_outer_attrs(c, m.attrs);
   m.vis = parse_visibility(c);
-  if (peek_default(c)) m.defaultness = c.expect_keyword("default");
-  if (peek_const_item(c)) {
+  if (detail::peek_default(c)) m.defaultness = c.expect_keyword("default");
+  if (detail::peek_const_item(c)) {
     parse_assoc_const(c, m);
   } else if (c.peek_keyword("type")) {
     m.kind = AssocParts::Kind::Type;
-    m.type = parse_type_parts(c);
-  } else if (peek_fn_start(c)) {
+    m.type = detail::parse_type_parts(c);
+  } else if (detail::peek_fn_start(c)) {
     m.kind = AssocParts::Kind::Fn;
     m.sig = parse_signature(c);
     if (c.peek_punct(";")) {
@@ -80,9 +78,9 @@ AssocParts parse_assoc_parts(Cursor& c) {
     } else {
       m.body = std::make_unique<Block>(parse_block(c));
     }
-  } else if (m.vis.is_inherited() && !m.defaultness && peek_macro_path_start(c)) {
+  } else if (m.vis.is_inherited() && !m.defaultness && detail::peek_macro_path_start(c)) {
     m.kind = AssocParts::Kind::Macro;
-    parse_macro_invocation(c, m.mac, m.mac_semi);
+    detail::parse_macro_invocation(c, m.mac, m.mac_semi);
   } else {
     Lookahead1 look(c);
     look.keyword("const");
@@ -98,7 +96,7 @@ AssocParts parse_assoc_parts(Cursor& c) {
 // trait_item: outer_attr* (const | fn | type | macro | raw-token member)
 P<TraitItem> parse_trait_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_trait_item);
+  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_trait_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = !m.vis.is_inherited() || m.defaultness ||
@@ -124,7 +122,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
     case AssocParts::Kind::Type: {
       auto node = std::make_unique<TraitItemType>();
       node->attrs = std::move(m.attrs);
-      TypeParts& t = m.type;
+      detail::TypeParts& t = m.type;
       node->type_token = t.type_token;
       node->ident = std::move(t.ident);
       node->generics = std::move(t.generics);
@@ -158,7 +156,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
 // impl_item: outer_attr* vis 'default'? (const | fn | type | macro | raw-token member)
 P<ImplItem> parse_impl_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_impl_item);
+  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_impl_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = false;
@@ -193,7 +191,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
       node->attrs = std::move(m.attrs);
       node->vis = std::move(m.vis);
       node->defaultness = m.defaultness;
-      TypeParts& t = m.type;
+      detail::TypeParts& t = m.type;
       node->type_token = t.type_token;
       node->ident = std::move(t.ident);
       node->generics = std::move(t.generics);
@@ -228,14 +226,14 @@ P<ImplItem> parse_impl_item(Cursor& c) {
 // foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':' type ';' | 'type' ident generics ';' | macro_invocation)
 P<ForeignItem> parse_foreign_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_foreign_item);
+  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_foreign_item);
   size_t start = c.pos();
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   Visibility vis = parse_visibility(c);
   bool qualified_static = (c.peek_keyword("safe") || c.peek_keyword("unsafe")) &&
                           c.peek_keyword("static", 1);
-  if (peek_fn_start(c)) {
+  if (detail::peek_fn_start(c)) {
     Signature sig = parse_signature(c);
     if (c.peek_group(Delim::Brace)) {
       // A foreign function with a body is rejected by the compiler later;
@@ -277,10 +275,10 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
     node->semi = c.expect_punct(";");
     return node;
   }
-  if (vis.is_inherited() && peek_macro_path_start(c)) {
+  if (vis.is_inherited() && detail::peek_macro_path_start(c)) {
     auto node = std::make_unique<ForeignItemMacro>();
     node->attrs = std::move(attrs);
-    parse_macro_invocation(c, node->mac, node->semi);
+    detail::parse_macro_invocation(c, node->mac, node->semi);
     return node;
   }
   Lookahead1 look(c);

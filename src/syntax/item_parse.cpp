@@ -104,8 +104,6 @@ TypeParts parse_type_parts(Cursor& c) {
 
 }  // namespace detail
 
-using namespace detail;
-
 namespace {
 
 P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent);
@@ -298,7 +296,7 @@ P<Item> parse_extern_crate(Cursor& c, std::vector<Attribute>& attrs, Visibility&
   }
   if (c.peek_keyword("as")) {
     node->as_token = c.expect_keyword("as");
-    node->rename = expect_ident_or_underscore(c);
+    node->rename = detail::expect_ident_or_underscore(c);
   }
   node->semi = c.expect_punct(";");
   return node;
@@ -308,7 +306,7 @@ P<Item> parse_extern_crate(Cursor& c, std::vector<Attribute>& attrs, Visibility&
 P<Item> parse_const(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemConst>(attrs, vis);
   node->const_token = c.expect_keyword("const");
-  node->ident = expect_ident_or_underscore(c);
+  node->ident = detail::expect_ident_or_underscore(c);
   node->colon = c.expect_punct(":");
   node->ty = parse_type(c);
   node->eq = c.expect_punct("=");
@@ -383,7 +381,7 @@ P<Item> parse_union(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
 }
 
 P<Item> parse_type_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
-  TypeParts t = parse_type_parts(c);
+  detail::TypeParts t = detail::parse_type_parts(c);
   auto node = new_item<ItemType>(attrs, vis);
   node->type_token = t.type_token;
   node->ident = std::move(t.ident);
@@ -543,7 +541,7 @@ File parse_file(Cursor& c) {
 
 // item: outer_attr* item_after_attrs
 P<Item> parse_item(Cursor& c) {
-  if (c.peek_group(Delim::None)) return parse_grouped(c, parse_item);
+  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_item);
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   return parse_item_with_attrs(c, std::move(attrs));
@@ -554,7 +552,7 @@ P<Item> parse_item(Cursor& c) {
 P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
   DepthGuard guard(c);
   size_t start = c.pos();
-  if (peek_default(c) || c.peek_keyword("impl") ||
+  if (detail::peek_default(c) || c.peek_keyword("impl") ||
       (c.peek_keyword("unsafe") && c.peek_keyword("impl", 1))) {
     bool negative_inherent = false;
     P<ItemImpl> node = parse_impl(c, &negative_inherent);
@@ -569,7 +567,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
   if (c.peek_keyword("extern") && c.peek_keyword("crate", 1)) {
     return parse_extern_crate(c, attrs, vis);
   }
-  if (peek_const_item(c)) return parse_const(c, attrs, vis);
+  if (detail::peek_const_item(c)) return parse_const(c, attrs, vis);
   if (c.peek_keyword("static") && (c.peek_ident(1) || c.peek_keyword("mut", 1))) {
     return parse_static(c, attrs, vis);
   }
@@ -592,7 +590,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
       }
     }
   }
-  if (peek_fn_start(c)) return parse_fn_item(c, start, attrs, vis);
+  if (detail::peek_fn_start(c)) return parse_fn_item(c, start, attrs, vis);
   if (c.peek_keyword("struct")) return parse_struct(c, attrs, vis);
   if (c.peek_keyword("enum")) return parse_enum(c, attrs, vis);
   if (c.peek_keyword("union") && c.peek_ident(1)) return parse_union(c, attrs, vis);
@@ -620,10 +618,10 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
     }
     return node;
   }
-  if (vis.is_inherited() && peek_macro_path_start(c)) {
+  if (vis.is_inherited() && detail::peek_macro_path_start(c)) {
     auto node = std::make_unique<ItemMacro>();
     node->attrs = std::move(attrs);
-    parse_macro_invocation(c, node->mac, node->semi);
+    detail::parse_macro_invocation(c, node->mac, node->semi);
     return node;
   }
   c.error("expected item");
@@ -648,7 +646,7 @@ namespace {
 P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   DepthGuard guard(c);
   auto node = std::make_unique<ItemImpl>();
-  if (peek_default(c)) node->defaultness = c.expect_keyword("default");
+  if (detail::peek_default(c)) node->defaultness = c.expect_keyword("default");
   node->unsafety = c.eat_keyword("unsafe");
   node->impl_token = c.expect_keyword("impl");
   if (peek_impl_generics(c)) node->generics = parse_generics(c);
@@ -658,7 +656,7 @@ P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   if (c.peek_punct("!") && !c.peek_punct("!=") && !never_self) {
     ImplTrait tr;
     tr.bang = c.expect_punct("!");
-    if (negative_inherent && !peek_macro_path_start_at(c, 0)) {
+    if (negative_inherent && !detail::peek_macro_path_start_at(c, 0)) {
       // `impl !! {}`: a negated type that is not a path.
       *negative_inherent = true;
       node->self_ty = parse_type(c);
@@ -744,7 +742,7 @@ P<UseTree> parse_use_tree(Cursor& c) {
     auto node = std::make_unique<UseRename>();
     node->ident = std::move(ident);
     node->as_token = c.expect_keyword("as");
-    node->rename = expect_ident_or_underscore(c);
+    node->rename = detail::expect_ident_or_underscore(c);
     return node;
   }
   auto node = std::make_unique<UseName>();

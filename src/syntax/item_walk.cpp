@@ -7,11 +7,11 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_attrs(VisitMut& v, std::vector<Attribute>& attrs) {
+void walk_item_attrs(VisitMut& v, std::vector<Attribute>& attrs) {
   for (Attribute& a : attrs) v.visit_attribute(a);
 }
 
-void walk_bounds(VisitMut& v, Punctuated<P<TypeParamBound>>& bounds) {
+void walk_item_bounds(VisitMut& v, Punctuated<P<TypeParamBound>>& bounds) {
   for (P<TypeParamBound>& b : bounds) v.visit_type_param_bound(b);
 }
 
@@ -29,7 +29,7 @@ void walk_signature(VisitMut& v, Signature& node) {
 }
 
 void walk_variadic(VisitMut& v, Variadic& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   if (node.pat) v.visit_pat(node.pat);
 }
 
@@ -41,13 +41,13 @@ void walk_fn_arg(VisitMut& v, P<FnArg>& slot) {
 }
 
 void walk_receiver(VisitMut& v, Receiver& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   if (node.reference && node.reference->lifetime) v.visit_lifetime(*node.reference->lifetime);
   if (node.ty) v.visit_type(node.ty);
 }
 
 void walk_fn_arg_typed(VisitMut& v, FnArgTyped& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_pat(node.pat);
   v.visit_type(node.ty);
 }
@@ -55,7 +55,7 @@ void walk_fn_arg_typed(VisitMut& v, FnArgTyped& node) {
 // --- Fields and variants ----------------------------------------------------
 
 void walk_field(VisitMut& v, Field& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   if (node.colon) v.visit_ident(node.ident);
   v.visit_type(node.ty);
@@ -66,7 +66,7 @@ void walk_fields(VisitMut& v, Fields& node) {
 }
 
 void walk_variant(VisitMut& v, Variant& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_fields(node.fields);
   if (node.discriminant) v.visit_expr(node.discriminant);
@@ -97,7 +97,7 @@ void walk_item(VisitMut& v, P<Item>& slot) {
 }
 
 void walk_item_const(VisitMut& v, ItemConst& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
@@ -105,7 +105,7 @@ void walk_item_const(VisitMut& v, ItemConst& node) {
 }
 
 void walk_item_enum(VisitMut& v, ItemEnum& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
@@ -113,27 +113,27 @@ void walk_item_enum(VisitMut& v, ItemEnum& node) {
 }
 
 void walk_item_extern_crate(VisitMut& v, ItemExternCrate& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   if (node.as_token) v.visit_ident(node.rename);
 }
 
 void walk_item_fn(VisitMut& v, ItemFn& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
   v.visit_block(*node.block);
 }
 
 void walk_item_foreign_mod(VisitMut& v, ItemForeignMod& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_abi(node.abi);
   for (P<ForeignItem>& it : node.items) v.visit_foreign_item(it);
 }
 
 void walk_item_impl(VisitMut& v, ItemImpl& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_generics(node.generics);
   if (node.trait_) v.visit_path(node.trait_->path);
   v.visit_type(node.self_ty);
@@ -141,20 +141,20 @@ void walk_item_impl(VisitMut& v, ItemImpl& node) {
 }
 
 void walk_item_macro(VisitMut& v, ItemMacro& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   if (node.ident) v.visit_ident(*node.ident);
   v.visit_macro(node.mac);
 }
 
 void walk_item_mod(VisitMut& v, ItemMod& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   for (P<Item>& it : node.items) v.visit_item(it);
 }
 
 void walk_item_static(VisitMut& v, ItemStatic& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
@@ -162,7 +162,7 @@ void walk_item_static(VisitMut& v, ItemStatic& node) {
 }
 
 void walk_item_struct(VisitMut& v, ItemStruct& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
@@ -170,33 +170,33 @@ void walk_item_struct(VisitMut& v, ItemStruct& node) {
 }
 
 void walk_item_trait(VisitMut& v, ItemTrait& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  walk_bounds(v, node.supertraits);
+  walk_item_bounds(v, node.supertraits);
   for (P<TraitItem>& it : node.items) v.visit_trait_item(it);
 }
 
 void walk_item_trait_alias(VisitMut& v, ItemTraitAlias& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  walk_bounds(v, node.bounds);
+  walk_item_bounds(v, node.bounds);
 }
 
 void walk_item_type(VisitMut& v, ItemType& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  walk_bounds(v, node.bounds);
+  walk_item_bounds(v, node.bounds);
   if (node.ty) v.visit_type(node.ty);
 }
 
 void walk_item_union(VisitMut& v, ItemUnion& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
@@ -204,12 +204,12 @@ void walk_item_union(VisitMut& v, ItemUnion& node) {
 }
 
 void walk_item_use(VisitMut& v, ItemUse& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_use_tree(node.tree);
 }
 
-void walk_item_verbatim(VisitMut& v, ItemVerbatim& node) { walk_attrs(v, node.attrs); }
+void walk_item_verbatim(VisitMut& v, ItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
 
 // --- Trait members ------------------------------------------------------------
 
@@ -227,32 +227,32 @@ void walk_trait_item(VisitMut& v, P<TraitItem>& slot) {
 }
 
 void walk_trait_item_const(VisitMut& v, TraitItemConst& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
   if (node.default_value) v.visit_expr(node.default_value);
 }
 
 void walk_trait_item_fn(VisitMut& v, TraitItemFn& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_signature(node.sig);
   if (node.default_body) v.visit_block(*node.default_body);
 }
 
 void walk_trait_item_type(VisitMut& v, TraitItemType& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  walk_bounds(v, node.bounds);
+  walk_item_bounds(v, node.bounds);
   if (node.default_ty) v.visit_type(node.default_ty);
 }
 
 void walk_trait_item_macro(VisitMut& v, TraitItemMacro& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) { walk_attrs(v, node.attrs); }
+void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
 
 // --- Impl members -------------------------------------------------------------
 
@@ -268,7 +268,7 @@ void walk_impl_item(VisitMut& v, P<ImplItem>& slot) {
 }
 
 void walk_impl_item_const(VisitMut& v, ImplItemConst& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
@@ -276,14 +276,14 @@ void walk_impl_item_const(VisitMut& v, ImplItemConst& node) {
 }
 
 void walk_impl_item_fn(VisitMut& v, ImplItemFn& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
   v.visit_block(*node.block);
 }
 
 void walk_impl_item_type(VisitMut& v, ImplItemType& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
@@ -291,11 +291,11 @@ void walk_impl_item_type(VisitMut& v, ImplItemType& node) {
 }
 
 void walk_impl_item_macro(VisitMut& v, ImplItemMacro& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) { walk_attrs(v, node.attrs); }
+void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
 
 // --- Foreign items ------------------------------------------------------------
 
@@ -315,32 +315,32 @@ void walk_foreign_item(VisitMut& v, P<ForeignItem>& slot) {
 }
 
 void walk_foreign_item_fn(VisitMut& v, ForeignItemFn& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
 }
 
 void walk_foreign_item_static(VisitMut& v, ForeignItemStatic& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
 }
 
 void walk_foreign_item_type(VisitMut& v, ForeignItemType& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
 }
 
 void walk_foreign_item_macro(VisitMut& v, ForeignItemMacro& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
 void walk_foreign_item_verbatim(VisitMut& v, ForeignItemVerbatim& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
 }
 
 // --- Use trees ----------------------------------------------------------------
@@ -377,7 +377,7 @@ void walk_use_group(VisitMut& v, UseGroup& node) {
 // --- Files --------------------------------------------------------------------
 
 void walk_file(VisitMut& v, File& node) {
-  walk_attrs(v, node.attrs);
+  walk_item_attrs(v, node.attrs);
   for (P<Item>& it : node.items) v.visit_item(it);
 }
 

@@ -97,21 +97,32 @@ bool is_comparison(BinOp op) {
          op == BinOp::Gt || op == BinOp::Ge;
 }
 
+// An operator that is not one of the binary spellings of kOps.
+Op special_op(OpForm form, RangeLimits limits, int prec, const char* text) {
+  return Op{form, BinOp::Add, limits, prec, text};
+}
+
 // The binary operator, assignment, range or cast at the cursor, if any.
 std::optional<Op> peek_op(const Cursor& c) {
   const TokenTree* t = c.peek();
   if (!t) return std::nullopt;
-  if (t->is_keyword("as")) return Op{OpForm::Cast, BinOp::Add, RangeLimits::HalfOpen, kPrecCast, "as"};
+  if (t->is_keyword("as")) return special_op(OpForm::Cast, RangeLimits::HalfOpen, kPrecCast, "as");
   if (!t->is_punct()) return std::nullopt;
   if (t->ch == '.') {
-    if (c.peek_punct("..=")) return Op{OpForm::Range, BinOp::Add, RangeLimits::Closed, kPrecRange, "..="};
-    if (c.peek_punct("..")) return Op{OpForm::Range, BinOp::Add, RangeLimits::HalfOpen, kPrecRange, ".."};
+    if (c.peek_punct("..=")) {
+      return special_op(OpForm::Range, RangeLimits::Closed, kPrecRange, "..=");
+    }
+    if (c.peek_punct("..")) {
+      return special_op(OpForm::Range, RangeLimits::HalfOpen, kPrecRange, "..");
+    }
     return std::nullopt;
   }
   if (t->ch == '=') {
     // `=>` ends a match arm's pattern or guard.
     if (c.peek_punct("=>")) return std::nullopt;
-    if (!c.peek_punct("==")) return Op{OpForm::Assign, BinOp::Add, RangeLimits::HalfOpen, kPrecAssign, "="};
+    if (!c.peek_punct("==")) {
+      return special_op(OpForm::Assign, RangeLimits::HalfOpen, kPrecAssign, "=");
+    }
   }
   for (const OpSpelling& s : kOps) {
     if (s.text[0] == t->ch && c.peek_punct(s.text)) {
@@ -919,7 +930,9 @@ P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs) {
           throw Error("let chains are only allowed in Rust 2024 or later", *let_span);
         }
         int rhs_prec = op->form == OpForm::CompoundAssign ? kPrecAssign : op->prec + 1;
-        e->right = parse_assoc(c, rhs_prec, and_in_cond ? (sub | (r & (kAllowLet | kLetChains))) : sub);
+        // The operands of a condition's `&&` chain may be `let`s.
+        unsigned rhs_r = and_in_cond ? sub | (r & (kAllowLet | kLetChains)) : sub;
+        e->right = parse_assoc(c, rhs_prec, rhs_r);
         if (and_in_cond) {
           if (const auto* let = node_as<ExprLet>(*e->right)) {
             if (!(r & kLetChains)) {
@@ -944,60 +957,6 @@ P<Expr> parse_expr(Cursor& c) { return parse_assoc(c, 0, kNone); }
 
 P<Expr> parse_expr_no_struct(Cursor& c) { return parse_assoc(c, 0, kNoStruct); }
 
-bool peek_expr_start(const Cursor& c) {
-  const TokenTree* t = c.peek();
-  if (!t) return false;
-  switch (t->kind) {
-    case tok::Kind::Literal:
-    case tok::Kind::Group:
-      return true;
-    case tok::Kind::Ident: {
-      if (t->raw || !is_keyword(t->text)) return true;
-      static constexpr const char* kExprKeywords[] = {
-          "async", "break", "const",  "continue", "false", "for",  "if",    "let",  "loop",
-          "match", "move",  "return", "true",     "unsafe", "while", "self", "Self", "super",
-          "crate",
-      };
-      for (const char* kw : kExprKeywords) {
-        if (t->text == kw) return true;
-      }
-      return false;
-    }
-    case tok::Kind::Punct:
-      switch (t->ch) {
-        case '!': case '-': case '*': case '&': case '|': case '<': case '#':
-          return true;
-        case ':':
-          return c.peek_punct("::");
-        case '.':
-          return c.peek_punct("..");
-        case '\'':
-          return c.peek_lifetime();
-        default:
-          return false;
-      }
-  }
-  return false;
-}
-
-bool expr_is_block_like(const Expr& e) {
-  switch (e.kind) {
-    case ExprKind::If:
-    case ExprKind::Match:
-    case ExprKind::Block:
-    case ExprKind::While:
-    case ExprKind::Loop:
-    case ExprKind::ForLoop:
-    case ExprKind::Unsafe:
-    case ExprKind::Const:
-      return true;
-    case ExprKind::Group:
-      return expr_is_block_like(*static_cast<const ExprGroup&>(e).expr);
-    default:
-      return false;
-  }
-}
-
 namespace detail {
 
 P<Expr> parse_stmt_expr(Cursor& c, std::vector<Attribute> attrs) {
@@ -1012,68 +971,6 @@ P<Expr> continue_stmt_expr(Cursor& c, P<Expr> lhs) {
   DepthGuard g(c);
   lhs = parse_postfix(c, std::move(lhs), kStmt);
   return parse_assoc_rest(c, 0, kStmt, std::move(lhs));
-}
-
-bool expr_ends_with_brace(const Expr& e) {
-  const Expr* cur = &e;
-  for (;;) {
-    switch (cur->kind) {
-      case ExprKind::If:
-      case ExprKind::Match:
-      case ExprKind::Block:
-      case ExprKind::While:
-      case ExprKind::Loop:
-      case ExprKind::ForLoop:
-      case ExprKind::Unsafe:
-      case ExprKind::Const:
-      case ExprKind::Async:
-      case ExprKind::Struct:
-        return true;
-      case ExprKind::Macro:
-        return static_cast<const ExprMacro*>(cur)->mac.delim == Delim::Brace;
-      case ExprKind::Closure:
-        cur = static_cast<const ExprClosure*>(cur)->body.get();
-        continue;
-      case ExprKind::Unary:
-        cur = static_cast<const ExprUnary*>(cur)->expr.get();
-        continue;
-      case ExprKind::Reference:
-        cur = static_cast<const ExprReference*>(cur)->expr.get();
-        continue;
-      case ExprKind::RawAddr:
-        cur = static_cast<const ExprRawAddr*>(cur)->expr.get();
-        continue;
-      case ExprKind::Binary:
-        cur = static_cast<const ExprBinary*>(cur)->right.get();
-        continue;
-      case ExprKind::Assign:
-        cur = static_cast<const ExprAssign*>(cur)->right.get();
-        continue;
-      case ExprKind::Let:
-        cur = static_cast<const ExprLet*>(cur)->expr.get();
-        continue;
-      case ExprKind::Range: {
-        const auto* range = static_cast<const ExprRange*>(cur);
-        if (!range->end) return false;
-        cur = range->end.get();
-        continue;
-      }
-      case ExprKind::Return: {
-        const auto* ret = static_cast<const ExprReturn*>(cur);
-        if (!ret->expr) return false;
-        cur = ret->expr.get();
-        continue;
-      }
-      case ExprKind::Break: {
-        const auto* brk = static_cast<const ExprBreak*>(cur);
-        if (!brk->expr) return false;
-        cur = brk->expr.get();
-        continue;
-      }
-      default:
-        return false;
-    }
-  }
 }
 
 }  // namespace detail

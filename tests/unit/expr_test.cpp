@@ -43,7 +43,8 @@ std::string shape(const Expr& e) {
   switch (e.kind) {
     case ExprKind::Binary: {
       const auto& n = static_cast<const ExprBinary&>(e);
-      return std::string("(") + binop_text(n.op) + " " + shape(*n.left) + " " + shape(*n.right) + ")";
+      return std::string("(") + binop_text(n.op) + " " + shape(*n.left) + " " + shape(*n.right) +
+             ")";
     }
     case ExprKind::Assign: {
       const auto& n = static_cast<const ExprAssign&>(e);
@@ -271,7 +272,8 @@ TEST(Expr, EveryFormParsesToItsKindAndPrintsBack) {
       {"match x { | A | B => 1 }", ExprKind::Match},
       {"match x { #[cfg(a)] A => 1, _ => loop {} }", ExprKind::Match},
       {"match x { A if let Some(b) = c && let Ok(d) = b => d, _ => 0 }", ExprKind::Match},
-      {"match x { _ => if a {} else {} _ => unsafe {} _ => 'a: {} _ => const {} }", ExprKind::Match},
+      {"match x { _ => if a {} else {} _ => unsafe {} _ => 'a: {} _ => const {} }",
+       ExprKind::Match},
       {"x.f()", ExprKind::MethodCall},
       {"x.f::<u8, _>(1)", ExprKind::MethodCall},
       {"(a)", ExprKind::Paren},
@@ -683,7 +685,8 @@ TEST(Expr, WalkerCanReplaceExpressionsInTheirSlots) {
   Replace r;
   r.visit_expr(e);
   EXPECT_EQ(testing::text(to_tokens(*e)),
-            normalized("match (y) { _ if (y) => |a| (y) + a, _ => S { f: (y), g }.m((y))[(y)] } as u8"));
+            normalized("match (y) { _ if (y) => |a| (y) + a, "
+                       "_ => S { f: (y), g }.m((y))[(y)] } as u8"));
 }
 
 }  // namespace

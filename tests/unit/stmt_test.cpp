@@ -153,9 +153,11 @@ TEST(Stmt, ItemsAmongStatements) {
       {"extern crate a; extern \"C\" {}", "item: extern crate a ; | item: extern \"C\" {}"},
       {"const X: u8 = 1; const fn g() {}", "item: const X : u8 = 1 ; | item: const fn g () {}"},
       {"const { 1 }", "expr: const {1}"},
-      {"unsafe fn f() {} unsafe impl Send for S {}", "item: unsafe fn f () {} | item: unsafe impl Send for S {}"},
+      {"unsafe fn f() {} unsafe impl Send for S {}",
+       "item: unsafe fn f () {} | item: unsafe impl Send for S {}"},
       {"unsafe { f() }", "expr: unsafe {f ()}"},
-      {"async fn f() {} async unsafe fn g() {}", "item: async fn f () {} | item: async unsafe fn g () {}"},
+      {"async fn f() {} async unsafe fn g() {}",
+       "item: async fn f () {} | item: async unsafe fn g () {}"},
       {"async {}", "expr: async {}"},
       {"async move {}", "expr: async move {}"},
       {"async || 1", "expr: async || 1"},
@@ -230,8 +232,10 @@ TEST(Stmt, LetElseInitializer) {
       {"let x = a + { b } else { return };", brace},
       {"let x = ..{} else { return };", brace},
       {"let x = -unsafe { y } else { return };", brace},
-      {"let x = a && b else { return };", "a `&&` expression cannot be directly assigned in `let...else`"},
-      {"let x = a || b else { return };", "a `||` expression cannot be directly assigned in `let...else`"},
+      {"let x = a && b else { return };",
+       "a `&&` expression cannot be directly assigned in `let...else`"},
+      {"let x = a || b else { return };",
+       "a `||` expression cannot be directly assigned in `let...else`"},
       {"let x = y else return;", "expected curly braces"},
   };
   for (const Case& tc : cases) {
@@ -390,7 +394,9 @@ TEST(Stmt, WalkVisitsStatementsInOrderAndLeavesNestedItemsToTheirHook) {
     std::vector<std::string> seen;
     void visit_ident(Ident& id) override { seen.push_back(id.text); }
     void visit_item(P<Item>&) override { seen.push_back("<item>"); }
-    void visit_macro(Macro& m) override { seen.push_back("<" + m.path.segments[0].ident.text + "!>"); }
+    void visit_macro(Macro& m) override {
+      seen.push_back("<" + m.path.segments[0].ident.text + "!>");
+    }
     void visit_attribute(Attribute&) override { seen.push_back("<attr>"); }
   };
   const char* src =

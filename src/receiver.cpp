@@ -51,7 +51,7 @@ class HasSelf : public VisitMut {
   // Every receiver form stands for the implementing type.
   void visit_receiver(Receiver&) override { found = true; }
   // A nested item has a scope of its own: `Self` there is not ours.
-  void visit_item(P<Item>&) override {}
+  void visit_item(P<syntax::Item>&) override {}
   // Only the tokens of an invocation count, never its path. Tokens that
   // contain `fn` may declare items of their own, so they are not scanned.
   void visit_macro(Macro& node) override {

@@ -8,6 +8,7 @@
 #include "entry.hpp"
 #include "error.hpp"
 #include "token/lexer.hpp"
+#include "pretty.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"
 
@@ -170,7 +171,7 @@ Expansion expand_source(std::string_view src, const std::string& name) {
   }
   Expander expander(table, name, result.errors);
   TokenStream expanded = expander.stream(tokens, 0);
-  if (result.errors.empty()) result.output = tok::to_string(expanded) + "\n";
+  if (result.errors.empty()) result.output = pretty(expanded);
   return result;
 }
 

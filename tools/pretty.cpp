@@ -185,9 +185,14 @@ class Layout {
         break;
       }
       case Kind::Group:
+        // Inside the group nothing precedes the first token; after it the
+        // group is an operand.
+        last_operand_ = false;
         group(t);
+        last_operand_ = true;
         break;
     }
+    no_space_ = false;
   }
 
   char last_char() const { return out_.empty() ? 0 : out_.back(); }
@@ -246,7 +251,7 @@ class Layout {
     }
     if (t.is_group(Delim::Brace)) {
       in_where_ = false;
-      bool continues = next->is_punct() || next->is_group() || next->is_keyword("else") ||
+      bool continues = (next->is_punct() && !next->is_punct('#')) || next->is_group() || next->is_keyword("else") ||
                        next->is_keyword("as");
       if (!continues) newline();
     }

@@ -390,7 +390,8 @@ P<Expr> parse_struct_body(Cursor& c, std::optional<QSelf> qself, Path path) {
     parse_outer_attrs(body, field.attrs);
     if (body.peek_ident() && !peek_underscore(body)) {
       field.member = Member::name(body.expect_ident());
-    } else if (body.peek_literal()) {
+    } else if (body.peek_literal() &&
+               std::isdigit(static_cast<unsigned char>(body.peek()->text[0]))) {
       field.member = Member::unnamed(body.expect_literal());
     } else {
       body.error("expected identifier");

@@ -457,6 +457,7 @@ TEST(Expr, Errors) {
       {"S { 0 }", "unexpected end of input, expected `:` @ 7"},
       {"S { a b }", "expected `,` @ 7"},
       {"S { ..a, b }", "unexpected token @ 8"},
+      {"S { \"a\": 1 }", "expected identifier @ 5"},
       {"1 +", "unexpected end of input, expected expression @ 0"},
       {"try { 1 }", "expected expression @ 1"},
       {"yield 1", "expected expression @ 1"},
@@ -576,6 +577,44 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
   ASSERT_TRUE(lit);
   ASSERT_TRUE(lit->path.group);
   EXPECT_EQ(lit->path.group->span, Span{9});
+}
+
+TEST(Expr, WhatStartsAnExpressionAndWhatIsBlockLike) {
+  struct Start {
+    const char* src;
+    bool starts;
+  };
+  const Start starts[] = {
+      {"x", true},      {"1", true},      {"(a)", true},   {"[a]", true},   {"{}", true},
+      {"!x", true},     {"-x", true},     {"*x", true},    {"&x", true},    {"&&x", true},
+      {"|x| x", true},  {"|| x", true},   {"..", true},    {"..=x", true},  {"<T>::f", true},
+      {"::a", true},    {"#[a] x", true}, {"'a: {}", true}, {"self", true}, {"Self", true},
+      {"if", true},     {"match", true},  {"let", true},   {"move", true},  {"_", true},
+      {";", false},     {",", false},     {"=>", false},   {"as", false},   {"fn", false},
+      {".", false},     {"?", false},     {"=", false},    {"+", false},    {"else", false},
+      {"", false},
+  };
+  for (const Start& tc : starts) {
+    TokenStream ts = tok::lex_at(tc.src);
+    ParseState state;
+    Cursor c(ts, Span::call_site(), &state);
+    EXPECT_EQ(peek_expr_start(c), tc.starts) << tc.src;
+  }
+  struct BlockLike {
+    const char* src;
+    bool block_like;
+  };
+  const BlockLike block_likes[] = {
+      {"if a {}", true},        {"match a {}", true},     {"loop {}", true},
+      {"while a {}", true},     {"for x in y {}", true},  {"{}", true},
+      {"'a: {}", true},         {"unsafe {}", true},      {"const {}", true},
+      {"async {}", false},      {"m! {}", false},         {"S {}", false},
+      {"|| {}", false},         {"{}.f()", false},        {"(if a {} else {})", false},
+  };
+  for (const BlockLike& tc : block_likes) {
+    auto lexed = testing::lex_source(tc.src);
+    EXPECT_EQ(expr_is_block_like(*parse_ok(lexed)), tc.block_like) << tc.src;
+  }
 }
 
 TEST(Expr, LongChainsParseAndPrintWithoutRecursingPerLink) {

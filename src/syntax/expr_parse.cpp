@@ -853,6 +853,30 @@ P<Expr> parse_assoc(Cursor& c, int min_prec, unsigned r) {
   return parse_assoc_rest(c, min_prec, r, std::move(lhs));
 }
 
+// The type after `as`. A `<` or `<<` after a plain path there starts
+// generic arguments (`a as u8 < b` neither compares nor shifts); when they
+// fail to parse, the error says so.
+P<Type> parse_cast_type(Cursor& c) {
+  size_t n = c.peek_punct("::") ? 2 : 0;
+  std::string path = n ? "::" : "";
+  while (c.peek_ident(n) && c.peek_punct("::", n + 1)) {
+    path += c.peek(n)->text + "::";
+    n += 3;
+  }
+  if (!c.peek_any_ident(n) || !c.peek_punct("<", n + 1)) return parse_type_no_plus(c);
+  path += c.peek(n)->text;
+  bool shift = c.peek_punct("<<", n + 1);
+  Span at = c.peek(n + 1)->span;
+  try {
+    return parse_type_no_plus(c);
+  } catch (const Error&) {
+    throw Error(std::string(shift ? "`<<`" : "`<`") +
+                    " is interpreted as a start of generic arguments for `" + path + "`, not a " +
+                    (shift ? "shift" : "comparison"),
+                at);
+  }
+}
+
 // A postfix form cannot follow a cast without parentheses.
 void check_after_cast(const Cursor& c) {
   if (peek_dot(c)) {
@@ -888,7 +912,7 @@ P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs) {
         auto e = make<ExprCast>();
         e->expr = std::move(lhs);
         e->as_token = c.expect_keyword("as");
-        e->ty = parse_type_no_plus(c);
+        e->ty = parse_cast_type(c);
         check_after_cast(c);
         lhs = std::move(e);
         continue;

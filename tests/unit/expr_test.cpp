@@ -165,6 +165,8 @@ TEST(Expr, PrecedenceAndAssociativity) {
       {"a as u8 as u16", "(as (as a u8) u16)"},
       {"x as i64 >> 2", "(>> (as x i64) 2)"},
       {"(a as u8) < b", "(< (paren (as a u8)) b)"},
+      {"a as Vec<u8> < b", "(< (as a Vec < u8 >) b)"},
+      {"a as u8 > b", "(> (as a u8) b)"},
       {"&x as *const u8", "(as (& x) * const u8)"},
       // Unary operators take a postfix chain.
       {"-x.pow(2)", "(- (.pow x 2))"},
@@ -414,7 +416,11 @@ TEST(Expr, Errors) {
       {"a < b == c", "comparison operators cannot be chained @ 7"},
       {"a >= b > c", "comparison operators cannot be chained @ 8"},
       // The type after `as` takes `<` as the start of generic arguments.
-      {"a as u8 < b", "unexpected end of input, expected `,` or `>` @ 0"},
+      {"a as u8 < b",
+       "`<` is interpreted as a start of generic arguments for `u8`, not a comparison @ 9"},
+      {"a as ::std::primitive::u8 << b",
+       "`<<` is interpreted as a start of generic arguments for `::std::primitive::u8`, "
+       "not a shift @ 27"},
       {"x as u8.f()", "cast cannot be followed by a method call @ 8"},
       {"x as u8.f::<T>()", "cast cannot be followed by a method call @ 8"},
       {"x as u8.0", "cast cannot be followed by a field access @ 8"},

@@ -1,0 +1,139 @@
+// Arguments moved into the future: identifier patterns with `mut` and
+// `ref`, `_`, destructuring patterns, reference arguments that are only
+// borrowed, and `#[cfg]` on arguments. Called through trait objects.
+#![deny(warnings)]
+
+mod common;
+
+use common::{block_on, yield_once};
+use kestrel::kestrel;
+use std::sync::Arc;
+
+pub struct Pair {
+    pub left: u8,
+    pub right: u8,
+}
+
+#[kestrel]
+pub trait Args: Send + Sync {
+    fn offset(&self) -> u8;
+
+    async fn tuple(&self, (a, b): (u8, u8)) -> u8 {
+        yield_once().await;
+        a + b + self.offset()
+    }
+
+    async fn wildcard(&self, first: u8, _: u8, _: String) -> u8 {
+        first
+    }
+
+    async fn mutable(&self, mut x: u8) -> u8 {
+        x += self.offset();
+        yield_once().await;
+        x * 2
+    }
+
+    async fn by_ref(&self, ref text: String, ref mut other: String) -> usize {
+        other.push_str(text.as_str());
+        yield_once().await;
+        other.len()
+    }
+
+    async fn destructure(&self, Pair { left, right: mut r }: Pair, [c, d]: [u8; 2]) -> u8 {
+        r += 1;
+        left + r + c + d
+    }
+
+    async fn borrowed(&self, v: &mut Vec<u8>, (a, b): &(u8, u8), &c: &u8, d: Option<&u8>) -> u8 {
+        v.push(*a);
+        yield_once().await;
+        v.push(*b);
+        c + d.copied().unwrap_or(0)
+    }
+
+    async fn configured(
+        &self,
+        #[cfg(all())] kept: u8,
+        #[cfg(any())] dropped: u8,
+        #[allow(unused_variables)] _ignored: u8,
+        #[cfg(all())] borrowed: &u8,
+    ) -> u8 {
+        #[cfg(any())]
+        let _ = dropped;
+        kept + *borrowed
+    }
+}
+
+pub struct Base(u8);
+
+#[kestrel]
+impl Args for Base {
+    fn offset(&self) -> u8 {
+        self.0
+    }
+
+    // The same patterns in an impl body.
+    async fn tuple(&self, (a, b): (u8, u8)) -> u8 {
+        a * b + self.0
+    }
+
+    async fn mutable(&self, mut x: u8) -> u8 {
+        x -= self.0;
+        x
+    }
+}
+
+pub struct Defaults;
+
+#[kestrel]
+impl Args for Defaults {
+    fn offset(&self) -> u8 {
+        10
+    }
+}
+
+#[test]
+fn tuple_patterns_in_default_and_impl_bodies() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.tuple((1, 2))), 13);
+    let base: Arc<dyn Args> = Arc::new(Base(1));
+    assert_eq!(block_on(base.tuple((3, 4))), 13);
+}
+
+#[test]
+fn wildcards_and_mut_bindings() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.wildcard(7, 8, String::from("x"))), 7);
+    assert_eq!(block_on(defaults.mutable(1)), 22);
+    let base: Box<dyn Args> = Box::new(Base(2));
+    assert_eq!(block_on(base.mutable(9)), 7);
+}
+
+#[test]
+fn ref_bindings_move_the_argument_in() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.by_ref(String::from("abc"), String::from("de"))), 5);
+}
+
+#[test]
+fn struct_and_slice_patterns() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    let pair = Pair { left: 1, right: 2 };
+    assert_eq!(block_on(defaults.destructure(pair, [3, 4])), 11);
+}
+
+#[test]
+fn reference_arguments_are_borrowed() {
+    let defaults: Arc<dyn Args> = Arc::new(Defaults);
+    let mut v = vec![0];
+    let pair = (5, 6);
+    assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &7, Some(&8))), 15);
+    assert_eq!(v, [0, 5, 6]);
+    assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &1, None)), 1);
+}
+
+#[test]
+fn cfg_on_arguments() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.configured(4, 0, &5)), 9);
+}

@@ -1,7 +1,7 @@
 // `#[kestrel(?Send)]` on a single thread: the futures hold `Rc`s across
-// awaits, so they run under `tokio::task::spawn_local` on a `LocalSet`. The board is neither `Send`
-// nor `Sync`; its default methods compile only if `?Send` adds no `Sync` or
-// `Send` bound on `Self`.
+// awaits, so they run under `tokio::task::spawn_local` on a `LocalSet`.
+// The board is neither `Send` nor `Sync`; its default methods compile only
+// if `?Send` adds no `Sync` or `Send` bound on `Self`.
 #![deny(warnings)]
 
 use std::cell::{Cell, RefCell};

@@ -53,12 +53,12 @@ pub trait Args: Send + Sync {
 
     async fn configured(
         &self,
-        #[cfg(all())] kept: u8,
-        #[cfg(any())] dropped: u8,
+        #[cfg(test)] kept: u8,
+        #[cfg(not(test))] dropped: u8,
         #[allow(unused_variables)] _ignored: u8,
-        #[cfg(all())] borrowed: &u8,
+        #[cfg(test)] borrowed: &u8,
     ) -> u8 {
-        #[cfg(any())]
+        #[cfg(not(test))]
         let _ = dropped;
         kept + *borrowed
     }

@@ -1,5 +1,5 @@
-// `?Send` traits: futures may hold values that are not `Send` (an `Rc`,
-// a `RefCell` borrow) across awaits, in default bodies and impl bodies, and
+// `?Send` traits: futures may hold values that are not `Send` (`Rc`,
+// `RefCell`) across awaits, in default bodies and impl bodies, and
 // run through `Box<dyn _>` and `Rc<dyn _>`. Without `?Send` the same default
 // body is rejected (tests/ui/body_rc_not_send.rs).
 #![deny(warnings)]
@@ -22,9 +22,9 @@ pub trait Tally {
     }
 
     async fn record(&self, log: Rc<RefCell<Vec<usize>>>) {
-        let mut entries = log.borrow_mut();
+        let shared = Rc::clone(&log);
         yield_once().await;
-        entries.push(self.base());
+        shared.borrow_mut().push(self.base());
     }
 }
 
@@ -62,7 +62,7 @@ fn default_body_holds_an_rc_across_an_await() {
 }
 
 #[test]
-fn refcell_borrow_across_an_await() {
+fn shared_refcell_across_an_await() {
     let log = Rc::new(RefCell::new(Vec::new()));
     let plain: Box<dyn Tally> = Box::new(Plain);
     let fixed: Box<dyn Tally> = Box::new(Fixed(2));

@@ -1,0 +1,2 @@
+
+impl S { async fn f(&self) {} }

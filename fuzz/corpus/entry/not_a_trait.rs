@@ -1,0 +1,2 @@
+
+pub struct S { x: u8 }

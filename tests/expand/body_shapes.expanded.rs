@@ -107,6 +107,38 @@ pub trait Shapes {
         clippy::type_repetition_in_bounds,
         clippy::used_underscore_binding
     )]
+    fn h<'life0, 'kestrel>(
+        &'life0 self,
+        x: u8,
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = ()> + ::core::marker::Send + 'kestrel>,
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel,
+    {
+        Box::pin(async move {
+            let __self = self;
+            let mut x = x;
+            let () = {
+                x += __self.run();
+                let _ = x;
+            };
+        })
+    }
+    #[must_use]
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
     fn r<'life0, 'life1, 'kestrel>(
         &'life0 self,
         s: &'life1 str,

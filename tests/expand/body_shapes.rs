@@ -22,6 +22,12 @@ pub trait Shapes {
         self.run();
     }
 
+    // A `mut` binding is moved in as `mut`; the signature drops the `mut`.
+    async fn h(&self, mut x: u8) {
+        x += self.run();
+        let _ = x;
+    }
+
     // A reference argument is not rebound.
     async fn r(&self, s: &str) -> usize {
         s.len() + self.run() as usize

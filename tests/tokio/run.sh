@@ -26,4 +26,11 @@ jobs=${KESTREL_JOBS:-$((cores < 8 ? cores : 8))}
 # Debian's registry holds one version of each crate, so a lock file left
 # from another machine's registry could name versions that are not here.
 rm -f Cargo.lock
+# The generated code must pass clippy's default lints too (the tests deny
+# warnings); checked where clippy is installed.
+if cargo clippy -V >/dev/null 2>&1; then
+  cargo clippy --offline -j "$jobs" --tests
+else
+  echo "tests/tokio: cargo clippy is not installed; lint check skipped"
+fi
 exec cargo test --offline -j "$jobs" "$@"

@@ -100,13 +100,13 @@ where
     }
 }
 
-async fn fill<S: Sink + Send + Sync + 'static>(sink: Arc<S>, task: u32) -> (usize, String) {
+async fn fill<S: Sink + Send + Sync + 'static>(sink: Arc<S>, task: u16) -> (usize, String) {
     sink.put(task).await;
     sink.put_all(vec![format!("{task}a"), format!("{task}b")]).await;
     sink.put_with(move |seen| format!("{task}: after {seen}")).await;
-    sink.put_array([task as u16; 2]).await;
+    sink.put_array([task; 2]).await;
     let label = format!("late{task}");
-    let back = sink.put_later(&label, task * 10, Duration::from_millis(1)).await.to_owned();
+    let back = sink.put_later(&label, u32::from(task) * 10, Duration::from_millis(1)).await.to_owned();
     (sink.lines().await.len(), back)
 }
 

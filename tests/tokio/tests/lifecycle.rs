@@ -177,7 +177,7 @@ async fn a_future_polled_by_reference_resumes_where_it_stopped() {
     let collected = loop {
         tokio::select! {
             out = &mut collecting => break out,
-            _ = tokio::task::yield_now() => {
+            () = tokio::task::yield_now() => {
                 sender.send(next * 10).await.unwrap();
                 next += 1;
                 turns += 1;

@@ -122,14 +122,14 @@ struct WatchGauge {
 
 impl WatchGauge {
     fn new() -> Self {
-        WatchGauge { value: watch::channel(0).0, reads: AtomicUsize::new(0) }
+        Self { value: watch::channel(0).0, reads: AtomicUsize::new(0) }
     }
 }
 
 #[kestrel]
 impl Gauge for WatchGauge {
     async fn read(&self) -> u64 {
-        self.reads.fetch_add(1, Ordering::Relaxed);
+        self.reads.fetch_add(1, Ordering::SeqCst);
         *self.value.borrow()
     }
 
@@ -151,7 +151,8 @@ impl Gauge for WatchGauge {
 
 #[tokio::test(flavor = "multi_thread", worker_threads = 2)]
 async fn sync_and_arc_defaults_across_tasks() {
-    let gauge: Arc<dyn Gauge + Send + Sync> = Arc::new(WatchGauge::new());
+    let concrete = Arc::new(WatchGauge::new());
+    let gauge: Arc<dyn Gauge + Send + Sync> = concrete.clone();
 
     // `follow` takes the `Arc` by value: its future is spawned as it is,
     // and it waits on the watch channel while another task bumps.
@@ -159,6 +160,10 @@ async fn sync_and_arc_defaults_across_tasks() {
     let bumper = tokio::spawn({
         let gauge = Arc::clone(&gauge);
         async move {
+            // Start once the follower has read the first value.
+            while concrete.reads.load(Ordering::SeqCst) == 0 {
+                tokio::task::yield_now().await;
+            }
             let mut values = Vec::new();
             for _ in 0..3 {
                 values.push(gauge.bump(10).await);
@@ -179,6 +184,6 @@ async fn default_bodies_call_the_implementation() {
     // `bump` reads once and sets once, through the impl's own bodies.
     assert_eq!(gauge.bump(7).await, 7);
     assert_eq!(gauge.bump(7).await, 14);
-    assert_eq!(gauge.reads.load(Ordering::Relaxed), 2);
+    assert_eq!(gauge.reads.load(Ordering::SeqCst), 2);
     assert_eq!(*gauge.value.borrow(), 14);
 }

@@ -117,6 +117,33 @@ impl Shown for Meters {
     }
 }
 
+// A borrowed output: the lifetime elided in the return type is the
+// receiver's, inside the future as outside it.
+#[kestrel]
+pub trait Named {
+    async fn name(&self) -> &str;
+    async fn first_word(&self) -> Option<&str> {
+        self.name().await.split(' ').next()
+    }
+}
+
+pub struct Person(String);
+
+#[kestrel]
+impl Named for Person {
+    async fn name(&self) -> &str {
+        yield_once().await;
+        &self.0
+    }
+}
+
+#[test]
+fn borrowed_outputs() {
+    let p: Box<dyn Named + Sync> = Box::new(Person(String::from("Ada Lovelace")));
+    assert_eq!(block_on(p.name()), "Ada Lovelace");
+    assert_eq!(block_on(p.first_word()), Some("Ada"));
+}
+
 #[test]
 fn question_mark_and_early_return() {
     let calc: Box<dyn Calc<Unit = &'static str>> = Box::new(Meters);

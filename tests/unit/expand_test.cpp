@@ -327,7 +327,8 @@ TEST(LintAttributes, ExactTokensSpacingAndSpans) {
   EXPECT_EQ(lint_suppress_with_body().style, syntax::AttrStyle::Outer);
 
   // No trailing comma, and every comma alone.
-  const TokenTree& list = syntax::to_tokens(lint_suppress_with_body())[1].stream->trees()[1];
+  const TokenStream printed = syntax::to_tokens(lint_suppress_with_body());
+  const TokenTree& list = printed[1].stream->trees()[1];
   ASSERT_TRUE(list.is_group(tok::Delim::Paren));
   EXPECT_FALSE(list.stream->back().is_punct(','));
   for (const TokenTree& t : *list.stream) {

@@ -35,8 +35,7 @@ bool path_names(const syntax::Path& path, InferredBound b) {
   }
   if (segs.size() == 3) {
     const syntax::Ident& root = segs[0].ident;
-    return (root.is("std") || root.is("core")) && segs[1].ident.is("marker") &&
-           segs[2].ident == b;
+    return (root.is("std") || root.is("core")) && segs[1].ident.is("marker") && segs[2].ident == b;
   }
   return false;
 }

@@ -24,7 +24,8 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len) {
   WireReader reader(request, len);
   TokenStream args = reader.read_stream();
   TokenStream item = reader.read_stream();
-  if (!reader.at_end()) throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
+  if (!reader.at_end())
+    throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
   TokenStream out = kestrel::kestrel(args, item);
   auto bytes = std::make_unique<std::vector<uint8_t>>();
   kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
@@ -75,6 +76,4 @@ int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, KestrelReply* 
   }
 }
 
-void kestrel_bridge_free(void* owner) {
-  delete static_cast<std::vector<uint8_t>*>(owner);
-}
+void kestrel_bridge_free(void* owner) { delete static_cast<std::vector<uint8_t>*>(owner); }

@@ -15,6 +15,7 @@ using syntax::Expr;
 using syntax::GenericArgumentLifetime;
 using syntax::Lifetime;
 using syntax::LifetimeBound;
+using syntax::node_as;
 using syntax::P;
 using syntax::ParenthesizedGenericArguments;
 using syntax::Punctuated;
@@ -29,7 +30,6 @@ using syntax::TypeParen;
 using syntax::TypeRawPtr;
 using syntax::TypeReference;
 using syntax::TypeTraitObject;
-using syntax::node_as;
 using syntax::walk_expr;
 using syntax::walk_parenthesized_generic_arguments;
 using syntax::walk_type_bare_fn;
@@ -92,8 +92,7 @@ void CollectLifetimes::visit_type_bare_fn(TypeBareFn& node) {
   --nested_scope_depth_;
 }
 
-void CollectLifetimes::visit_parenthesized_generic_arguments(
-    ParenthesizedGenericArguments& node) {
+void CollectLifetimes::visit_parenthesized_generic_arguments(ParenthesizedGenericArguments& node) {
   ++nested_scope_depth_;
   walk_parenthesized_generic_arguments(*this, node);
   --nested_scope_depth_;

@@ -40,8 +40,7 @@ class CollectLifetimes : public syntax::VisitMut {
   void visit_type_reference(syntax::TypeReference& node) override;
   void visit_generic_argument_lifetime(syntax::GenericArgumentLifetime& node) override;
   void visit_type_bare_fn(syntax::TypeBareFn& node) override;
-  void visit_parenthesized_generic_arguments(
-      syntax::ParenthesizedGenericArguments& node) override;
+  void visit_parenthesized_generic_arguments(syntax::ParenthesizedGenericArguments& node) override;
   void visit_type_trait_object(syntax::TypeTraitObject& node) override;
   void visit_type_impl_trait(syntax::TypeImplTrait& node) override;
   void visit_expr(syntax::P<syntax::Expr>& slot) override;
@@ -56,8 +55,7 @@ class CollectLifetimes : public syntax::VisitMut {
   void visit_opt_lifetime(const syntax::Tok& ampersand, std::optional<syntax::Lifetime>& slot);
   // The bounds of a `dyn` or `impl` type: lifetime bounds are written
   // lifetimes, trait bounds are walked.
-  void visit_type_bounds(
-      syntax::Punctuated<syntax::P<syntax::TypeParamBound>>& bounds);
+  void visit_type_bounds(syntax::Punctuated<syntax::P<syntax::TypeParamBound>>& bounds);
 
   // How many scopes deep the walk is whose elided lifetimes are not the
   // method's (fn pointers, `Fn(..)` arguments, expressions).

@@ -20,7 +20,7 @@ using tok::TokenTree;
 class QuoteFiller {
  public:
   QuoteFiller(std::string_view tmpl, const tok::SpanTable& table,
-         std::initializer_list<QuoteArg> args, Span span)
+              std::initializer_list<QuoteArg> args, Span span)
       : tmpl_(tmpl), table_(table), args_(args), span_(span) {}
 
   void fill(const TokenStream& in, TokenStream& out) const {
@@ -62,8 +62,7 @@ class QuoteFiller {
     for (const QuoteArg& a : args_) {
       if (a.name == name) return a.tokens;
     }
-    throw InternalError{"template names no argument `" + name + "`: `" + std::string(tmpl_) +
-                        "`"};
+    throw InternalError{"template names no argument `" + name + "`: `" + std::string(tmpl_) + "`"};
   }
 
   std::string_view tmpl_;

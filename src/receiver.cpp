@@ -78,9 +78,9 @@ class HasMutPat : public VisitMut {
 }  // namespace
 }  // namespace receiver_detail
 
+using receiver_detail::has_ident;
 using receiver_detail::HasMutPat;
 using receiver_detail::HasSelf;
-using receiver_detail::has_ident;
 
 bool has_self_in_token_stream(const tok::TokenStream& tokens) { return has_ident(tokens, "Self"); }
 

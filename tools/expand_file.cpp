@@ -85,7 +85,8 @@ class Expander {
         out.push(ts[i]);
         out.push(ts[i + 1]);
         auto inner = std::make_shared<const TokenStream>(stream(*body.stream, rescans));
-        out.push(TokenTree::group(Delim::Brace, std::move(inner), body.span, body.open, body.close));
+        out.push(
+            TokenTree::group(Delim::Brace, std::move(inner), body.span, body.open, body.close));
         i += 3;
         continue;
       }
@@ -177,7 +178,8 @@ Expansion expand_source(std::string_view src, const std::string& name) {
 
 int run_expand(const std::vector<std::string>& args) {
   if (args.size() != 1) {
-    std::fprintf(stderr, "kestrel-expand: expected one FILE (or - for standard input); see --help\n");
+    std::fprintf(stderr,
+                 "kestrel-expand: expected one FILE (or - for standard input); see --help\n");
     return 2;
   }
   const std::string& path = args[0];

@@ -30,9 +30,9 @@ bool is_item_keyword(const TokenTree& t) {
 
 // Keywords after which a parenthesis or bracket is not a call or index.
 bool spaces_before_group(const TokenTree& t) {
-  static const char* const kw[] = {"if",  "while", "match", "in",   "return", "let", "else",
-                                   "for", "move",  "as",    "mut",  "dyn",    "impl",
-                                   "where", "break", "yield", "async", "unsafe", "loop"};
+  static const char* const kw[] = {"if",    "while", "match", "in",     "return", "let",  "else",
+                                   "for",   "move",  "as",    "mut",    "dyn",    "impl", "where",
+                                   "break", "yield", "async", "unsafe", "loop"};
   for (const char* k : kw)
     if (t.is_keyword(k)) return true;
   return false;
@@ -40,10 +40,10 @@ bool spaces_before_group(const TokenTree& t) {
 
 bool is_rust_keyword(const std::string& s) {
   static const char* const kw[] = {
-      "as",    "async", "await", "break", "const",  "continue", "crate", "dyn",   "else",
-      "enum",  "extern", "fn",   "for",   "if",     "impl",     "in",    "let",   "loop",
-      "match", "mod",   "move",  "mut",   "pub",    "ref",      "return", "static", "struct",
-      "super", "trait", "type",  "unsafe", "use",   "where",    "while", "yield"};
+      "as",    "async",  "await", "break",  "const", "continue", "crate",  "dyn",    "else",
+      "enum",  "extern", "fn",    "for",    "if",    "impl",     "in",     "let",    "loop",
+      "match", "mod",    "move",  "mut",    "pub",   "ref",      "return", "static", "struct",
+      "super", "trait",  "type",  "unsafe", "use",   "where",    "while",  "yield"};
   for (const char* k : kw)
     if (s == k) return true;
   return false;
@@ -68,11 +68,11 @@ class Layout {
       bool generic_open = false;
       bool generic_close = false;
       if (t.is_punct('<') && !(next && next->is_punct('=')) && !(prev && prev->is_punct('<'))) {
-        generic_open = prev && (prev->is_punct(':') || prev->is_keyword("impl") ||
-                                prev->is_keyword("for") ||
-                                (prev->is_ident() && !prev->text.empty() &&
-                                 std::isupper(static_cast<unsigned char>(prev->text[0]))) ||
-                                (prev->is_ident() && prev2 && is_item_keyword(*prev2)));
+        generic_open =
+            prev && (prev->is_punct(':') || prev->is_keyword("impl") || prev->is_keyword("for") ||
+                     (prev->is_ident() && !prev->text.empty() &&
+                      std::isupper(static_cast<unsigned char>(prev->text[0]))) ||
+                     (prev->is_ident() && prev2 && is_item_keyword(*prev2)));
         angle_stack.push_back(generic_open);
       } else if (t.is_punct('>') && !(prev && prev->is_punct('-')) &&
                  !(prev && prev->is_punct('=')) && !angle_stack.empty()) {
@@ -80,7 +80,7 @@ class Layout {
         angle_stack.pop_back();
       }
 
-      if (prev) separate(*prev, t, generic_open, generic_close, brace_level);
+      if (prev) separate(*prev, t, generic_open, generic_close);
       tree(t);
       if (generic_open) no_space_ = true;
       angle_depth_ = angle_stack.size();
@@ -110,8 +110,7 @@ class Layout {
   }
 
   // Whitespace between two neighbouring trees of one stream.
-  void separate(const TokenTree& prev, const TokenTree& t, bool generic_open,
-                bool generic_close, bool brace_level) {
+  void separate(const TokenTree& prev, const TokenTree& t, bool generic_open, bool generic_close) {
     bool suppress = no_space_;
     no_space_ = false;
     if (at_line_start_) return;
@@ -166,16 +165,12 @@ class Layout {
       unary_pending_ = false;
     }
     last_operand_ = t.is_literal() || t.is_group() || t.is_punct('?') ||
-                    (t.is_ident() && (t.raw || t.is_keyword("self") || t.is_keyword("Self") ||
-                                      t.is_keyword("true") || t.is_keyword("false") ||
-                                      !is_rust_keyword(t.text)));
+                    (t.is_ident() &&
+                     (t.raw || t.is_keyword("self") || t.is_keyword("Self") ||
+                      t.is_keyword("true") || t.is_keyword("false") || !is_rust_keyword(t.text)));
     switch (t.kind) {
-      case Kind::Ident:
-        write(t.raw ? "r#" + t.text : t.text);
-        break;
-      case Kind::Literal:
-        write(t.text);
-        break;
+      case Kind::Ident: write(t.raw ? "r#" + t.text : t.text); break;
+      case Kind::Literal: write(t.text); break;
       case Kind::Punct: {
         char c[2] = {t.ch, 0};
         // A `:` that is the second of `::`: nothing goes after it.
@@ -200,9 +195,7 @@ class Layout {
   void group(const TokenTree& t) {
     const TokenStream& inner = *t.stream;
     switch (t.delim) {
-      case Delim::None:
-        stream(inner, false);
-        return;
+      case Delim::None: stream(inner, false); return;
       case Delim::Paren:
       case Delim::Bracket: {
         bool paren = t.delim == Delim::Paren;
@@ -251,8 +244,8 @@ class Layout {
     }
     if (t.is_group(Delim::Brace)) {
       in_where_ = false;
-      bool continues = (next->is_punct() && !next->is_punct('#')) || next->is_group() || next->is_keyword("else") ||
-                       next->is_keyword("as");
+      bool continues = (next->is_punct() && !next->is_punct('#')) || next->is_group() ||
+                       next->is_keyword("else") || next->is_keyword("as");
       if (!continues) newline();
     }
   }

@@ -37,7 +37,8 @@ std::string describe(const TokenTree& t) {
     case tok::Kind::Punct: return "`" + std::string(1, t.ch) + "`";
     case tok::Kind::Literal: return "`" + t.text + "`";
     case tok::Kind::Group:
-      return t.delim == Delim::None ? open_text(t.delim) : "`" + std::string(open_text(t.delim)) + "`";
+      return t.delim == Delim::None ? open_text(t.delim)
+                                    : "`" + std::string(open_text(t.delim)) + "`";
   }
   return "token";
 }
@@ -101,7 +102,8 @@ tok::SourceLoc end_of(std::string_view src) {
   return loc;
 }
 
-std::string position(const tok::SpanTable& table, const std::string& name, Span span, Span fallback) {
+std::string position(const tok::SpanTable& table, const std::string& name, Span span,
+                     Span fallback) {
   tok::SourceLoc loc = table.range(span).start;
   if (loc.line == 0) loc = table.range(fallback).start;
   return name + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
@@ -248,8 +250,9 @@ const char kRoundtripUsage[] =
 
 bool first_difference(const TokenStream& input, const TokenStream& printed, std::string& message,
                       Span& at) {
-  Span end = input.empty() ? Span::call_site() : input.back().is_group() ? input.back().close
-                                                                          : input.back().span;
+  Span end = input.empty()             ? Span::call_site()
+             : input.back().is_group() ? input.back().close
+                                       : input.back().span;
   return compare(input, printed, end, message, at);
 }
 

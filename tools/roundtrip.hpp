@@ -24,7 +24,7 @@ bool first_difference(const tok::TokenStream& input, const tok::TokenStream& pri
 
 struct RoundTrip {
   bool ok = false;
-  std::string error;        // "NAME:LINE:COL: message" when !ok
+  std::string error;         // "NAME:LINE:COL: message" when !ok
   tok::TokenStream printed;  // the printed file, when it parsed
   size_t tokens = 0;         // token trees of the input, groups included
 };

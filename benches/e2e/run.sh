@@ -294,6 +294,34 @@ bench_crate() {  # variant
 
 for v in "${variants[@]}"; do bench_crate "$v"; done
 
+# Where kestrel's time goes, when kestrel-expand is at hand: its output is
+# several times the size of its input, and rustc pays for every output token
+# (building it through the proc-macro bridge, then parsing it). Two more
+# variants carry kestrel's expansion as source text:
+#
+#   expanded       the expansion, no attribute (rustc parses the larger code)
+#   expanded-walk  the expansion with the walk attribute on each item (the
+#                  floor for converting that many tokens)
+#
+# From them follows what a macro converting kestrel's input and output at
+# the floor's rate would cost; what kestrel costs beyond that is its own.
+expand_tool=${KESTREL_EXPAND:-$root/build/kestrel-expand}
+if [[ -x "$expand_tool" ]]; then
+  for v in expanded expanded-walk; do
+    mkdir -p "$work/$v/src"
+    dep=''
+    [[ $v == expanded-walk ]] && dep='walk_attr = { path = "../walk_attr" }'
+    manifest "e2e_${v/-/_}" "$dep" >"$work/$v/Cargo.toml"
+  done
+  "$expand_tool" "$work/kestrel/src/lib.rs" >"$work/expanded/src/lib.rs"
+  sed -e 's/pub trait Service/#[walk_attr::walk] pub trait Service/g' \
+      -e 's/impl Service\([0-9]*\) for /#[walk_attr::walk] impl Service\1 for /g' \
+      "$work/expanded/src/lib.rs" >"$work/expanded-walk/src/lib.rs"
+  variants+=(expanded expanded-walk)
+else
+  echo "e2e: no kestrel-expand at $expand_tool (set KESTREL_EXPAND): skipping the breakdown"
+fi
+
 # ---- expansion --------------------------------------------------------------
 
 export CARGO_TARGET_DIR=$work/target
@@ -346,13 +374,21 @@ done
 declare -A med
 for v in "${variants[@]}"; do
   med[$v]=$(median <"$work/$v.times")
-  printf 'e2e: %-8s median %7.3f s   runs: %s\n' "$v" "${med[$v]}" "$(tr '\n' ' ' <"$work/$v.times")"
+  printf 'e2e: %-13s median %7.3f s   runs: %s\n' "$v" "${med[$v]}" "$(tr '\n' ' ' <"$work/$v.times")"
 done
 awk -v k="${med[kestrel]}" -v i="${med[identity]}" -v w="${med[walk]}" -v n="${med[none]}" 'BEGIN {
   printf "e2e: kestrel / identity = %.2f\n", k / i
   printf "e2e: attribute cost over no attribute: kestrel %.3f s, walk %.3f s, identity %.3f s\n", k - n, w - n, i - n
   if (w - n > 0) printf "e2e: kestrel / walk floor (costs over none) = %.2f  (goal: at most 1.5)\n", (k - n) / (w - n)
 }'
+if [[ -n "${med[expanded]:-}" ]]; then
+  awk -v k="${med[kestrel]}" -v w="${med[walk]}" -v n="${med[none]}" \
+      -v x="${med[expanded]}" -v xw="${med[expanded-walk]}" 'BEGIN {
+    parse = x - n; in_half = (w - n) / 2; out_half = (xw - x) / 2
+    printf "e2e: breakdown of kestrel'"'"'s %.3f s: parsing its larger output %.3f s, converting input at the floor %.3f s,\n", k - n, parse, in_half
+    printf "e2e:   converting output at the floor %.3f s, kestrel'"'"'s own work (C++ core, bridge) %.3f s\n", out_half, k - n - parse - in_half - out_half
+  }'
+fi
 
 # ---- cold build -------------------------------------------------------------
 

@@ -6,7 +6,9 @@ namespace kestrel::syntax {
 
 // --- Parsing -----------------------------------------------------------------
 
-bool peek_outer_attr(const Cursor& c) { return c.peek_punct("#") && c.peek_group(Delim::Bracket, 1); }
+bool peek_outer_attr(const Cursor& c) {
+  return c.peek_punct("#") && c.peek_group(Delim::Bracket, 1);
+}
 
 bool peek_inner_attr(const Cursor& c) {
   return c.peek_punct("#") && c.peek_punct("!", 1) && c.peek_group(Delim::Bracket, 2);

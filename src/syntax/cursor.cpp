@@ -9,14 +9,12 @@ namespace {
 
 // Strict and reserved keywords of Rust 2018 and later, sorted for lookup.
 constexpr std::array<std::string_view, 52> kKeywords = {
-    "Self",   "abstract", "as",     "async",   "await",   "become", "box",
-    "break",  "const",    "continue", "crate", "do",      "dyn",    "else",
-    "enum",   "extern",   "false",  "final",   "fn",      "for",    "gen",
-    "if",     "impl",     "in",     "let",     "loop",    "macro",  "match",
-    "mod",    "move",     "mut",    "override", "priv",   "pub",    "ref",
-    "return", "self",     "static", "struct",  "super",   "trait",  "true",
-    "try",    "type",     "typeof", "unsafe",  "unsized", "use",    "virtual",
-    "where",  "while",    "yield",
+    "Self",     "abstract", "as",     "async",   "await",    "become", "box",    "break", "const",
+    "continue", "crate",    "do",     "dyn",     "else",     "enum",   "extern", "false", "final",
+    "fn",       "for",      "gen",    "if",      "impl",     "in",     "let",    "loop",  "macro",
+    "match",    "mod",      "move",   "mut",     "override", "priv",   "pub",    "ref",   "return",
+    "self",     "static",   "struct", "super",   "trait",    "true",   "try",    "type",  "typeof",
+    "unsafe",   "unsized",  "use",    "virtual", "where",    "while",  "yield",
 };
 
 std::string describe_group(Delim d) {
@@ -160,9 +158,7 @@ Cursor Cursor::expect_group(Delim d, Delimited* spans) {
   return Cursor(*t.stream, t.close, state_);
 }
 
-const TokenTree* Cursor::peek_group_tree(Delim d) const {
-  return peek_group(d) ? peek() : nullptr;
-}
+const TokenTree* Cursor::peek_group_tree(Delim d) const { return peek_group(d) ? peek() : nullptr; }
 
 void Cursor::expect_end() const {
   if (!eof()) error("unexpected token");

@@ -116,9 +116,9 @@ class Lookahead1 {
 
   bool keyword(std::string_view kw);
   bool punct(std::string_view p);
-  bool ident();     // "identifier"
-  bool lifetime();  // "lifetime"
-  bool literal();   // "literal"
+  bool ident();         // "identifier"
+  bool lifetime();      // "lifetime"
+  bool literal();       // "literal"
   bool group(Delim d);  // "parentheses", "curly braces", "square brackets"
   // Records a description that was tested some other way.
   void expected(std::string what) { expected_.push_back(std::move(what)); }

@@ -145,12 +145,34 @@ struct ExprAwait : Expr {
 
 // Binary operators, compound assignments included.
 enum class BinOp : uint8_t {
-  Add, Sub, Mul, Div, Rem,
-  And, Or,  // `&&`, `||`
-  BitXor, BitAnd, BitOr, Shl, Shr,
-  Eq, Lt, Le, Ne, Ge, Gt,
-  AddAssign, SubAssign, MulAssign, DivAssign, RemAssign,
-  BitXorAssign, BitAndAssign, BitOrAssign, ShlAssign, ShrAssign,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Rem,
+  And,
+  Or,  // `&&`, `||`
+  BitXor,
+  BitAnd,
+  BitOr,
+  Shl,
+  Shr,
+  Eq,
+  Lt,
+  Le,
+  Ne,
+  Ge,
+  Gt,
+  AddAssign,
+  SubAssign,
+  MulAssign,
+  DivAssign,
+  RemAssign,
+  BitXorAssign,
+  BitAndAssign,
+  BitOrAssign,
+  ShlAssign,
+  ShrAssign,
 };
 
 // The operator's text: "+", "&&", "<<=", ...

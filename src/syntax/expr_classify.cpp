@@ -10,14 +10,13 @@ bool peek_expr_start(const Cursor& c) {
   if (!t) return false;
   switch (t->kind) {
     case tok::Kind::Literal:
-    case tok::Kind::Group:
-      return true;
+    case tok::Kind::Group: return true;
     case tok::Kind::Ident: {
       if (t->raw || !is_keyword(t->text)) return true;
       static constexpr const char* kExprKeywords[] = {
-          "async", "break", "const",  "continue", "false", "for",  "if",    "let",  "loop",
-          "match", "move",  "return", "true",     "unsafe", "while", "self", "Self", "super",
-          "crate",
+          "async", "break", "const", "continue", "false",  "for",  "if",
+          "let",   "loop",  "match", "move",     "return", "true", "unsafe",
+          "while", "self",  "Self",  "super",    "crate",
       };
       for (const char* kw : kExprKeywords) {
         if (t->text == kw) return true;
@@ -26,16 +25,17 @@ bool peek_expr_start(const Cursor& c) {
     }
     case tok::Kind::Punct:
       switch (t->ch) {
-        case '!': case '-': case '*': case '&': case '|': case '<': case '#':
-          return true;
-        case ':':
-          return c.peek_punct("::");
-        case '.':
-          return c.peek_punct("..");
-        case '\'':
-          return c.peek_lifetime();
-        default:
-          return false;
+        case '!':
+        case '-':
+        case '*':
+        case '&':
+        case '|':
+        case '<':
+        case '#': return true;
+        case ':': return c.peek_punct("::");
+        case '.': return c.peek_punct("..");
+        case '\'': return c.peek_lifetime();
+        default: return false;
       }
   }
   return false;
@@ -50,12 +50,9 @@ bool expr_is_block_like(const Expr& e) {
     case ExprKind::Loop:
     case ExprKind::ForLoop:
     case ExprKind::Unsafe:
-    case ExprKind::Const:
-      return true;
-    case ExprKind::Group:
-      return expr_is_block_like(*static_cast<const ExprGroup&>(e).expr);
-    default:
-      return false;
+    case ExprKind::Const: return true;
+    case ExprKind::Group: return expr_is_block_like(*static_cast<const ExprGroup&>(e).expr);
+    default: return false;
   }
 }
 
@@ -74,31 +71,15 @@ bool expr_ends_with_brace(const Expr& e) {
       case ExprKind::Unsafe:
       case ExprKind::Const:
       case ExprKind::Async:
-      case ExprKind::Struct:
-        return true;
-      case ExprKind::Macro:
-        return static_cast<const ExprMacro*>(cur)->mac.delim == Delim::Brace;
-      case ExprKind::Closure:
-        cur = static_cast<const ExprClosure*>(cur)->body.get();
-        continue;
-      case ExprKind::Unary:
-        cur = static_cast<const ExprUnary*>(cur)->expr.get();
-        continue;
-      case ExprKind::Reference:
-        cur = static_cast<const ExprReference*>(cur)->expr.get();
-        continue;
-      case ExprKind::RawAddr:
-        cur = static_cast<const ExprRawAddr*>(cur)->expr.get();
-        continue;
-      case ExprKind::Binary:
-        cur = static_cast<const ExprBinary*>(cur)->right.get();
-        continue;
-      case ExprKind::Assign:
-        cur = static_cast<const ExprAssign*>(cur)->right.get();
-        continue;
-      case ExprKind::Let:
-        cur = static_cast<const ExprLet*>(cur)->expr.get();
-        continue;
+      case ExprKind::Struct: return true;
+      case ExprKind::Macro: return static_cast<const ExprMacro*>(cur)->mac.delim == Delim::Brace;
+      case ExprKind::Closure: cur = static_cast<const ExprClosure*>(cur)->body.get(); continue;
+      case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
+      case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
+      case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
+      case ExprKind::Binary: cur = static_cast<const ExprBinary*>(cur)->right.get(); continue;
+      case ExprKind::Assign: cur = static_cast<const ExprAssign*>(cur)->right.get(); continue;
+      case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
       case ExprKind::Range: {
         const auto* range = static_cast<const ExprRange*>(cur);
         if (!range->end) return false;
@@ -117,8 +98,7 @@ bool expr_ends_with_brace(const Expr& e) {
         cur = brk->expr.get();
         continue;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 }

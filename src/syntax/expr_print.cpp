@@ -99,9 +99,7 @@ void print_suffix(Printer& p, const Expr& e) {
       p.keyword("await", n.await_token);
       return;
     }
-    case ExprKind::Try:
-      p.punct("?", static_cast<const ExprTry&>(e).question_token);
-      return;
+    case ExprKind::Try: p.punct("?", static_cast<const ExprTry&>(e).question_token); return;
     case ExprKind::Call: {
       const auto& n = static_cast<const ExprCall&>(e);
       p.group(Delim::Paren, n.paren, [&](Printer& q) { print_exprs(q, n.args); });
@@ -131,8 +129,7 @@ void print_suffix(Printer& p, const Expr& e) {
       print(p, n.member);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -156,9 +153,7 @@ void print_chain(Printer& p, const Expr& top) {
 void print(Printer& p, const Expr& node) {
   switch (node.kind) {
 #define KESTREL_EXPR_CASE(Kind, Type) \
-  case ExprKind::Kind:                \
-    print(p, static_cast<const Type&>(node)); \
-    return;
+  case ExprKind::Kind: print(p, static_cast<const Type&>(node)); return;
     KESTREL_EXPR_CASE(Array, ExprArray)
     KESTREL_EXPR_CASE(Assign, ExprAssign)
     KESTREL_EXPR_CASE(Async, ExprAsync)

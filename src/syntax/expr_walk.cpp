@@ -29,9 +29,7 @@ void walk_expr(VisitMut& v, P<Expr>& slot) {
   Expr& e = *slot;
   switch (e.kind) {
 #define KESTREL_EXPR_CASE(Kind, Type, name) \
-  case ExprKind::Kind:                      \
-    v.visit_##name(static_cast<Type&>(e));  \
-    return;
+  case ExprKind::Kind: v.visit_##name(static_cast<Type&>(e)); return;
     KESTREL_EXPR_CASE(Array, ExprArray, expr_array)
     KESTREL_EXPR_CASE(Assign, ExprAssign, expr_assign)
     KESTREL_EXPR_CASE(Async, ExprAsync, expr_async)

@@ -475,8 +475,7 @@ void walk_where_predicate(VisitMut& v, P<WherePredicate>& slot) {
   switch (node.kind) {
     case WherePredicateKind::Lifetime:
       return v.visit_predicate_lifetime(static_cast<PredicateLifetime&>(node));
-    case WherePredicateKind::Type:
-      return v.visit_predicate_type(static_cast<PredicateType&>(node));
+    case WherePredicateKind::Type: return v.visit_predicate_type(static_cast<PredicateType&>(node));
   }
 }
 

@@ -400,8 +400,8 @@ struct TraitItemFn : TraitItem {
   static constexpr TraitItemKind KIND = TraitItemKind::Fn;
   TraitItemFn() : TraitItem(KIND) {}
   Signature sig;
-  P<Block> default_body;     // null when the signature ends in `;`
-  std::optional<Tok> semi;   // set exactly when there is no body
+  P<Block> default_body;    // null when the signature ends in `;`
+  std::optional<Tok> semi;  // set exactly when there is no body
 };
 
 // `type Name<...>: Bounds (= Default)? where ...;`.
@@ -645,11 +645,11 @@ P<Item> parse_item(Cursor& c);
 // the outer attributes already parsed into `attrs`.
 P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs);
 
-// trait: vis unsafe? auto? 'trait' ident generics (':' bounds)? where? '{' inner_attr* trait_item* '}'
-// Starts at the visibility; the result has no outer attributes.
+// trait: vis unsafe? auto? 'trait' ident generics (':' bounds)? where? '{' inner_attr* trait_item*
+// '}' Starts at the visibility; the result has no outer attributes.
 P<ItemTrait> parse_item_trait(Cursor& c);
-// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr* impl_item* '}'
-// Starts at `default`, `unsafe` or `impl`; the result has no outer attributes.
+// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr*
+// impl_item* '}' Starts at `default`, `unsafe` or `impl`; the result has no outer attributes.
 P<ItemImpl> parse_item_impl(Cursor& c);
 
 // trait_item: outer_attr* (const | fn | type | macro | raw-token member)
@@ -659,7 +659,8 @@ P<ImplItem> parse_impl_item(Cursor& c);
 // foreign_item: outer_attr* vis? (fn ';' | static | type | macro)
 P<ForeignItem> parse_foreign_item(Cursor& c);
 
-// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs ')' ret where?
+// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs
+// ')' ret where?
 Signature parse_signature(Cursor& c);
 
 // use_tree: (ident '::')* (ident | ident 'as' ident | '*' | '{' use_tree,* '}')

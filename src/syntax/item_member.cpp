@@ -59,7 +59,8 @@ void parse_assoc_const(Cursor& c, AssocParts& m) {
   m.semi = c.expect_punct(";");
 }
 
-// assoc_member: outer_attr* vis 'default'? (assoc_const | assoc_type | signature (block | ';') | macro_invocation)
+// assoc_member: outer_attr* vis 'default'? (assoc_const | assoc_type | signature (block | ';') |
+// macro_invocation)
 AssocParts parse_assoc_parts(Cursor& c) {
   AssocParts m;
   parse_outer_attrs(c, m.attrs);
@@ -223,7 +224,8 @@ P<ImplItem> parse_impl_item(Cursor& c) {
 
 // --- Foreign items --------------------------------------------------------------
 
-// foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':' type ';' | 'type' ident generics ';' | macro_invocation)
+// foreign_item: outer_attr* vis (signature ';' | ('safe' | 'unsafe')? 'static' 'mut'? ident ':'
+// type ';' | 'type' ident generics ';' | macro_invocation)
 P<ForeignItem> parse_foreign_item(Cursor& c) {
   DepthGuard guard(c);
   if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_foreign_item);
@@ -231,8 +233,8 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   Visibility vis = parse_visibility(c);
-  bool qualified_static = (c.peek_keyword("safe") || c.peek_keyword("unsafe")) &&
-                          c.peek_keyword("static", 1);
+  bool qualified_static =
+      (c.peek_keyword("safe") || c.peek_keyword("unsafe")) && c.peek_keyword("static", 1);
   if (detail::peek_fn_start(c)) {
     Signature sig = parse_signature(c);
     if (c.peek_group(Delim::Brace)) {

@@ -56,7 +56,6 @@ bool peek_macro_path_start_at(const Cursor& c, size_t n) {
          c.peek_keyword("super", n) || c.peek_keyword("crate", n);
 }
 
-
 // --- Small pieces ---------------------------------------------------------------
 
 // An identifier or `_` (the names of consts and renames may be `_`).
@@ -445,7 +444,8 @@ P<Item> parse_trait_alias_rest(Cursor& c, ItemTrait& head) {
 // The head of a trait up to its generics: unsafe? auto? 'trait' ident generics
 void parse_trait_head(Cursor& c, ItemTrait& node) {
   node.unsafety = c.eat_keyword("unsafe");
-  if (c.peek_keyword("auto") && c.peek_keyword("trait", 1)) node.auto_token = c.expect_keyword("auto");
+  if (c.peek_keyword("auto") && c.peek_keyword("trait", 1))
+    node.auto_token = c.expect_keyword("auto");
   node.trait_token = c.expect_keyword("trait");
   node.ident = c.expect_ident();
   node.generics = parse_generics(c);
@@ -508,7 +508,8 @@ Path take_trait_path(P<Type>& ty, Span at) {
 
 // --- Signatures -------------------------------------------------------------------
 
-// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs ')' ret where?
+// signature: 'const'? 'async'? ('unsafe' | 'safe')? ('extern' abi?)? 'fn' ident generics '(' inputs
+// ')' ret where?
 Signature parse_signature(Cursor& c) {
   Signature sig;
   sig.constness = c.eat_keyword("const");
@@ -627,7 +628,8 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
   c.error("expected item");
 }
 
-// trait: vis unsafe? auto? 'trait' ident generics (':' bounds?)? where? '{' inner_attr* trait_item* '}'
+// trait: vis unsafe? auto? 'trait' ident generics (':' bounds?)? where? '{' inner_attr* trait_item*
+// '}'
 P<ItemTrait> parse_item_trait(Cursor& c) {
   DepthGuard guard(c);
   auto node = std::make_unique<ItemTrait>();
@@ -639,10 +641,10 @@ P<ItemTrait> parse_item_trait(Cursor& c) {
 
 namespace {
 
-// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr* impl_item* '}'
-// `impl !Type {}`, a negative inherent impl that the compiler rejects only
-// after parsing, is accepted when `negative_inherent` is given: it is set
-// and the impl parsed to its end, and the result is null.
+// impl: 'default'? 'unsafe'? 'impl' generics ('!'? path 'for')? type where? '{' inner_attr*
+// impl_item* '}' `impl !Type {}`, a negative inherent impl that the compiler rejects only after
+// parsing, is accepted when `negative_inherent` is given: it is set and the impl parsed to its end,
+// and the result is null.
 P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   DepthGuard guard(c);
   auto node = std::make_unique<ItemImpl>();
@@ -652,7 +654,8 @@ P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   if (peek_impl_generics(c)) node->generics = parse_generics(c);
   // `impl !Trait for Type` negates a trait; `impl ! {}` implements the
   // never type.
-  bool never_self = c.peek_punct("!") && (c.peek_group(Delim::Brace, 1) || c.peek_keyword("where", 1));
+  bool never_self =
+      c.peek_punct("!") && (c.peek_group(Delim::Brace, 1) || c.peek_keyword("where", 1));
   if (c.peek_punct("!") && !c.peek_punct("!=") && !never_self) {
     ImplTrait tr;
     tr.bang = c.expect_punct("!");
@@ -700,7 +703,8 @@ P<ItemImpl> parse_item_impl(Cursor& c) { return parse_impl(c, nullptr); }
 
 // --- Use trees --------------------------------------------------------------------
 
-// use_tree: '*' | '{' (use_tree (',' use_tree)* ','?)? '}' | ident ('::' use_tree | 'as' (ident | '_'))?
+// use_tree: '*' | '{' (use_tree (',' use_tree)* ','?)? '}' | ident ('::' use_tree | 'as' (ident |
+// '_'))?
 P<UseTree> parse_use_tree(Cursor& c) {
   DepthGuard guard(c);
   if (c.peek_punct("*")) {

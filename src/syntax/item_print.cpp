@@ -326,8 +326,8 @@ void print(Printer& p, const ItemTraitAlias& node) {
 void print(Printer& p, const ItemType& node) {
   print_outer(p, node.attrs);
   print(p, node.vis);
-  print_type_member(p, node.type_token, node.ident, node.generics, node.colon, node.bounds,
-                    node.eq, node.ty, node.where_after_ty, node.semi);
+  print_type_member(p, node.type_token, node.ident, node.generics, node.colon, node.bounds, node.eq,
+                    node.ty, node.where_after_ty, node.semi);
 }
 
 void print(Printer& p, const ItemUnion& node) {
@@ -391,8 +391,8 @@ void print(Printer& p, const TraitItemFn& node) {
 
 void print(Printer& p, const TraitItemType& node) {
   print_outer(p, node.attrs);
-  print_type_member(p, node.type_token, node.ident, node.generics, node.colon, node.bounds,
-                    node.eq, node.default_ty, node.where_after_ty, node.semi);
+  print_type_member(p, node.type_token, node.ident, node.generics, node.colon, node.bounds, node.eq,
+                    node.default_ty, node.where_after_ty, node.semi);
 }
 
 void print(Printer& p, const TraitItemMacro& node) {
@@ -464,8 +464,7 @@ void print(Printer& p, const ForeignItem& node) {
     case ForeignItemKind::Static: return print(p, static_cast<const ForeignItemStatic&>(node));
     case ForeignItemKind::Type: return print(p, static_cast<const ForeignItemType&>(node));
     case ForeignItemKind::Macro: return print(p, static_cast<const ForeignItemMacro&>(node));
-    case ForeignItemKind::Verbatim:
-      return print(p, static_cast<const ForeignItemVerbatim&>(node));
+    case ForeignItemKind::Verbatim: return print(p, static_cast<const ForeignItemVerbatim&>(node));
   }
 }
 

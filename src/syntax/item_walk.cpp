@@ -79,7 +79,9 @@ void walk_item(VisitMut& v, P<Item>& slot) {
   switch (item.kind) {
     case ItemKind::Const: v.visit_item_const(static_cast<ItemConst&>(item)); return;
     case ItemKind::Enum: v.visit_item_enum(static_cast<ItemEnum&>(item)); return;
-    case ItemKind::ExternCrate: v.visit_item_extern_crate(static_cast<ItemExternCrate&>(item)); return;
+    case ItemKind::ExternCrate:
+      v.visit_item_extern_crate(static_cast<ItemExternCrate&>(item));
+      return;
     case ItemKind::Fn: v.visit_item_fn(static_cast<ItemFn&>(item)); return;
     case ItemKind::ForeignMod: v.visit_item_foreign_mod(static_cast<ItemForeignMod&>(item)); return;
     case ItemKind::Impl: v.visit_item_impl(static_cast<ItemImpl&>(item)); return;
@@ -252,7 +254,9 @@ void walk_trait_item_macro(VisitMut& v, TraitItemMacro& node) {
   v.visit_macro(node.mac);
 }
 
-void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
+void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) {
+  walk_item_attrs(v, node.attrs);
+}
 
 // --- Impl members -------------------------------------------------------------
 
@@ -263,7 +267,9 @@ void walk_impl_item(VisitMut& v, P<ImplItem>& slot) {
     case ImplItemKind::Fn: v.visit_impl_item_fn(static_cast<ImplItemFn&>(item)); return;
     case ImplItemKind::Type: v.visit_impl_item_type(static_cast<ImplItemType&>(item)); return;
     case ImplItemKind::Macro: v.visit_impl_item_macro(static_cast<ImplItemMacro&>(item)); return;
-    case ImplItemKind::Verbatim: v.visit_impl_item_verbatim(static_cast<ImplItemVerbatim&>(item)); return;
+    case ImplItemKind::Verbatim:
+      v.visit_impl_item_verbatim(static_cast<ImplItemVerbatim&>(item));
+      return;
   }
 }
 
@@ -295,7 +301,9 @@ void walk_impl_item_macro(VisitMut& v, ImplItemMacro& node) {
   v.visit_macro(node.mac);
 }
 
-void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
+void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) {
+  walk_item_attrs(v, node.attrs);
+}
 
 // --- Foreign items ------------------------------------------------------------
 
@@ -306,8 +314,12 @@ void walk_foreign_item(VisitMut& v, P<ForeignItem>& slot) {
     case ForeignItemKind::Static:
       v.visit_foreign_item_static(static_cast<ForeignItemStatic&>(item));
       return;
-    case ForeignItemKind::Type: v.visit_foreign_item_type(static_cast<ForeignItemType&>(item)); return;
-    case ForeignItemKind::Macro: v.visit_foreign_item_macro(static_cast<ForeignItemMacro&>(item)); return;
+    case ForeignItemKind::Type:
+      v.visit_foreign_item_type(static_cast<ForeignItemType&>(item));
+      return;
+    case ForeignItemKind::Macro:
+      v.visit_foreign_item_macro(static_cast<ForeignItemMacro&>(item));
+      return;
     case ForeignItemKind::Verbatim:
       v.visit_foreign_item_verbatim(static_cast<ForeignItemVerbatim&>(item));
       return;

@@ -274,8 +274,7 @@ P<Pat> parse_pat_primary(Cursor& c) {
     node->mutability = c.eat_keyword("mut");
     node->pat = parse_pat_no_top_alt(c);
     if (node->pat->kind == PatKind::Range) {
-      throw Error("the range pattern here has ambiguous interpretation",
-                  node->and_token.span());
+      throw Error("the range pattern here has ambiguous interpretation", node->and_token.span());
     }
     return node;
   }

@@ -335,8 +335,7 @@ void print(Printer& p, const GenericArgument& node) {
   switch (node.kind) {
     case GenericArgumentKind::Lifetime:
       return print(p, static_cast<const GenericArgumentLifetime&>(node));
-    case GenericArgumentKind::Type:
-      return print(p, static_cast<const GenericArgumentType&>(node));
+    case GenericArgumentKind::Type: return print(p, static_cast<const GenericArgumentType&>(node));
     case GenericArgumentKind::Const:
       return print(p, static_cast<const GenericArgumentConst&>(node));
     case GenericArgumentKind::AssocType: return print(p, static_cast<const AssocType&>(node));
@@ -446,8 +445,7 @@ void walk_generic_argument(VisitMut& v, P<GenericArgument>& slot) {
     case GenericArgumentKind::AssocType: return v.visit_assoc_type(static_cast<AssocType&>(node));
     case GenericArgumentKind::AssocConst:
       return v.visit_assoc_const(static_cast<AssocConst&>(node));
-    case GenericArgumentKind::Constraint:
-      return v.visit_constraint(static_cast<Constraint&>(node));
+    case GenericArgumentKind::Constraint: return v.visit_constraint(static_cast<Constraint&>(node));
   }
 }
 

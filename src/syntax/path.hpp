@@ -94,7 +94,14 @@ struct QSelf {
   Tok gt_token;
 };
 
-enum class GenericArgumentKind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+enum class GenericArgumentKind : uint8_t {
+  Lifetime,
+  Type,
+  Const,
+  AssocType,
+  AssocConst,
+  Constraint
+};
 
 struct GenericArgument {
   const GenericArgumentKind kind;

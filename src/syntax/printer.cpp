@@ -14,22 +14,18 @@ void Printer::punct(std::string_view p, const Tok& t) {
   }
 }
 
-void Printer::ident(const Ident& id) {
-  out_->push(TokenTree::ident(id.text, id.span, id.raw));
-}
+void Printer::ident(const Ident& id) { out_->push(TokenTree::ident(id.text, id.span, id.raw)); }
 
 void Printer::lifetime(const Lifetime& lt) {
   out_->push(TokenTree::punct('\'', tok::Spacing::Joint, lt.apostrophe));
   ident(lt.ident);
 }
 
-void Printer::literal(const Lit& lit) {
-  out_->push(TokenTree::literal(lit.text, lit.span));
-}
+void Printer::literal(const Lit& lit) { out_->push(TokenTree::literal(lit.text, lit.span)); }
 
 void Printer::push_group(Delim d, const Delimited& spans, TokenStream inner) {
-  out_->push(TokenTree::group(d, std::make_shared<const TokenStream>(std::move(inner)),
-                              spans.span, spans.open, spans.close));
+  out_->push(TokenTree::group(d, std::make_shared<const TokenStream>(std::move(inner)), spans.span,
+                              spans.open, spans.close));
 }
 
 }  // namespace kestrel::syntax

@@ -92,8 +92,8 @@ P<Type> parse_reference(Cursor& c) {
 
 bool is_string_literal(const TokenTree& t) {
   if (!t.is_literal() || t.text.empty()) return false;
-  return t.text[0] == '"' || (t.text.size() > 1 && t.text[0] == 'r' &&
-                              (t.text[1] == '"' || t.text[1] == '#'));
+  return t.text[0] == '"' ||
+         (t.text.size() > 1 && t.text[0] == 'r' && (t.text[1] == '"' || t.text[1] == '#'));
 }
 
 // bare_fn_param: outer_attr* ((ident | '_') ':')? type
@@ -160,8 +160,7 @@ P<Type> parse_for_type(Cursor& c, bool allow_plus) {
 }
 
 bool starts_bare_fn(const Cursor& c) {
-  return c.peek_keyword("fn") || c.peek_keyword("unsafe") ||
-         c.peek_keyword("extern");
+  return c.peek_keyword("fn") || c.peek_keyword("unsafe") || c.peek_keyword("extern");
 }
 
 // type: '(' ... ')' | '[' ... ']' | '!' | '*' ... | '&' ... | '_' | bare_fn

@@ -29,13 +29,29 @@ bool is_hex_digit(unsigned char c) {
 // The characters a punctuation token can be made of.
 bool is_punct_char(unsigned char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-':
-    case '*': case '/': case '%': case '^': case '&': case '|': case '@':
-    case '.': case ',': case ';': case ':': case '#': case '$': case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'': return true;
+    default: return false;
   }
 }
 
@@ -52,7 +68,9 @@ char32_t decode_at(std::string_view s, size_t p, size_t& len) {
     return kEof;
   }
   auto b = static_cast<unsigned char>(s[p]);
-  auto cont = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[p + i]) & 0x3F); };
+  auto cont = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[p + i]) & 0x3F);
+  };
   if (b < 0x80) {
     len = 1;
     return b;
@@ -369,21 +387,24 @@ void Lexer::skip_shebang() {
 void Lexer::token() {
   unsigned char c = byte(p_);
   switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
-      ++p_;
-      return;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f': ++p_; return;
     case '/':
       if (byte(p_ + 1) == '/') return line_comment();
       if (byte(p_ + 1) == '*') return block_comment();
       return punct();
-    case '(': case '[': case '{':
-      return open_group();
-    case ')': case ']': case '}':
-      return close_group();
-    case '"':
-      return quoted_string(p_, p_ + 1, "unterminated double quote string");
-    case '\'':
-      return quote_or_lifetime();
+    case '(':
+    case '[':
+    case '{': return open_group();
+    case ')':
+    case ']':
+    case '}': return close_group();
+    case '"': return quoted_string(p_, p_ + 1, "unterminated double quote string");
+    case '\'': return quote_or_lifetime();
     case 'r':
       if (byte(p_ + 1) == '#' && ident_start_at(p_ + 2)) return ident(p_, p_ + 2, true);
       if (byte(p_ + 1) == '#' || byte(p_ + 1) == '"') return raw_string(p_, p_ + 1);
@@ -408,8 +429,7 @@ void Lexer::token() {
         return raw_string(p_, p_ + 2);
       }
       return ident(p_, p_, false);
-    default:
-      break;
+    default: break;
   }
   if (is_digit(c)) return number();
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') return ident(p_, p_, false);
@@ -534,8 +554,8 @@ void Lexer::ident(size_t begin, size_t name_begin, bool raw) {
   code_point(name_begin, len);
   p_ = skip_ident_continue(name_begin + len);
   std::string_view name = s_.substr(name_begin, p_ - name_begin);
-  if (raw && (name == "_" || name == "crate" || name == "self" || name == "super" ||
-              name == "Self")) {
+  if (raw &&
+      (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
     fail("`" + std::string(name) + "` cannot be a raw identifier", begin);
   }
   out().push(TokenTree::ident(std::string(name), span(begin, p_), raw));
@@ -662,7 +682,8 @@ bool Lexer::single_quoted(size_t body) {
   return false;
 }
 
-// string: '"' (escape | any but '"')* '"' suffix?, with the prefix `b` or `c` already in [begin, body)
+// string: '"' (escape | any but '"')* '"' suffix?, with the prefix `b` or `c` already in [begin,
+// body)
 void Lexer::quoted_string(size_t begin, size_t body, const char* unterminated) {
   size_t q = body;
   for (;;) {

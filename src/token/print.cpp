@@ -73,7 +73,7 @@ class Printer {
         case Kind::Punct:
           separate(tt);
           out_.push_back(tt.ch);
-          prev_ = tt.ch == '\'' ? Prev::Quote
+          prev_ = tt.ch == '\''                  ? Prev::Quote
                   : tt.spacing == Spacing::Joint ? Prev::Joint
                                                  : Prev::Token;
           prev_ch_ = tt.ch;
@@ -105,9 +105,7 @@ class Printer {
           out_.push_back(' ');
         }
         return;
-      case Prev::Token:
-        out_.push_back(' ');
-        return;
+      case Prev::Token: out_.push_back(' '); return;
     }
   }
 

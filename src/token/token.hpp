@@ -30,9 +30,7 @@ struct Span {
   constexpr Span mixed_site_at() const { return Span{id, true}; }
   constexpr bool is_call_site() const { return id == 0 && !mixed; }
 
-  friend constexpr bool operator==(Span a, Span b) {
-    return a.id == b.id && a.mixed == b.mixed;
-  }
+  friend constexpr bool operator==(Span a, Span b) { return a.id == b.id && a.mixed == b.mixed; }
   friend constexpr bool operator!=(Span a, Span b) { return !(a == b); }
 };
 static_assert(sizeof(Span) == 8, "Span is a small value");
@@ -49,31 +47,28 @@ using StreamPtr = std::shared_ptr<const TokenStream>;
 
 struct TokenTree {
   Kind kind = Kind::Punct;
-  Delim delim = Delim::None;        // Group
-  Spacing spacing = Spacing::Alone; // Punct
-  bool raw = false;                 // Ident: written as r#name
-  char ch = 0;                      // Punct: the character
-  Span span;                        // the token; for a group, the whole group
-  Span open, close;                 // Group: its two delimiters
-  std::string text;                 // Ident (without r#) and Literal (source text)
-  StreamPtr stream;                 // Group: never null for a group
+  Delim delim = Delim::None;         // Group
+  Spacing spacing = Spacing::Alone;  // Punct
+  bool raw = false;                  // Ident: written as r#name
+  char ch = 0;                       // Punct: the character
+  Span span;                         // the token; for a group, the whole group
+  Span open, close;                  // Group: its two delimiters
+  std::string text;                  // Ident (without r#) and Literal (source text)
+  StreamPtr stream;                  // Group: never null for a group
 
   static TokenTree ident(std::string text, Span span, bool raw = false);
   static TokenTree punct(char ch, Spacing spacing, Span span);
   static TokenTree literal(std::string text, Span span);
   // A group whose delimiters and whole span are all `span`.
   static TokenTree group(Delim delim, TokenStream inner, Span span);
-  static TokenTree group(Delim delim, StreamPtr inner, Span span, Span open,
-                         Span close);
+  static TokenTree group(Delim delim, StreamPtr inner, Span span, Span open, Span close);
 
   bool is_ident() const { return kind == Kind::Ident; }
   bool is_punct() const { return kind == Kind::Punct; }
   bool is_literal() const { return kind == Kind::Literal; }
   bool is_group() const { return kind == Kind::Group; }
   // An identifier with exactly this text, not raw (keywords are never raw).
-  bool is_keyword(std::string_view kw) const {
-    return kind == Kind::Ident && !raw && text == kw;
-  }
+  bool is_keyword(std::string_view kw) const { return kind == Kind::Ident && !raw && text == kw; }
   bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
   bool is_group(Delim d) const { return kind == Kind::Group && delim == d; }
 };
@@ -142,8 +137,7 @@ inline TokenTree TokenTree::literal(std::string text, Span span) {
   return t;
 }
 
-inline TokenTree TokenTree::group(Delim delim, StreamPtr inner, Span span,
-                                  Span open, Span close) {
+inline TokenTree TokenTree::group(Delim delim, StreamPtr inner, Span span, Span open, Span close) {
   TokenTree t;
   t.kind = Kind::Group;
   t.delim = delim;
@@ -155,8 +149,7 @@ inline TokenTree TokenTree::group(Delim delim, StreamPtr inner, Span span,
 }
 
 inline TokenTree TokenTree::group(Delim delim, TokenStream inner, Span span) {
-  return group(delim, std::make_shared<const TokenStream>(std::move(inner)),
-               span, span, span);
+  return group(delim, std::make_shared<const TokenStream>(std::move(inner)), span, span, span);
 }
 
 // Total number of token trees, counting every group and everything inside it.

@@ -27,8 +27,7 @@ bool is_xid_start(char32_t c) {
 
 bool is_xid_continue(char32_t c) {
   if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
   return in_table(detail::kXidContinue, detail::kXidContinue_size, c);
 }

@@ -35,20 +35,15 @@ TEST(Args, AcceptedLists) {
 // The lexed tokens carry spans of their own; the error never uses them.
 TEST(Args, EveryOtherListIsTheOneErrorAtTheCallSite) {
   const char* rejected[] = {
-      "Send",         // nothing consumed, `Send` left over
-      "?Sync",        // not the keyword
-      "?send",        // case matters
-      "?r#Send",      // a raw identifier is not the keyword
-      "?",            // the keyword is missing at the end
-      "?Send,",       // tokens left over
+      "Send",     // nothing consumed, `Send` left over
+      "?Sync",    // not the keyword
+      "?send",    // case matters
+      "?r#Send",  // a raw identifier is not the keyword
+      "?",        // the keyword is missing at the end
+      "?Send,",   // tokens left over
       "?Send ?Send",
-      "(?Send)",      // left over from the first token
-      "Sync",
-      "send = false",
-      "??Send",
-      "Send?",
-      "?'Send",
-      "?\"Send\"",
+      "(?Send)",  // left over from the first token
+      "Sync",        "send = false", "??Send", "Send?", "?'Send", "?\"Send\"",
   };
   for (const char* args : rejected) {
     try {

@@ -260,7 +260,8 @@ TEST(Macro, InvocationsKeepDelimiterAndTokens) {
   }
   const char* delims = "expected one of: parentheses, square brackets, curly braces";
   EXPECT_EQ(parse_error("m!x", macro_of), std::string(delims) + " @ 3");
-  EXPECT_EQ(parse_error("m!", macro_of), "unexpected end of input, " + std::string(delims) + " @ 0");
+  EXPECT_EQ(parse_error("m!", macro_of),
+            "unexpected end of input, " + std::string(delims) + " @ 0");
   EXPECT_EQ(parse_error("m(x)", macro_of), "expected `!` @ 2");
 }
 

@@ -106,8 +106,8 @@ std::string whole_body(std::string inner) {
     const std::string ty = inner.substr(open, close - open);
     inner.replace(at, close + 1 - at,
                   "if let ::core::option::Option::Some(__ret) = "
-                  "::core::option::Option::None::<" + ty +
-                      "> { #[allow(unreachable_code)] return __ret; }");
+                  "::core::option::Option::None::<" +
+                      ty + "> { #[allow(unreachable_code)] return __ret; }");
   }
   replace_all(inner, "RET", "#[allow(unreachable_code)] __ret");
   return "{ Box::pin(async move { " + inner + " }) }";
@@ -154,15 +154,16 @@ const BodyCase kBodyCases[] = {
      "impl T for S { type Out = impl Display; async fn p() -> Self::Out { let a = 1; a } }",
      "let a = 1; a"},
     {"impl_trait_assoc_type_reference_input_only",
-     "impl T for S { type Out = impl Display; async fn p(x: &u8) -> Self::Out { *x } }",
-     "{ *x }"},
+     "impl T for S { type Out = impl Display; async fn p(x: &u8) -> Self::Out { *x } }", "{ *x }"},
     {"impl_trait_assoc_type_inside_result",
-     "impl T for S { type Out = impl Display; async fn p(x: u8) -> Result<Self::Out, E> { Ok(x) } }",
+     "impl T for S { type Out = impl Display; async fn p(x: u8) -> Result<Self::Out, E> { Ok(x) } "
+     "}",
      "let x = x; { Ok(x) }"},
     {"boxed_impl_assoc_type_is_nameable",
      "impl T for S { type Out = Box<impl Display>; async fn o(&self) -> Self::Out { x } }",
      "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
-    {"assoc_type_in_trait_is_nameable", "trait T { type Out; async fn o(&self) -> Self::Out { x } }",
+    {"assoc_type_in_trait_is_nameable",
+     "trait T { type Out; async fn o(&self) -> Self::Out { x } }",
      "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
 
     // Return types with `impl Trait` in them.
@@ -174,7 +175,8 @@ const BodyCase kBodyCases[] = {
      "PRELUDE((_, u8, _)) let __ret: (_, u8, _) = { v }; RET"},
 
     // The receiver in each form.
-    {"mut_ref_self", "trait T { async fn f(&mut self) {} }", "let mut __self = self; let () = { };"},
+    {"mut_ref_self", "trait T { async fn f(&mut self) {} }",
+     "let mut __self = self; let () = { };"},
     {"lifetime_mut_ref_self", "trait T { async fn f(&'a mut self) {} }",
      "let mut __self = self; let () = { };"},
     {"value_self", "trait T { async fn f(self) {} }", "let __self = self; let () = { };"},
@@ -263,14 +265,16 @@ const TokenTree* find(const TokenStream& ts, Pred pred) {
 // The `n`th identifier `text` of `ts` in source order (depth first).
 const TokenTree* nth_ident(const TokenStream& ts, const std::string& text, int n) {
   int seen = 0;
-  return find(ts, [&](const TokenTree& t) { return t.is_ident() && t.text == text && seen++ == n; });
+  return find(ts,
+              [&](const TokenTree& t) { return t.is_ident() && t.text == text && seen++ == n; });
 }
 
 TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   // Columns: `self` 23, `(a, b)` 29, `x` 47, `impl` 57, the body's `{` 70.
-  Source src("trait T { async fn f(&self, (a, b): (u8, u8), x: u8) -> impl Display {\n"
-             "    self.g()\n"
-             "} }");
+  Source src(
+      "trait T { async fn f(&self, (a, b): (u8, u8), x: u8) -> impl Display {\n"
+      "    self.g()\n"
+      "} }");
   Parsed p(src.tokens);
   const TokenStream body = p.rewrite();
   ASSERT_EQ(body.size(), 1u);
@@ -290,7 +294,8 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   // The prelude is at the call site; the `_` standing for `impl Display`
   // carries the span of its `impl`.
   EXPECT_EQ(src.where(fut[0].span), "call site");  // if
-  const TokenTree* infer = find(fut, [](const TokenTree& t) { return t.is_ident() && t.text == "_"; });
+  const TokenTree* infer =
+      find(fut, [](const TokenTree& t) { return t.is_ident() && t.text == "_"; });
   ASSERT_NE(infer, nullptr);
   EXPECT_EQ(src.where(infer->span), "1:57");
 

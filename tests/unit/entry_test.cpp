@@ -173,14 +173,18 @@ TEST(Bridge, MalformedRequestFailsWithAMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {"trailing byte", trailing, "kestrel: internal error: malformed token buffer: bytes after the item"},
-      {"item stream missing", one_stream, "kestrel: internal error: malformed token buffer: truncated integer"},
+      {"trailing byte", trailing,
+       "kestrel: internal error: malformed token buffer: bytes after the item"},
+      {"item stream missing", one_stream,
+       "kestrel: internal error: malformed token buffer: truncated integer"},
       {"empty", {}, "kestrel: internal error: malformed token buffer: truncated integer"},
   };
   for (const Case& c : cases) {
     KestrelReply reply{};
-    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), &reply), kKestrelFailed) << c.name;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data), reply.len), c.message) << c.name;
+    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), &reply), kKestrelFailed)
+        << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data), reply.len), c.message)
+        << c.name;
     kestrel_bridge_free(reply.owner);
   }
 }

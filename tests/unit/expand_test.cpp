@@ -125,8 +125,8 @@ const ExpandCase kExpandCases[] = {
     {"raw_async_fn_without_body", "impl T for S { async fn f(&self); }", false,
      "LINTS10 fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) "
      "where 'life0: 'kestrel, Self: 'kestrel;"},
-    {"raw_fn_all_fields",
-     "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; }", false,
+    {"raw_fn_all_fields", "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; }",
+     false,
      "#[doc = \"x\"] LINTS10 pub default fn f<'life0, 'kestrel>(&'life0 self) -> BOX(u8) "
      "where 'life0: 'kestrel, Self: 'kestrel;"},
     {"raw_members_not_async_pass", "impl T for S { fn f(&self); const X: u8; type T; }", false,
@@ -160,7 +160,8 @@ TokenStream expand_whole(const std::string& src, bool local = false) {
 
 TEST(Expand, OverviewImplExampleInFull) {
   EXPECT_TOKENS(
-      expand_whole("impl Store for Mem { async fn get(&self, name: &str) -> u8 { self.lookup(name) } }"),
+      expand_whole(
+          "impl Store for Mem { async fn get(&self, name: &str) -> u8 { self.lookup(name) } }"),
       expand_shorthands(
           "impl Store for Mem { LINTS10 fn get<'life0, 'life1, 'kestrel>(&'life0 self, "
           "name: &'life1 str) -> BOX(u8) where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel "
@@ -175,7 +176,8 @@ TEST(Expand, OverviewImplExampleInFull) {
 // replaces by `__arg2`.
 TEST(Expand, BodyIsRewrittenFromTheSignatureAsWritten) {
   EXPECT_TOKENS(
-      expand_whole("impl T for S { async fn f(&self, mut x: u8, (a, b): (u8, u8)) { x += a + b; } }"),
+      expand_whole(
+          "impl T for S { async fn f(&self, mut x: u8, (a, b): (u8, u8)) { x += a + b; } }"),
       expand_shorthands(
           "impl T for S { LINTS10 fn f<'life0, 'kestrel>(&'life0 self, x: u8, __arg2: (u8, u8)) "
           "-> BOX(()) where 'life0: 'kestrel, Self: 'kestrel { Box::pin(async move { "
@@ -251,7 +253,8 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
   tok::SpanTable table;
   TokenStream in;
   tok::LexError err;
-  ASSERT_TRUE(tok::lex("impl T for S { #[doc = \"x\"] async fn g(&self, v: u8); }", table, in, err));
+  ASSERT_TRUE(
+      tok::lex("impl T for S { #[doc = \"x\"] async fn g(&self, v: u8); }", table, in, err));
   kestrel::Item item = parse_item(in);
   expand(item, false);
   const auto* raw = node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[0]);
@@ -308,8 +311,8 @@ TEST(ImplTraitAssocTypes, EmptyWithoutAssociatedTypes) {
 bool all_call_site(const TokenStream& ts) {
   for (const TokenTree& t : ts) {
     if (!t.span.is_call_site()) return false;
-    if (t.is_group() && (!t.open.is_call_site() || !t.close.is_call_site() ||
-                         !all_call_site(*t.stream))) {
+    if (t.is_group() &&
+        (!t.open.is_call_site() || !t.close.is_call_site() || !all_call_site(*t.stream))) {
       return false;
     }
   }

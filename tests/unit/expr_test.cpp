@@ -80,10 +80,8 @@ std::string shape(const Expr& e) {
       const auto& n = static_cast<const ExprMethodCall&>(e);
       return "(." + n.method.text + " " + shape(*n.receiver) + shape_list(n.args) + ")";
     }
-    case ExprKind::Await:
-      return "(await " + shape(*static_cast<const ExprAwait&>(e).base) + ")";
-    case ExprKind::Try:
-      return "(? " + shape(*static_cast<const ExprTry&>(e).expr) + ")";
+    case ExprKind::Await: return "(await " + shape(*static_cast<const ExprAwait&>(e).base) + ")";
+    case ExprKind::Try: return "(? " + shape(*static_cast<const ExprTry&>(e).expr) + ")";
     case ExprKind::Call: {
       const auto& n = static_cast<const ExprCall&>(e);
       return "(call " + shape(*n.func) + shape_list(n.args) + ")";
@@ -92,10 +90,8 @@ std::string shape(const Expr& e) {
       const auto& n = static_cast<const ExprIndex&>(e);
       return "(index " + shape(*n.expr) + " " + shape(*n.index) + ")";
     }
-    case ExprKind::Paren:
-      return "(paren " + shape(*static_cast<const ExprParen&>(e).expr) + ")";
-    case ExprKind::Group:
-      return "(group " + shape(*static_cast<const ExprGroup&>(e).expr) + ")";
+    case ExprKind::Paren: return "(paren " + shape(*static_cast<const ExprParen&>(e).expr) + ")";
+    case ExprKind::Group: return "(group " + shape(*static_cast<const ExprGroup&>(e).expr) + ")";
     case ExprKind::Closure:
       return "(closure " + shape(*static_cast<const ExprClosure&>(e).body) + ")";
     case ExprKind::Return:
@@ -106,8 +102,7 @@ std::string shape(const Expr& e) {
       const auto& n = static_cast<const ExprLet&>(e);
       return "(let " + tok::to_string(to_tokens(*n.pat)) + " " + shape(*n.expr) + ")";
     }
-    default:
-      return text_of(e);
+    default: return text_of(e);
   }
 }
 
@@ -509,14 +504,9 @@ TEST(Expr, AttributesGoToTheLeftmostOperand) {
     const char* owner;  // the printed expression holding the attribute
   };
   const Case cases[] = {
-      {"#[a] x + y", "x"},
-      {"x + #[a] y", "y"},
-      {"#[a] x.f() * 2", "x . f ()"},
-      {"#[a] -x", "- x"},
-      {"- #[a] x", "x"},
-      {"#[a] ..b", ".. b"},
-      {"#[a] x = y", "x"},
-      {"#[a] x as u8", "x"},
+      {"#[a] x + y", "x"}, {"x + #[a] y", "y"},   {"#[a] x.f() * 2", "x . f ()"},
+      {"#[a] -x", "- x"},  {"- #[a] x", "x"},     {"#[a] ..b", ".. b"},
+      {"#[a] x = y", "x"}, {"#[a] x as u8", "x"},
   };
   struct FindAttr : VisitMut {
     std::string owner;
@@ -591,13 +581,13 @@ TEST(Expr, WhatStartsAnExpressionAndWhatIsBlockLike) {
     bool starts;
   };
   const Start starts[] = {
-      {"x", true},      {"1", true},      {"(a)", true},   {"[a]", true},   {"{}", true},
-      {"!x", true},     {"-x", true},     {"*x", true},    {"&x", true},    {"&&x", true},
-      {"|x| x", true},  {"|| x", true},   {"..", true},    {"..=x", true},  {"<T>::f", true},
-      {"::a", true},    {"#[a] x", true}, {"'a: {}", true}, {"self", true}, {"Self", true},
-      {"if", true},     {"match", true},  {"let", true},   {"move", true},  {"_", true},
-      {";", false},     {",", false},     {"=>", false},   {"as", false},   {"fn", false},
-      {".", false},     {"?", false},     {"=", false},    {"+", false},    {"else", false},
+      {"x", true},     {"1", true},      {"(a)", true},    {"[a]", true},  {"{}", true},
+      {"!x", true},    {"-x", true},     {"*x", true},     {"&x", true},   {"&&x", true},
+      {"|x| x", true}, {"|| x", true},   {"..", true},     {"..=x", true}, {"<T>::f", true},
+      {"::a", true},   {"#[a] x", true}, {"'a: {}", true}, {"self", true}, {"Self", true},
+      {"if", true},    {"match", true},  {"let", true},    {"move", true}, {"_", true},
+      {";", false},    {",", false},     {"=>", false},    {"as", false},  {"fn", false},
+      {".", false},    {"?", false},     {"=", false},     {"+", false},   {"else", false},
       {"", false},
   };
   for (const Start& tc : starts) {
@@ -611,11 +601,11 @@ TEST(Expr, WhatStartsAnExpressionAndWhatIsBlockLike) {
     bool block_like;
   };
   const BlockLike block_likes[] = {
-      {"if a {}", true},        {"match a {}", true},     {"loop {}", true},
-      {"while a {}", true},     {"for x in y {}", true},  {"{}", true},
-      {"'a: {}", true},         {"unsafe {}", true},      {"const {}", true},
-      {"async {}", false},      {"m! {}", false},         {"S {}", false},
-      {"|| {}", false},         {"{}.f()", false},        {"(if a {} else {})", false},
+      {"if a {}", true},    {"match a {}", true},    {"loop {}", true},
+      {"while a {}", true}, {"for x in y {}", true}, {"{}", true},
+      {"'a: {}", true},     {"unsafe {}", true},     {"const {}", true},
+      {"async {}", false},  {"m! {}", false},        {"S {}", false},
+      {"|| {}", false},     {"{}.f()", false},       {"(if a {} else {})", false},
   };
   for (const BlockLike& tc : block_likes) {
     auto lexed = testing::lex_source(tc.src);
@@ -629,12 +619,8 @@ TEST(Expr, LongChainsParseAndPrintWithoutRecursingPerLink) {
     std::string head, link, tail;
   };
   const Case cases[] = {
-      {"a", " + a", ""},
-      {"x", ".f()", ""},
-      {"x", ".y?", ""},
-      {"x", "[0]", ""},
-      {"x", " as u8", ""},
-      {"if a {}", " else if a {}", " else {}"},
+      {"a", " + a", ""}, {"x", ".f()", ""},   {"x", ".y?", ""},
+      {"x", "[0]", ""},  {"x", " as u8", ""}, {"if a {}", " else if a {}", " else {}"},
   };
   for (const Case& tc : cases) {
     std::string src = tc.head;
@@ -667,9 +653,7 @@ struct Recorder : VisitMut {
   std::vector<std::string> seen;
   void visit_ident(Ident& id) override { seen.push_back(id.text); }
   void visit_lit(Lit& lit) override { seen.push_back(lit.text); }
-  void visit_lifetime(Lifetime& lt) override {
-    seen.push_back("'" + lt.ident.text);
-  }
+  void visit_lifetime(Lifetime& lt) override { seen.push_back("'" + lt.ident.text); }
 };
 
 std::string join(const std::vector<std::string>& v) {
@@ -723,15 +707,13 @@ TEST(Expr, WalkerCanReplaceExpressionsInTheirSlots) {
       walk_expr(*this, slot);
     }
   };
-  const char* src =
-      "match x { _ if x => |a| x + a, _ => S { f: x, g }.m(x)[x] } as u8";
+  const char* src = "match x { _ if x => |a| x + a, _ => S { f: x, g }.m(x)[x] } as u8";
   auto lexed = testing::lex_source(src);
   P<Expr> e = parse_ok(lexed);
   Replace r;
   r.visit_expr(e);
-  EXPECT_EQ(testing::text(to_tokens(*e)),
-            normalized("match (y) { _ if (y) => |a| (y) + a, "
-                       "_ => S { f: (y), g }.m((y))[(y)] } as u8"));
+  EXPECT_EQ(testing::text(to_tokens(*e)), normalized("match (y) { _ if (y) => |a| (y) + a, "
+                                                     "_ => S { f: (y), g }.m((y))[(y)] } as u8"));
 }
 
 }  // namespace

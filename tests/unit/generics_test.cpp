@@ -149,11 +149,8 @@ TEST(Generics, WhereClauseEndsBeforeBodySemicolonOrEquals) {
     const char* rest;
   };
   const Case cases[] = {
-      {"where T: A, U: B {}", 2, "{}"},
-      {"where T: A, {}", 1, "{}"},
-      {"where {}", 0, "{}"},
-      {"where T: A;", 1, ";"},
-      {"where T: A = u8;", 1, "= u8 ;"},
+      {"where T: A, U: B {}", 2, "{}"}, {"where T: A, {}", 1, "{}"},       {"where {}", 0, "{}"},
+      {"where T: A;", 1, ";"},          {"where T: A = u8;", 1, "= u8 ;"},
   };
   for (const Case& tc : cases) {
     auto lexed = testing::lex_source(tc.src);
@@ -251,13 +248,13 @@ struct Recorder : VisitMut {
 };
 
 TEST(Generics, WalkVisitsParametersThenTheWhereClause) {
-  auto lexed = testing::lex_source(
-      "<'a: 'b, #[c] T: D + 'e = F, const G: H> where 'i: 'j, for<'k> L: M");
+  auto lexed =
+      testing::lex_source("<'a: 'b, #[c] T: D + 'e = F, const G: H> where 'i: 'j, for<'k> L: M");
   WithWhere w = testing::parse_ok(lexed, with_where_of);
   Recorder r;
   r.visit_generics(w.generics);
-  std::vector<std::string> want = {"'a", "'b", "c", "T", "D", "'e", "F",  "G",
-                                   "H",  "'i", "'j", "'k", "L", "M"};
+  std::vector<std::string> want = {"'a", "'b", "c",  "T",  "D",  "'e", "F",
+                                   "G",  "H",  "'i", "'j", "'k", "L",  "M"};
   EXPECT_EQ(r.seen, want);
 }
 

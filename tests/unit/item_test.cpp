@@ -76,7 +76,8 @@ TEST(ItemTest, ItemFormsParseAndPrintBack) {
       {"type A<T> = Vec<T>;", "Type"},
       {"type A<T> = Vec<T> where T: Copy;", "Type"},
       {"type A<T> where T: Copy = Vec<T>;", "Type"},
-      {"trait T<'a>: A + B<'a> where Self: C { const X: u8 = 1; type Y: Z; fn f(&self); fn g() {} m! {} }",
+      {"trait T<'a>: A + B<'a> where Self: C { const X: u8 = 1; type Y: Z; fn f(&self); fn g() {} "
+       "m! {} }",
        "Trait"},
       {"pub unsafe auto trait T {}", "Trait"},
       {"trait T: {}", "Trait"},
@@ -207,7 +208,8 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
 // item's list, and the messages for the item kinds they do not take.
 TEST(ItemTest, TraitAndImplEntryPoints) {
   {
-    testing::Lexed lexed = testing::lex_source("pub(crate) unsafe trait T<A>: Send { #![doc = \"x\"] #![y] fn f(&self); }");
+    testing::Lexed lexed = testing::lex_source(
+        "pub(crate) unsafe trait T<A>: Send { #![doc = \"x\"] #![y] fn f(&self); }");
     P<ItemTrait> tr = parse_text(lexed, trait_def);
     ASSERT_EQ(tr->attrs.size(), 2u);
     EXPECT_EQ(tr->attrs[0].style, AttrStyle::Inner);
@@ -259,7 +261,8 @@ TEST(ItemTest, TraitAndImplEntryPoints) {
       {"pub struct S;", trait_def, nullptr, "expected `trait` @ 5"},
       {"pub impl Tr for S {}", trait_def, nullptr, "expected `trait` @ 5"},
       {"trait A = B;", trait_def, nullptr, "expected curly braces @ 9"},
-      {"trait T { fn f() }", trait_def, nullptr, "unexpected end of input, expected curly braces @ 18"},
+      {"trait T { fn f() }", trait_def, nullptr,
+       "unexpected end of input, expected curly braces @ 18"},
       {"impl !A {}", nullptr, impl_block, "expected `for` @ 9"},
       {"impl dyn A for B {}", nullptr, impl_block, "expected a path @ 6"},
       {"impl Tr for {}", nullptr, impl_block, "expected type @ 13"},
@@ -283,7 +286,8 @@ std::string describe_inputs(const Signature& sig) {
     if (!arg->attrs.empty()) out += "#" + std::to_string(arg->attrs.size()) + " ";
     if (auto* r = node_as<Receiver>(*arg)) {
       out += "receiver";
-      if (r->reference) out += r->reference->lifetime ? " &'" + r->reference->lifetime->ident.text : " &";
+      if (r->reference)
+        out += r->reference->lifetime ? " &'" + r->reference->lifetime->ident.text : " &";
       if (r->mutability) out += " mut";
       if (r->ty) out += " : type";
     } else {
@@ -309,7 +313,8 @@ TEST(ItemTest, SignaturesReceiversAndVariadics) {
       {"fn f(&mut x: &mut u8)", "typed"},
       {"fn f(self::X(a): T)", "typed"},
       {"fn f(#[cfg(x)] &self, #[a] #[b] y: u8,)", "#1 receiver &, #2 typed"},
-      {"fn f((a, b): (u8, u8), S { x, .. }: S, [c, ..]: [u8; 2], _: u8)", "typed, typed, typed, typed"},
+      {"fn f((a, b): (u8, u8), S { x, .. }: S, [c, ..]: [u8; 2], _: u8)",
+       "typed, typed, typed, typed"},
       {"unsafe extern \"C\" fn f(x: u8, ...)", "typed, ..."},
       {"fn f(x: u8, args: ..., )", "typed, named ..."},
       {"fn f(...)", ", ..."},
@@ -325,10 +330,12 @@ TEST(ItemTest, SignaturesReceiversAndVariadics) {
     testing::Lexed lexed = testing::lex_source(tc.src);
     Signature sig = parse_text(lexed, signature);
     EXPECT_EQ(describe_inputs(sig), tc.inputs);
-    EXPECT_EQ(sig.receiver() != nullptr, std::string(tc.inputs).find("receiver") != std::string::npos);
+    EXPECT_EQ(sig.receiver() != nullptr,
+              std::string(tc.inputs).find("receiver") != std::string::npos);
   }
 
-  testing::Lexed lexed = testing::lex_source("const async unsafe extern \"C\" fn f<T>() -> T where T: Default");
+  testing::Lexed lexed =
+      testing::lex_source("const async unsafe extern \"C\" fn f<T>() -> T where T: Default");
   Signature sig = parse_text(lexed, signature);
   EXPECT_TRUE(sig.constness && sig.asyncness && sig.unsafety && sig.abi && sig.abi->name);
   EXPECT_FALSE(sig.safe_token.has_value());
@@ -347,14 +354,16 @@ TEST(ItemTest, ItemsInInvisibleGroups) {
     return body;
   };
   TokenStream trait_src = tok::lex_text("trait T");
-  trait_src.push(TokenTree::group(Delim::Brace, grouped("", "async fn f(&self);", "fn g();"), Span{8}));
+  trait_src.push(
+      TokenTree::group(Delim::Brace, grouped("", "async fn f(&self);", "fn g();"), Span{8}));
   P<ItemTrait> tr = parse_all(trait_src, Span::call_site(), trait_def);
   ASSERT_EQ(tr->items.size(), 2u);
   EXPECT_EQ(tr->items[0]->kind, TraitItemKind::Fn);
   EXPECT_TOKENS(to_tokens(*tr), "trait T { async fn f(&self); fn g(); }");
 
   TokenStream impl_src = tok::lex_text("impl A for B");
-  impl_src.push(TokenTree::group(Delim::Brace, grouped("const X: u8 = 1;", "fn f() {}", ""), Span{8}));
+  impl_src.push(
+      TokenTree::group(Delim::Brace, grouped("const X: u8 = 1;", "fn f() {}", ""), Span{8}));
   P<ItemImpl> im = parse_all(impl_src, Span::call_site(), impl_block);
   ASSERT_EQ(im->items.size(), 2u);
   EXPECT_EQ(im->items[1]->kind, ImplItemKind::Fn);
@@ -457,7 +466,8 @@ TEST(ItemTest, WalkReachesSignaturesInOrder) {
   struct DropAsync : VisitMut {
     void visit_signature(Signature& sig) override { sig.asyncness.reset(); }
   };
-  testing::Lexed trait_src = testing::lex_source("trait T { async fn f(&self); #[x] async fn g() {} }");
+  testing::Lexed trait_src =
+      testing::lex_source("trait T { async fn f(&self); #[x] async fn g() {} }");
   P<Item> tr = parse_text(trait_src, item);
   DropAsync d;
   d.visit_item(tr);

@@ -31,9 +31,7 @@ void flatten(const TokenStream& ts, const SpanTable& table, std::vector<std::str
         out.push_back(std::string("punct ") + tt.ch +
                       (tt.spacing == Spacing::Joint ? " joint " : " alone ") + loc(table, tt.span));
         break;
-      case Kind::Literal:
-        out.push_back("literal " + tt.text + " " + loc(table, tt.span));
-        break;
+      case Kind::Literal: out.push_back("literal " + tt.text + " " + loc(table, tt.span)); break;
       case Kind::Group: {
         const char* delims = tt.delim == Delim::Paren     ? "()"
                              : tt.delim == Delim::Bracket ? "[]"
@@ -80,10 +78,13 @@ void run_cases(const std::vector<FlatCase>& cases) {
 
 TEST(Lexer, Identifiers) {
   run_cases({
-      {"plain and underscore", "foo _bar _ x1", "ident foo 1:1 | ident _bar 1:5 | ident _ 1:10 | ident x1 1:12"},
-      {"keywords are identifiers", "fn self Self crate", "ident fn 1:1 | ident self 1:4 | ident Self 1:9 | ident crate 1:14"},
+      {"plain and underscore", "foo _bar _ x1",
+       "ident foo 1:1 | ident _bar 1:5 | ident _ 1:10 | ident x1 1:12"},
+      {"keywords are identifiers", "fn self Self crate",
+       "ident fn 1:1 | ident self 1:4 | ident Self 1:9 | ident crate 1:14"},
       {"raw", "r#type r#fn r#x", "ident r#type 1:1 | ident r#fn 1:8 | ident r#x 1:13"},
-      {"r b c alone are identifiers", "r b c br cr rb", "ident r 1:1 | ident b 1:3 | ident c 1:5 | ident br 1:7 | ident cr 1:10 | ident rb 1:13"},
+      {"r b c alone are identifiers", "r b c br cr rb",
+       "ident r 1:1 | ident b 1:3 | ident c 1:5 | ident br 1:7 | ident cr 1:10 | ident rb 1:13"},
       // Columns count characters, not bytes.
       {"non-ascii", "été 名前 x", "ident été 1:1 | ident 名前 1:5 | ident x 1:8"},
       {"combining mark continues", "x\u0301y z", "ident x\u0301y 1:1 | ident z 1:5"},
@@ -92,12 +93,17 @@ TEST(Lexer, Identifiers) {
 
 TEST(Lexer, LifetimesAndLabels) {
   run_cases({
-      {"lifetimes", "'a '_ 'static", "punct ' joint 1:1 | ident a 1:2 | punct ' joint 1:4 | ident _ 1:5 | punct ' joint 1:7 | ident static 1:8"},
+      {"lifetimes", "'a '_ 'static",
+       "punct ' joint 1:1 | ident a 1:2 | punct ' joint 1:4 | ident _ 1:5 | punct ' joint 1:7 | "
+       "ident static 1:8"},
       {"raw lifetime", "'r#a", "punct ' joint 1:1 | ident r#a 1:2"},
-      {"label", "'outer: loop", "punct ' joint 1:1 | ident outer 1:2 | punct : alone 1:7 | ident loop 1:9"},
+      {"label", "'outer: loop",
+       "punct ' joint 1:1 | ident outer 1:2 | punct : alone 1:7 | ident loop 1:9"},
       // The punctuation before a lifetime is not joint with its quote.
       {"after punct", "&'a T", "punct & alone 1:1 | punct ' joint 1:2 | ident a 1:3 | ident T 1:5"},
-      {"bound", "T:'a+'b", "ident T 1:1 | punct : alone 1:2 | punct ' joint 1:3 | ident a 1:4 | punct + alone 1:5 | punct ' joint 1:6 | ident b 1:7"},
+      {"bound", "T:'a+'b",
+       "ident T 1:1 | punct : alone 1:2 | punct ' joint 1:3 | ident a 1:4 | punct + alone 1:5 | "
+       "punct ' joint 1:6 | ident b 1:7"},
       {"non-ascii name", "'été", "punct ' joint 1:1 | ident été 1:2"},
       // A closing quote right after the name makes it a (bad) character literal.
       {"quoted word", "'ab'", "literal 'ab' 1:1"},
@@ -106,17 +112,24 @@ TEST(Lexer, LifetimesAndLabels) {
 
 TEST(Lexer, IntegerAndFloatLiterals) {
   run_cases({
-      {"decimal", "0 123 1_000 1_", "literal 0 1:1 | literal 123 1:3 | literal 1_000 1:7 | literal 1_ 1:13"},
-      {"bases", "0xFF_u8 0o17 0b1010_1010 0x_a", "literal 0xFF_u8 1:1 | literal 0o17 1:9 | literal 0b1010_1010 1:14 | literal 0x_a 1:26"},
-      {"suffixes", "1u64 1i128 0usize 7_f32", "literal 1u64 1:1 | literal 1i128 1:6 | literal 0usize 1:12 | literal 7_f32 1:19"},
+      {"decimal", "0 123 1_000 1_",
+       "literal 0 1:1 | literal 123 1:3 | literal 1_000 1:7 | literal 1_ 1:13"},
+      {"bases", "0xFF_u8 0o17 0b1010_1010 0x_a",
+       "literal 0xFF_u8 1:1 | literal 0o17 1:9 | literal 0b1010_1010 1:14 | literal 0x_a 1:26"},
+      {"suffixes", "1u64 1i128 0usize 7_f32",
+       "literal 1u64 1:1 | literal 1i128 1:6 | literal 0usize 1:12 | literal 7_f32 1:19"},
       {"hex digits eat e", "0x1e5 0xABCDEFu8", "literal 0x1e5 1:1 | literal 0xABCDEFu8 1:7"},
-      {"floats", "1.0 2.5e+3f32 1E-5 1e10 0.1f32 1_000.000_1", "literal 1.0 1:1 | literal 2.5e+3f32 1:5 | literal 1E-5 1:15 | literal 1e10 1:20 | literal 0.1f32 1:25 | literal 1_000.000_1 1:32"},
+      {"floats", "1.0 2.5e+3f32 1E-5 1e10 0.1f32 1_000.000_1",
+       "literal 1.0 1:1 | literal 2.5e+3f32 1:5 | literal 1E-5 1:15 | literal 1e10 1:20 | literal "
+       "0.1f32 1:25 | literal 1_000.000_1 1:32"},
       {"trailing dot", "1. x", "literal 1. 1:1 | ident x 1:4"},
       {"trailing dot at end", "1.", "literal 1. 1:1"},
       {"dot before punct", "1.;", "literal 1. 1:1 | punct ; alone 1:3"},
       {"range", "1..2", "literal 1 1:1 | punct . joint 1:2 | punct . alone 1:3 | literal 2 1:4"},
-      {"inclusive range", "0..=9", "literal 0 1:1 | punct . joint 1:2 | punct . joint 1:3 | punct = alone 1:4 | literal 9 1:5"},
-      {"method call", "1.foo()", "literal 1 1:1 | punct . alone 1:2 | ident foo 1:3 | ( 1:6 | ) 1:7"},
+      {"inclusive range", "0..=9",
+       "literal 0 1:1 | punct . joint 1:2 | punct . joint 1:3 | punct = alone 1:4 | literal 9 1:5"},
+      {"method call", "1.foo()",
+       "literal 1 1:1 | punct . alone 1:2 | ident foo 1:3 | ( 1:6 | ) 1:7"},
       {"dot then exponent-like name", "1.e5", "literal 1 1:1 | punct . alone 1:2 | ident e5 1:3"},
       // Nested tuple fields arrive as one float; the parser splits it.
       {"tuple fields", "x.0.1", "ident x 1:1 | punct . alone 1:2 | literal 0.1 1:3"},
@@ -127,63 +140,107 @@ TEST(Lexer, IntegerAndFloatLiterals) {
 
 TEST(Lexer, CharAndStringLiterals) {
   run_cases({
-      {"chars", R"('a' '\n' '\'' '\\' '\x7f' '"')", R"(literal 'a' 1:1 | literal '\n' 1:5 | literal '\'' 1:10 | literal '\\' 1:15 | literal '\x7f' 1:20 | literal '"' 1:27)"},
-      {"unicode chars", R"('\u{1F600}' 'é' '😀' x)", R"(literal '\u{1F600}' 1:1 | literal 'é' 1:13 | literal '😀' 1:17 | ident x 1:21)"},
+      {"chars", R"('a' '\n' '\'' '\\' '\x7f' '"')",
+       R"(literal 'a' 1:1 | literal '\n' 1:5 | literal '\'' 1:10 | literal '\\' 1:15 | literal '\x7f' 1:20 | literal '"' 1:27)"},
+      {"unicode chars", R"('\u{1F600}' 'é' '😀' x)",
+       R"(literal '\u{1F600}' 1:1 | literal 'é' 1:13 | literal '😀' 1:17 | ident x 1:21)"},
       {"slash char", "'/' '*'", "literal '/' 1:1 | literal '*' 1:5"},
-      {"bytes", R"(b'a' b'\n' b'\'' b'\x00')", R"(literal b'a' 1:1 | literal b'\n' 1:6 | literal b'\'' 1:12 | literal b'\x00' 1:18)"},
-      {"strings", R"("" "a b" "q \" b \\" "x"y)", R"(literal "" 1:1 | literal "a b" 1:4 | literal "q \" b \\" 1:10 | literal "x"y 1:22)"},
+      {"bytes", R"(b'a' b'\n' b'\'' b'\x00')",
+       R"(literal b'a' 1:1 | literal b'\n' 1:6 | literal b'\'' 1:12 | literal b'\x00' 1:18)"},
+      {"strings", R"("" "a b" "q \" b \\" "x"y)",
+       R"(literal "" 1:1 | literal "a b" 1:4 | literal "q \" b \\" 1:10 | literal "x"y 1:22)"},
       {"string across lines", "\"a\nb\" c", "literal \"a\nb\" 1:1 | ident c 2:4"},
       {"escaped line end", "\"a\\\n  b\"", "literal \"a\\\n  b\" 1:1"},
-      {"raw strings", R"##(r"a\" r#"a "q" b"# r##"x"#y"##)##", R"##(literal r"a\" 1:1 | literal r#"a "q" b"# 1:7 | literal r##"x"#y"## 1:20)##"},
-      {"byte strings", R"#(b"ab\"c" br"x" br#"y"z"#)#", R"#(literal b"ab\"c" 1:1 | literal br"x" 1:10 | literal br#"y"z"# 1:16)#"},
-      {"c strings", R"#(c"z\0" cr"w" cr#"v"#)#", R"#(literal c"z\0" 1:1 | literal cr"w" 1:8 | literal cr#"v"# 1:14)#"},
-      {"suffixes", R"#("s"foo 'c'u8 b"b"_x r"r"suf)#", R"#(literal "s"foo 1:1 | literal 'c'u8 1:8 | literal b"b"_x 1:14 | literal r"r"suf 1:21)#"},
-      {"comment text in a string", R"("// not /* a comment" x)", R"(literal "// not /* a comment" 1:1 | ident x 1:23)"},
+      {"raw strings", R"##(r"a\" r#"a "q" b"# r##"x"#y"##)##",
+       R"##(literal r"a\" 1:1 | literal r#"a "q" b"# 1:7 | literal r##"x"#y"## 1:20)##"},
+      {"byte strings", R"#(b"ab\"c" br"x" br#"y"z"#)#",
+       R"#(literal b"ab\"c" 1:1 | literal br"x" 1:10 | literal br#"y"z"# 1:16)#"},
+      {"c strings", R"#(c"z\0" cr"w" cr#"v"#)#",
+       R"#(literal c"z\0" 1:1 | literal cr"w" 1:8 | literal cr#"v"# 1:14)#"},
+      {"suffixes", R"#("s"foo 'c'u8 b"b"_x r"r"suf)#",
+       R"#(literal "s"foo 1:1 | literal 'c'u8 1:8 | literal b"b"_x 1:14 | literal r"r"suf 1:21)#"},
+      {"comment text in a string", R"("// not /* a comment" x)",
+       R"(literal "// not /* a comment" 1:1 | ident x 1:23)"},
   });
 }
 
 TEST(Lexer, PunctuationSpacing) {
   run_cases({
-      {"multi-char operators", "a::b->c=>d", "ident a 1:1 | punct : joint 1:2 | punct : alone 1:3 | ident b 1:4 | punct - joint 1:5 | punct > alone 1:6 | ident c 1:7 | punct = joint 1:8 | punct > alone 1:9 | ident d 1:10"},
-      {"whitespace separates", "+ = +=", "punct + alone 1:1 | punct = alone 1:3 | punct + joint 1:5 | punct = alone 1:6"},
+      {"multi-char operators", "a::b->c=>d",
+       "ident a 1:1 | punct : joint 1:2 | punct : alone 1:3 | ident b 1:4 | punct - joint 1:5 | "
+       "punct > alone 1:6 | ident c 1:7 | punct = joint 1:8 | punct > alone 1:9 | ident d 1:10"},
+      {"whitespace separates",
+       "+ = +=", "punct + alone 1:1 | punct = alone 1:3 | punct + joint 1:5 | punct = alone 1:6"},
       {"any punctuation combines", ",;", "punct , joint 1:1 | punct ; alone 1:2"},
       {"three in a row", "<<=", "punct < joint 1:1 | punct < joint 1:2 | punct = alone 1:3"},
-      {"comment separates", "+/**/=+//c\n=", "punct + alone 1:1 | punct = joint 1:6 | punct + alone 1:7 | punct = alone 2:1"},
-      {"slash before non-comment", "a/b /=", "ident a 1:1 | punct / alone 1:2 | ident b 1:3 | punct / joint 1:5 | punct = alone 1:6"},
-      {"before a group", "#[a] !(b)", "punct # alone 1:1 | [ 1:2 | ident a 1:3 | ] 1:4 | punct ! alone 1:6 | ( 1:7 | ident b 1:8 | ) 1:9"},
-      {"before a literal", "-1 -'a'", "punct - alone 1:1 | literal 1 1:2 | punct - alone 1:4 | literal 'a' 1:5"},
-      {"all characters", "~@?$%^|&*", "punct ~ joint 1:1 | punct @ joint 1:2 | punct ? joint 1:3 | punct $ joint 1:4 | punct % joint 1:5 | punct ^ joint 1:6 | punct | joint 1:7 | punct & joint 1:8 | punct * alone 1:9"},
-      {"before a doc comment", "+/// d", "punct + alone 1:1 | punct # alone 1:2 | [ 1:2 | ident doc 1:2 | punct = alone 1:2 | literal \" d\" 1:2 | ] 1:2"},
+      {"comment separates", "+/**/=+//c\n=",
+       "punct + alone 1:1 | punct = joint 1:6 | punct + alone 1:7 | punct = alone 2:1"},
+      {"slash before non-comment", "a/b /=",
+       "ident a 1:1 | punct / alone 1:2 | ident b 1:3 | punct / joint 1:5 | punct = alone 1:6"},
+      {"before a group", "#[a] !(b)",
+       "punct # alone 1:1 | [ 1:2 | ident a 1:3 | ] 1:4 | punct ! alone 1:6 | ( 1:7 | ident b 1:8 "
+       "| ) 1:9"},
+      {"before a literal", "-1 -'a'",
+       "punct - alone 1:1 | literal 1 1:2 | punct - alone 1:4 | literal 'a' 1:5"},
+      {"all characters", "~@?$%^|&*",
+       "punct ~ joint 1:1 | punct @ joint 1:2 | punct ? joint 1:3 | punct $ joint 1:4 | punct % "
+       "joint 1:5 | punct ^ joint 1:6 | punct | joint 1:7 | punct & joint 1:8 | punct * alone 1:9"},
+      {"before a doc comment", "+/// d",
+       "punct + alone 1:1 | punct # alone 1:2 | [ 1:2 | ident doc 1:2 | punct = alone 1:2 | "
+       "literal \" d\" 1:2 | ] 1:2"},
   });
 }
 
 TEST(Lexer, GroupsAndComments) {
   run_cases({
-      {"nested groups", "(a [b] {c})", "( 1:1 | ident a 1:2 | [ 1:4 | ident b 1:5 | ] 1:6 | { 1:8 | ident c 1:9 | } 1:10 | ) 1:11"},
+      {"nested groups", "(a [b] {c})",
+       "( 1:1 | ident a 1:2 | [ 1:4 | ident b 1:5 | ] 1:6 | { 1:8 | ident c 1:9 | } 1:10 | ) 1:11"},
       {"empty groups", "()[]{}", "( 1:1 | ) 1:2 | [ 1:3 | ] 1:4 | { 1:5 | } 1:6"},
       {"line comment", "a // c ( \" \nb", "ident a 1:1 | ident b 2:1"},
       {"nested block comment", "a /* x /* ( */ \" */ b", "ident a 1:1 | ident b 1:21"},
       {"four slashes", "//// no doc\nb", "ident b 2:1"},
       {"empty block comments", "/**/ /***/ a", "ident a 1:12"},
       {"comment at end", "a //", "ident a 1:1"},
-      {"whitespace kinds", "a\t\r\n\v\fb\u0085c\u2028d\u200Ee", "ident a 1:1 | ident b 2:3 | ident c 2:5 | ident d 2:7 | ident e 2:9"},
+      {"whitespace kinds", "a\t\r\n\v\fb\u0085c\u2028d\u200Ee",
+       "ident a 1:1 | ident b 2:3 | ident c 2:5 | ident d 2:7 | ident e 2:9"},
   });
 }
 
 TEST(Lexer, DocComments) {
   run_cases({
-      {"outer line", "/// hello\nfn", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" hello\" 1:1 | ] 1:1 | ident fn 2:1"},
-      {"inner line", "//! top", "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" top\" 1:1 | ] 1:1"},
-      {"outer block", "x /** b\n c */", "ident x 1:1 | punct # alone 1:3 | [ 1:3 | ident doc 1:3 | punct = alone 1:3 | literal \" b\\n c \" 1:3 | ] 1:3"},
-      {"inner block", "/*! i */", "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" i \" 1:1 | ] 1:1"},
-      {"empty", "///", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \"\" 1:1 | ] 1:1"},
-      {"inner empty block", "/*!*/", "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \"\" 1:1 | ] 1:1"},
-      {"nested block", "/** a /* b */ c */", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a /* b */ c \" 1:1 | ] 1:1"},
+      {"outer line", "/// hello\nfn",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" hello\" 1:1 | ] "
+       "1:1 | ident fn 2:1"},
+      {"inner line", "//! top",
+       "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | "
+       "literal \" top\" 1:1 | ] 1:1"},
+      {"outer block", "x /** b\n c */",
+       "ident x 1:1 | punct # alone 1:3 | [ 1:3 | ident doc 1:3 | punct = alone 1:3 | literal \" "
+       "b\\n c \" 1:3 | ] 1:3"},
+      {"inner block", "/*! i */",
+       "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | "
+       "literal \" i \" 1:1 | ] 1:1"},
+      {"empty", "///",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \"\" 1:1 | ] 1:1"},
+      {"inner empty block", "/*!*/",
+       "punct # alone 1:1 | punct ! alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | "
+       "literal \"\" 1:1 | ] 1:1"},
+      {"nested block", "/** a /* b */ c */",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a /* b */ c \" "
+       "1:1 | ] 1:1"},
       // The text is escaped as Rust's debug formatting escapes characters.
-      {"escapes", "/// \"q\" \\ it's\ttab \x01 \u200B", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" \\\"q\\\" \\\\ it\\'s\\ttab \\u{1} \\u{200b}\" 1:1 | ] 1:1"},
-      {"non-ascii kept", "/// été", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" été\" 1:1 | ] 1:1"},
-      {"crlf line", "/// a\r\nb", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a\" 1:1 | ] 1:1 | ident b 2:1"},
-      {"crlf block", "/** a\r\nb */", "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a\\nb \" 1:1 | ] 1:1"},
+      {"escapes", "/// \"q\" \\ it's\ttab \x01 \u200B",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" \\\"q\\\" \\\\ "
+       "it\\'s\\ttab \\u{1} \\u{200b}\" 1:1 | ] 1:1"},
+      {"non-ascii kept", "/// été",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" été\" 1:1 | ] "
+       "1:1"},
+      {"crlf line", "/// a\r\nb",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a\" 1:1 | ] 1:1 "
+       "| ident b 2:1"},
+      {"crlf block", "/** a\r\nb */",
+       "punct # alone 1:1 | [ 1:1 | ident doc 1:1 | punct = alone 1:1 | literal \" a\\nb \" 1:1 | "
+       "] 1:1"},
   });
 }
 
@@ -191,11 +248,17 @@ TEST(Lexer, FileStart) {
   run_cases({
       {"shebang", "#!/usr/bin/env run\nfn", "ident fn 2:1"},
       {"shebang only", "#!x", ""},
-      {"inner attribute is no shebang", "#![a]", "punct # joint 1:1 | punct ! alone 1:2 | [ 1:3 | ident a 1:4 | ] 1:5"},
-      {"inner attribute after trivia", "#! /* c */ // d\n [a]", "punct # joint 1:1 | punct ! alone 1:2 | [ 2:2 | ident a 2:3 | ] 2:4"},
+      {"inner attribute is no shebang", "#![a]",
+       "punct # joint 1:1 | punct ! alone 1:2 | [ 1:3 | ident a 1:4 | ] 1:5"},
+      {"inner attribute after trivia", "#! /* c */ // d\n [a]",
+       "punct # joint 1:1 | punct ! alone 1:2 | [ 2:2 | ident a 2:3 | ] 2:4"},
       {"doc comment is not trivia", "#! /// d\n[a]", "[ 2:1 | ident a 2:2 | ] 2:3"},
-      {"only at the start", "a #!b", "ident a 1:1 | punct # joint 1:3 | punct ! alone 1:4 | ident b 1:5"},
-      {"byte order mark", "\xEF\xBB\xBF" "fn", "ident fn 1:1"},
+      {"only at the start", "a #!b",
+       "ident a 1:1 | punct # joint 1:3 | punct ! alone 1:4 | ident b 1:5"},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "fn",
+       "ident fn 1:1"},
       {"byte order mark then shebang", "\xEF\xBB\xBF#!x\ny", "ident y 2:1"},
   });
 }
@@ -354,16 +417,15 @@ TEST(Lexer, LexAtGivesEveryTokenTheOneSpan) {
   EXPECT_EQ(seen, count_tokens(ts));
 }
 
-TEST(Lexer, LexAtDoesNotSkipAShebang) {
-  EXPECT_TOKENS(lex_at("#!x"), "# ! x");
-}
+TEST(Lexer, LexAtDoesNotSkipAShebang) { EXPECT_TOKENS(lex_at("#!x"), "# ! x"); }
 
 TEST(Lexer, LexAtThrowsOnBadTemplate) {
   try {
     lex_at("a\n (b]");
     FAIL() << "expected an InternalError";
   } catch (const InternalError& e) {
-    EXPECT_EQ(e.message, "template does not lex: mismatched closing delimiter: `]` at 2:4 in `a\n (b]`");
+    EXPECT_EQ(e.message,
+              "template does not lex: mismatched closing delimiter: `]` at 2:4 in `a\n (b]`");
   }
 }
 

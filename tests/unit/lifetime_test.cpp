@@ -108,9 +108,9 @@ void find_lifetime(const TokenStream& ts, const std::string& name, PrintedLifeti
 // --- Naming and collecting ----------------------------------------------------
 
 struct CollectCase {
-  const char* params;    // the parameter list of `fn f`
-  const char* expected;  // the parameter list afterwards
-  const char* elided;    // the generated lifetimes, in order
+  const char* params;     // the parameter list of `fn f`
+  const char* expected;   // the parameter list afterwards
+  const char* elided;     // the generated lifetimes, in order
   const char* explicit_;  // the recorded named lifetimes, in order
 };
 

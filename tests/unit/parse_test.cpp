@@ -114,10 +114,8 @@ TEST(ParseItem, RejectedItemsReportTheirMessageAtTheirSpan) {
       {"", "unexpected end of input, expected one of: `unsafe`, `pub`, `trait`, `impl`",
        "call site"},
       {"#[doc = \"a\"]",
-       "unexpected end of input, expected one of: `unsafe`, `pub`, `trait`, `impl`",
-       "call site"},
-      {"unsafe", "unexpected end of input, expected one of: `pub`, `trait`, `impl`",
-       "call site"},
+       "unexpected end of input, expected one of: `unsafe`, `pub`, `trait`, `impl`", "call site"},
+      {"unsafe", "unexpected end of input, expected one of: `pub`, `trait`, `impl`", "call site"},
       // `pub` goes to the trait parser, which wants `trait` next.
       {"pub struct S;", "expected `trait`", "1:5-1:11"},
       {"pub fn f() {}", "expected `trait`", "1:5-1:7"},
@@ -181,8 +179,7 @@ TEST(ParseItem, ItemsComeBackTokenForToken) {
       {"unsafe trait U {}", true},
       {"/// Documented.\n#[allow(dead_code)] #[cfg(all())] trait D { /// Member.\n fn f(); }",
        true},
-      {"trait G<'a, T: ?Sized + 'a> where T: 'a { fn g<'b>(&'b self, t: &'a T) -> &'b T; }",
-       true},
+      {"trait G<'a, T: ?Sized + 'a> where T: 'a { fn g<'b>(&'b self, t: &'a T) -> &'b T; }", true},
       {"trait Members { pub fn vis(); default fn def(); const C<T>: u8; }", true},
       {"impl Tr for S {}", false},
       {"impl !Send for S {}", false},
@@ -291,7 +288,7 @@ TEST(ParseItem, VisibilityFromAMacroFragment) {
   const Span group_span{900, false};
   struct Case {
     const char* item;
-    size_t from, to;  // the tokens that the invisible group holds
+    size_t from, to;      // the tokens that the invisible group holds
     const char* message;  // nullptr: parses and prints back unchanged
     const char* at;
   };

@@ -129,8 +129,8 @@ TEST(Path, InvisibleGroupsInArgumentsHoldAConstOrAType) {
   };
   for (const Case& tc : cases) {
     TokenStream input = testing::lex_source("A<").tokens;
-    input.push(TokenTree::group(Delim::None, testing::lex_source(tc.content).tokens,
-                                Span::call_site()));
+    input.push(
+        TokenTree::group(Delim::None, testing::lex_source(tc.content).tokens, Span::call_site()));
     input.append(testing::lex_source(">").tokens);
     Path path = parse_all(input, Span::call_site(), path_in(PathStyle::Type));
     const auto& arg = path.segments[0].arguments.angle_bracketed->args[0];
@@ -144,8 +144,7 @@ TEST(Path, InvisibleGroupsInArgumentsHoldAConstOrAType) {
 TEST(Path, AssociatedItemKeepsItsOwnGenerics) {
   auto lexed = testing::lex_source("Tr<Item<'a, T> = u8>");
   Path path = testing::parse_ok(lexed, path_in(PathStyle::Type));
-  const auto* assoc =
-      node_as<AssocType>(*path.segments[0].arguments.angle_bracketed->args[0]);
+  const auto* assoc = node_as<AssocType>(*path.segments[0].arguments.angle_bracketed->args[0]);
   ASSERT_TRUE(assoc);
   EXPECT_EQ(assoc->ident.text, "Item");
   ASSERT_TRUE(assoc->generics);

@@ -176,23 +176,14 @@ TEST(HasSelfInBlock, SelfInPathsAndMacroTokensOfTheBody) {
 // --- Token scans ------------------------------------------------------------------
 
 const BoolCase kContainsFnCases[] = {
-    {"a fn b", true},
-    {"{ (fn) }", true},
-    {"x, [y, { z fn }]", true},
-    {"function", false},
-    {"\"fn\"", false},
-    {"Fn", false},
-    {"r#fn", false},
-    {"", false},
+    {"a fn b", true},    {"{ (fn) }", true}, {"x, [y, { z fn }]", true},
+    {"function", false}, {"\"fn\"", false},  {"Fn", false},
+    {"r#fn", false},     {"", false},
 };
 
 const BoolCase kHasSelfTokenCases[] = {
-    {"Self", true},
-    {"a :: Self", true},
-    {"[({ Self })]", true},
-    {"self", false},
-    {"\"Self\"", false},
-    {"Selfish", false},
+    {"Self", true},  {"a :: Self", true}, {"[({ Self })]", true},
+    {"self", false}, {"\"Self\"", false}, {"Selfish", false},
     {"", false},
 };
 

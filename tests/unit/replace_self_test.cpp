@@ -66,7 +66,8 @@ const RenameCase kRenameCases[] = {
     {"const_argument_two_segments", "{ A::<{ self.n }>::f() }", "{ A::<{ __self.n }>::f() }"},
 
     // `Self` and paths of two or more segments stay.
-    {"self_type_paths", "{ let a: Self = Self::new(); Self { x: 1 }; Vec::<Self>::new() }", nullptr},
+    {"self_type_paths", "{ let a: Self = Self::new(); Self { x: 1 }; Vec::<Self>::new() }",
+     nullptr},
     {"module_self_path", "{ self::util() }", nullptr},
     {"labels", "{ 'a: loop { break 'a; } }", nullptr},
 
@@ -110,7 +111,7 @@ TEST(PrependUnderscoreToSelf, OnlyTheIdentifierSelf) {
     bool raw;
     bool renamed;
   };
-  const Row rows[] = {{"self", false, true},  {"Self", false, false},  {"selfish", false, false},
+  const Row rows[] = {{"self", false, true},    {"Self", false, false},  {"selfish", false, false},
                       {"__self", false, false}, {"self_", false, false}, {"r", false, false}};
   for (const Row& r : rows) {
     const Span at{7, false};

@@ -167,7 +167,8 @@ const SigCase kSigCases[] = {
      "fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) "
      "where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel"},
     {"supertrait_sync_arc_keeps_send", "trait T: Sync { async fn f(self: Arc<Self>); }", true,
-     false, "fn f<'kestrel>(self: Arc<Self>) -> BOX(()) where Self: ::core::marker::Send + 'kestrel"},
+     false,
+     "fn f<'kestrel>(self: Arc<Self>) -> BOX(()) where Self: ::core::marker::Send + 'kestrel"},
     {"supertrait_sync_without_default", "trait T: Send { async fn f(&mut self); }", false, false,
      "fn f<'life0, 'kestrel>(&'life0 mut self) -> BOX(()) where 'life0: 'kestrel, Self: 'kestrel"},
 
@@ -196,8 +197,8 @@ const SigCase kSigCases[] = {
      "where T: 'kestrel +, 'a: 'kestrel +, 'life0: 'kestrel"},
     {"empty_generic_list", "trait T { async fn f<>(&self); }", false, false,
      "fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) where 'life0: 'kestrel, Self: 'kestrel"},
-    {"user_where_clause_trailing_comma",
-     "trait T { async fn f<T>(&self, t: T) where T: Clone,; }", false, false,
+    {"user_where_clause_trailing_comma", "trait T { async fn f<T>(&self, t: T) where T: Clone,; }",
+     false, false,
      "fn f<'life0, 'kestrel, T>(&'life0 self, t: T) -> BOX(()) "
      "where T: Clone, T: 'kestrel +, 'life0: 'kestrel, Self: 'kestrel"},
 
@@ -231,8 +232,7 @@ const SigCase kSigCases[] = {
      "where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
     {"binding_with_subpattern", "trait T { async fn f(mut x @ (a, b): (u8, u8)); }", false, false,
      "fn f<'kestrel>(x @ (a, b): (u8, u8)) -> BOX(())"},
-    {"reference_keeps_pattern", "trait T { async fn f((a, b): &(u8, u8), &v: &u8); }", false,
-     false,
+    {"reference_keeps_pattern", "trait T { async fn f((a, b): &(u8, u8), &v: &u8); }", false, false,
      "fn f<'life0, 'life1, 'kestrel>((a, b): &'life0 (u8, u8), &v: &'life1 u8) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel"},
     {"parenthesized_reference_is_not_a_reference", "trait T { async fn f((a, b): (&(u8, u8))); }",
@@ -278,8 +278,8 @@ const SigCase kSigCases[] = {
 
     // impl Trait in arguments and in the return type.
     {"impl_trait_args",
-     "trait T { async fn f(x: impl Display, y: &impl Display, z: Vec<impl Debug + Send>); }",
-     false, false,
+     "trait T { async fn f(x: impl Display, y: &impl Display, z: Vec<impl Debug + Send>); }", false,
+     false,
      "fn f<'life0, 'kestrel>(x: impl 'kestrel + Display, y: &'life0 (impl 'kestrel + Display), "
      "z: Vec<impl 'kestrel + Debug + Send>) -> BOX(()) where 'life0: 'kestrel"},
     {"impl_trait_return_unchanged", "trait T { async fn f(&self) -> impl Display; }", false, false,
@@ -482,7 +482,8 @@ TEST(TransformSig, NonAsyncSignatureIsAnInternalError) {
 }
 
 TEST(TransformSig, EachSignatureNumbersFromLife0) {
-  kestrel::Item item = parse_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
+  kestrel::Item item =
+      parse_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   cx.supertraits = &item.trait_def->supertraits;
@@ -490,9 +491,8 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
   auto& g = node_as<TraitItemFn>(*item.trait_def->items[1])->sig;
   transform_sig(cx, f, true, false, false);
   transform_sig(cx, g, false, false, false);
-  EXPECT_TOKENS(to_tokens(g),
-                expand_shorthands("fn g<'life0, 'kestrel>(x: &'life0 u8) -> BOX(()) "
-                           "where 'life0: 'kestrel"));
+  EXPECT_TOKENS(to_tokens(g), expand_shorthands("fn g<'life0, 'kestrel>(x: &'life0 u8) -> BOX(()) "
+                                                "where 'life0: 'kestrel"));
 }
 
 // --- Context::lifetimes ---------------------------------------------------------

@@ -222,8 +222,7 @@ TEST(Stmt, LetElseInitializer) {
     const char* src;
     const char* error;
   };
-  const char* brace =
-      "right curly brace `}` before `else` in a `let...else` statement not allowed";
+  const char* brace = "right curly brace `}` before `else` in a `let...else` statement not allowed";
   const Case cases[] = {
       {"let x = S {} else { return };", brace},
       {"let x = if a { b } else { c } else { return };", brace},
@@ -242,8 +241,7 @@ TEST(Stmt, LetElseInitializer) {
     std::string got = parse_error(tc.src, stmts_of);
     EXPECT_EQ(got.substr(0, got.rfind(" @ ")), tc.error) << tc.src;
   }
-  EXPECT_EQ(parse_error("let x = S {} else { return };", stmts_of),
-            std::string(brace) + " @ 14");
+  EXPECT_EQ(parse_error("let x = S {} else { return };", stmts_of), std::string(brace) + " @ 14");
   EXPECT_EQ(parse_error("let x = a && b else { return };", stmts_of),
             "a `&&` expression cannot be directly assigned in `let...else` @ 11");
 }

@@ -118,8 +118,6 @@ auto parse_ok(const Lexed& lexed, F&& parse) {
 
 // The text form of a stream, normalised through the lexer so that expected
 // strings can be written with any spacing.
-inline std::string normalized(std::string_view src) {
-  return text(lex_source(src).tokens);
-}
+inline std::string normalized(std::string_view src) { return text(lex_source(src).tokens); }
 
 }  // namespace kestrel::syntax::testing

@@ -59,9 +59,13 @@ TEST(TokenPrint, BuiltStreams) {
     const char* printed;
   };
   const std::vector<Case> cases = {
-      {"group without delimiters prints its contents", {id("x"), p('*'), none_group({id("a"), p('+'), id("b")})}, "x * a + b"},
+      {"group without delimiters prints its contents",
+       {id("x"), p('*'), none_group({id("a"), p('+'), id("b")})},
+       "x * a + b"},
       {"empty group without delimiters", {id("a"), none_group({}), id("b")}, "a b"},
-      {"joint spacing reaches across an invisible group", {none_group({p(':', J)}), p(':'), id("c")}, ":: c"},
+      {"joint spacing reaches across an invisible group",
+       {none_group({p(':', J)}), p(':'), id("c")},
+       ":: c"},
       {"joint slash before slash is no comment", {id("a"), p('/', J), p('/'), id("b")}, "a / / b"},
       {"joint slash before star is no comment", {p('/', J), p('*')}, "/ *"},
       {"joint slash before other punct", {p('/', J), p('=')}, "/="},
@@ -188,7 +192,8 @@ TEST(SameTokens, ReportsTheFirstDifference) {
       {"1", "1u8", false, "token 0: literal `1` vs literal `1u8`"},
       {"a", "\"a\"", false, "token 0: ident `a` vs literal `\"a\"`"},
       {"a b", "a", false, "at top level: 2 vs 1 tokens; first extra: ident `b` (left)"},
-      {"{a}", "{a ;}", false, "inside token 0: 1 vs 2 tokens; first extra: punct `;` (alone) (right)"},
+      {"{a}", "{a ;}", false,
+       "inside token 0: 1 vs 2 tokens; first extra: punct `;` (alone) (right)"},
   };
   for (const Case& c : cases) {
     std::string diff;

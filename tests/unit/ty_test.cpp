@@ -116,8 +116,8 @@ TEST(Type, PlusEndsATypeWhereOnlyOneBoundMayStand) {
       {"Trait + Send", true, "unexpected token @ 7"},
   };
   for (const Case& tc : cases) {
-    std::string got = tc.no_plus ? parse_error(tc.src, type_no_plus_of)
-                                 : parse_error(tc.src, type_of);
+    std::string got =
+        tc.no_plus ? parse_error(tc.src, type_no_plus_of) : parse_error(tc.src, type_of);
     EXPECT_EQ(got, tc.result) << tc.src;
   }
 }
@@ -147,10 +147,8 @@ TEST(Type, ParenthesesTuplesAndTheTrailingComma) {
     bool trailing;
   };
   const Case cases[] = {
-      {"()", TypeKind::Tuple, 0, false},
-      {"(u8)", TypeKind::Paren, 0, false},
-      {"(u8,)", TypeKind::Tuple, 1, true},
-      {"(u8, u16)", TypeKind::Tuple, 2, false},
+      {"()", TypeKind::Tuple, 0, false},        {"(u8)", TypeKind::Paren, 0, false},
+      {"(u8,)", TypeKind::Tuple, 1, true},      {"(u8, u16)", TypeKind::Tuple, 2, false},
       {"(u8, u16,)", TypeKind::Tuple, 2, true},
   };
   for (const Case& tc : cases) {
@@ -246,8 +244,9 @@ TEST(Type, Errors) {
       {"fn(..., u8)", "unexpected token @ 9"},
       {"fn(u8 u8)", "expected `,` @ 7"},
       {"mac!x", "expected one of: parentheses, square brackets, curly braces @ 5"},
-      {"mac!", "unexpected end of input, expected one of: parentheses, square brackets, "
-               "curly braces @ 0"},
+      {"mac!",
+       "unexpected end of input, expected one of: parentheses, square brackets, "
+       "curly braces @ 0"},
       {"impl", "unexpected end of input, expected a trait or a lifetime @ 0"},
       {"dyn +", "expected a trait or a lifetime @ 5"},
       {"impl ?'a", "expected trait bound @ 7"},
@@ -271,9 +270,9 @@ TEST(Type, AbsurdNestingIsAnErrorNotACrash) {
     const char* open;
     const char* close;
   };
-  const Nest nests[] = {{"&", ""},          {"Vec<", ">"},   {"*const ", ""},
-                        {"fn() -> ", ""},   {"<", ">::X"},   {"impl Fn() -> ", ""},
-                        {"dyn Tr<Item = ", ">"}};
+  const Nest nests[] = {
+      {"&", ""},     {"Vec<", ">"},         {"*const ", ""},        {"fn() -> ", ""},
+      {"<", ">::X"}, {"impl Fn() -> ", ""}, {"dyn Tr<Item = ", ">"}};
   for (const Nest& n : nests) {
     std::string src;
     for (int i = 0; i < 5000; ++i) src += n.open;

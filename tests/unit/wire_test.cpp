@@ -90,9 +90,7 @@ void expect_same(const TokenStream& want, const TokenStream& got, bool group_ope
         EXPECT_EQ(a.ch, b.ch) << here;
         EXPECT_EQ(a.spacing, b.spacing) << here;
         break;
-      case Kind::Literal:
-        EXPECT_EQ(a.text, b.text) << here;
-        break;
+      case Kind::Literal: EXPECT_EQ(a.text, b.text) << here; break;
     }
   }
 }
@@ -154,14 +152,16 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"unknown tag", cat({u32le(1), {9, 0, 0, 0, 0, 0, 0}}), "malformed token buffer: unknown record tag"},
+      {"unknown tag", cat({u32le(1), {9, 0, 0, 0, 0, 0, 0}}),
+       "malformed token buffer: unknown record tag"},
       {"unknown delimiter", cat({u32le(1), {wire::kGroupWhole, 7}, u32le(0), u32le(0)}),
        "malformed token buffer: unknown delimiter"},
       {"raw flag not 0 or 1", cat({u32le(1), {wire::kIdent, 2}, u32le(0), u32le(1), {'x'}}),
        "malformed token buffer: bad raw flag"},
       {"spacing not 0 or 1", cat({u32le(1), {wire::kPunct, '+', 5}, u32le(0)}),
        "malformed token buffer: bad spacing"},
-      {"text longer than the buffer", cat({u32le(1), {wire::kLiteral}, u32le(0), u32le(1000), {'1', '2', '3'}}),
+      {"text longer than the buffer",
+       cat({u32le(1), {wire::kLiteral}, u32le(0), u32le(1000), {'1', '2', '3'}}),
        "malformed token buffer: text runs past the end"},
       {"count far beyond the buffer", cat({u32le(0xFFFFFFFFu), {wire::kPunct, '+', 0}, u32le(0)}),
        "malformed token buffer: token count runs past the end"},
@@ -186,13 +186,21 @@ TEST(Wire, SpanIdUsingTheMixedBitCannotBeEncoded) {
 TEST(Wire, LayoutMatchesTheRustSide) {
   // src/lib.rs reads and writes these exact bytes; a change here must be
   // made there too.
-  TokenStream ts({TokenTree::ident("x", mixed(2), true),
-                  TokenTree::group(Delim::Bracket, TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}),
-                                   at(3))});
+  TokenStream ts(
+      {TokenTree::ident("x", mixed(2), true),
+       TokenTree::group(Delim::Bracket, TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}),
+                        at(3))});
   std::vector<uint8_t> buf;
   encode_stream(ts, GroupSpans::WholeOnly, buf);
-  std::vector<uint8_t> want = cat({u32le(2), {wire::kIdent, 1}, u32le(0x80000002u), u32le(1), {'x'},
-                                   {wire::kGroupWhole, 2}, u32le(3), u32le(1), {wire::kPunct, '!', 1},
+  std::vector<uint8_t> want = cat({u32le(2),
+                                   {wire::kIdent, 1},
+                                   u32le(0x80000002u),
+                                   u32le(1),
+                                   {'x'},
+                                   {wire::kGroupWhole, 2},
+                                   u32le(3),
+                                   u32le(1),
+                                   {wire::kPunct, '!', 1},
                                    u32le(1)});
   EXPECT_EQ(buf, want);
 }

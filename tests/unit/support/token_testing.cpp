@@ -17,13 +17,11 @@ std::string describe(const TokenTree& tt) {
         case Delim::None: return "group without delimiters";
       }
       break;
-    case Kind::Ident:
-      return std::string("ident `") + (tt.raw ? "r#" : "") + tt.text + "`";
+    case Kind::Ident: return std::string("ident `") + (tt.raw ? "r#" : "") + tt.text + "`";
     case Kind::Punct:
       return std::string("punct `") + tt.ch + "`" +
              (tt.spacing == Spacing::Joint ? " (joint)" : " (alone)");
-    case Kind::Literal:
-      return "literal `" + tt.text + "`";
+    case Kind::Literal: return "literal `" + tt.text + "`";
   }
   return "?";
 }
@@ -61,7 +59,8 @@ bool compare(const TokenStream& a, const TokenStream& b, bool spacing, const std
       std::string where = path.empty() ? "at top level" : "inside " + path;
       const TokenTree& extra = a.size() > b.size() ? a[n] : b[n];
       *diff = where + ": " + std::to_string(a.size()) + " vs " + std::to_string(b.size()) +
-              " tokens; first extra: " + describe(extra) + (a.size() > b.size() ? " (left)" : " (right)");
+              " tokens; first extra: " + describe(extra) +
+              (a.size() > b.size() ? " (left)" : " (right)");
     }
     return false;
   }
@@ -105,8 +104,7 @@ bool same_tokens(const TokenStream& a, const TokenStream& b, std::string* diff,
   return match(actual_expr, expected_expr, actual, expected, false);
 }
 
-::testing::AssertionResult tokens_match_spacing(const char* actual_expr,
-                                                const char* expected_expr,
+::testing::AssertionResult tokens_match_spacing(const char* actual_expr, const char* expected_expr,
                                                 const TokenStream& actual,
                                                 std::string_view expected) {
   return match(actual_expr, expected_expr, actual, expected, true);

@@ -31,8 +31,7 @@ bool same_tokens(const TokenStream& a, const TokenStream& b, std::string* diff =
 // gtest predicate formatters behind the macros below.
 ::testing::AssertionResult tokens_match(const char* actual_expr, const char* expected_expr,
                                         const TokenStream& actual, std::string_view expected);
-::testing::AssertionResult tokens_match_spacing(const char* actual_expr,
-                                                const char* expected_expr,
+::testing::AssertionResult tokens_match_spacing(const char* actual_expr, const char* expected_expr,
                                                 const TokenStream& actual,
                                                 std::string_view expected);
 

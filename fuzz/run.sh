@@ -52,6 +52,56 @@ done
 make -C "$build" -j "$jobs" "${targets[@]}" >"$tmp/make.log" 2>&1 ||
   { tail -n 40 "$tmp/make.log" >&2; exit 1; }
 
+# Both targets read Rust text: a dictionary of its keywords and multi-
+# character tokens lets the mutations build members and signatures sooner.
+cat >"$tmp/rust.dict" <<'DICT'
+"async"
+"fn"
+"trait"
+"impl"
+"for"
+"where"
+"self"
+"Self"
+"mut"
+"dyn"
+"move"
+".await"
+"const"
+"unsafe"
+"extern"
+"type"
+"pub"
+"crate"
+"struct"
+"let"
+"match"
+"if"
+"else"
+"loop"
+"return"
+"macro_rules!"
+"?Send"
+"'a"
+"'static"
+"r#"
+"->"
+"=>"
+"::"
+"..="
+"&&"
+"<<="
+"#["
+"#!["
+"$("
+"b\""
+"r#\""
+"/*"
+"*/"
+"///"
+"//!"
+DICT
+
 failed=()
 for target in "${targets[@]}"; do
   name=${target%_fuzz}
@@ -61,7 +111,7 @@ for target in "${targets[@]}"; do
   [[ -d "$corpus" ]] && seeds+=("$corpus")
   echo "fuzz: $target for $seconds s over ${seeds[*]:-no seed corpus}"
   if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 -artifact_prefix="$build/crash-$name-" \
+       -dict="$tmp/rust.dict" -print_final_stats=1 -artifact_prefix="$build/crash-$name-" \
        "$tmp/$name" "${seeds[@]}" >"$tmp/$name.log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done' "$tmp/$name.log" || true
   else

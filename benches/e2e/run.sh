@@ -313,7 +313,10 @@ if [[ -x "$expand_tool" ]]; then
     [[ $v == expanded-walk ]] && dep='walk_attr = { path = "../walk_attr" }'
     manifest "e2e_${v/-/_}" "$dep" >"$work/$v/Cargo.toml"
   done
-  "$expand_tool" "$work/kestrel/src/lib.rs" >"$work/expanded/src/lib.rs"
+  # Written out as source, kestrel's lint names would each draw a warning
+  # that is not given for macro output.
+  { echo '#![allow(renamed_and_removed_lints, unknown_lints)]'
+    "$expand_tool" "$work/kestrel/src/lib.rs"; } >"$work/expanded/src/lib.rs"
   sed -e 's/pub trait Service/#[walk_attr::walk] pub trait Service/g' \
       -e 's/impl Service\([0-9]*\) for /#[walk_attr::walk] impl Service\1 for /g' \
       "$work/expanded/src/lib.rs" >"$work/expanded-walk/src/lib.rs"

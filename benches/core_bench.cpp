@@ -61,33 +61,40 @@ std::string trait_method(int i, bool with_body) {
       break;
     case 1:
       sig = "async fn put_" + n + "(&mut self, key: String, value: &[u8]) -> Result<usize, String>";
-      body = "let mut total = 0usize; for b in value { total += *b as usize; }\n"
-             "if key.is_empty() { Err(format!(\"empty key {}\", total)) } else { Ok(total) }";
+      body =
+          "let mut total = 0usize; for b in value { total += *b as usize; }\n"
+          "if key.is_empty() { Err(format!(\"empty key {}\", total)) } else { Ok(total) }";
       break;
     case 2:
       sig = "async fn boxed_" + n + "(self: Box<Self>, n: " + s + ") -> " + s;
       body = "let m = n; match m { 0 => 1, _ => m }";
       break;
     case 3:
-      sig = "async fn make_" + n + "(seed: u64, items: Vec<" + o + ">) -> Vec<u64> where Self: Sized";
-      body = "let mut out = Vec::with_capacity(items.len());\n"
-             "let mut x = seed; for _ in &items { x = x.wrapping_mul(31).wrapping_add(7); out.push(x); }\n"
-             "out";
+      sig =
+          "async fn make_" + n + "(seed: u64, items: Vec<" + o + ">) -> Vec<u64> where Self: Sized";
+      body =
+          "let mut out = Vec::with_capacity(items.len());\n"
+          "let mut x = seed; for _ in &items { x = x.wrapping_mul(31).wrapping_add(7); "
+          "out.push(x); }\n"
+          "out";
       break;
     case 4:
-      sig = "async fn visit_" + n + "<T: Send + Sync + 'static, F>(&self, value: T, f: F) -> usize "
+      sig = "async fn visit_" + n +
+            "<T: Send + Sync + 'static, F>(&self, value: T, f: F) -> usize "
             "where F: Fn(&T) -> usize + Send";
       body = "let first = f(&value); let again = async { f(&value) + 1 }.await; first + again";
       break;
     case 5:
-      sig = "async fn slice_" + n + "<'a>(&'a self, text: &'a str, (lo, hi): (usize, usize)) -> &'a str";
+      sig = "async fn slice_" + n +
+            "<'a>(&'a self, text: &'a str, (lo, hi): (usize, usize)) -> &'a str";
       body = "if lo <= hi && hi <= text.len() { &text[lo..hi] } else { text }";
       break;
     case 6:
       sig = "async fn each_" + n + "(&self, items: impl IntoIterator<Item = " + s +
             "> + Send, mut acc: u64) -> u64";
-      body = "for item in items { acc = acc.saturating_add(item as u64); }\n"
-             "let closure = |v: u64| -> u64 { v / 2 }; closure(acc)";
+      body =
+          "for item in items { acc = acc.saturating_add(item as u64); }\n"
+          "let closure = |v: u64| -> u64 { v / 2 }; closure(acc)";
       break;
     default:
       sig = "fn plain_" + n + "(&self, x: &" + o + ") -> usize";
@@ -105,44 +112,56 @@ std::string impl_method(int i) {
   const std::string o = kOwned[i % 4];
   switch (i % 8) {
     case 0:
-      return "    async fn get_" + n + "(&self, key: &str, limit: " + s + ") -> Option<" + o + "> {\n"
+      return "    async fn get_" + n + "(&self, key: &str, limit: " + s + ") -> Option<" + o +
+             "> {\n"
              "        let found = self.map.get(key).cloned();\n"
              "        if found.as_ref().map_or(0, |v| v.len()) > limit as usize { return None; }\n"
              "        let _ = found; None\n    }\n";
     case 1:
-      return "    async fn put_" + n + "(&mut self, key: String, value: &[u8]) -> Result<usize, String> {\n"
+      return "    async fn put_" + n +
+             "(&mut self, key: String, value: &[u8]) -> Result<usize, String> {\n"
              "        self.log.push(format!(\"put {} {}\", key, value.len()));\n"
-             "        let old = self.map.insert(key, String::from_utf8_lossy(value).into_owned());\n"
+             "        let old = self.map.insert(key, "
+             "String::from_utf8_lossy(value).into_owned());\n"
              "        Ok(old.map(|s| s.len()).unwrap_or_default())\n    }\n";
     case 2:
-      return "    async fn boxed_" + n + "(self: Box<Self>, n: " + s + ") -> " + s + " {\n"
+      return "    async fn boxed_" + n + "(self: Box<Self>, n: " + s + ") -> " + s +
+             " {\n"
              "        let this = *self; let count = this.map.len();\n"
-             "        if count == 0 { n } else { n.wrapping_add(count as " + s + ") }\n    }\n";
+             "        if count == 0 { n } else { n.wrapping_add(count as " +
+             s + ") }\n    }\n";
     case 3:
-      return "    async fn make_" + n + "(seed: u64, items: Vec<" + o + ">) -> Vec<u64> {\n"
+      return "    async fn make_" + n + "(seed: u64, items: Vec<" + o +
+             ">) -> Vec<u64> {\n"
              "        items.iter().enumerate().map(|(i, _)| seed ^ (i as u64)).collect()\n    }\n";
     case 4:
-      return "    async fn visit_" + n + "<T: Send + Sync + 'static, F>(&self, value: T, f: F) -> usize\n"
+      return "    async fn visit_" + n +
+             "<T: Send + Sync + 'static, F>(&self, value: T, f: F) -> usize\n"
              "    where F: Fn(&T) -> usize + Send {\n"
              "        let base = self.map.len(); base + f(&value)\n    }\n";
     case 5:
-      return "    async fn slice_" + n + "<'a>(&'a self, text: &'a str, (lo, hi): (usize, usize)) -> &'a str {\n"
+      return "    async fn slice_" + n +
+             "<'a>(&'a self, text: &'a str, (lo, hi): (usize, usize)) -> &'a str {\n"
              "        match text.get(lo..hi) { Some(part) => part, None => &text[..0] }\n    }\n";
     case 6:
       return "    async fn each_" + n + "(&self, items: impl IntoIterator<Item = " + s +
              "> + Send, mut acc: u64) -> u64 {\n"
              "        let mut seen = 0; for item in items { seen += 1; acc ^= item as u64; }\n"
-             "        loop { if seen == 0 { break acc; } seen -= 1; acc = acc.rotate_left(1); }\n    }\n";
+             "        loop { if seen == 0 { break acc; } seen -= 1; acc = acc.rotate_left(1); }\n  "
+             "  }\n";
     default:
-      return "    fn plain_" + n + "(&self, x: &" + o + ") -> usize {\n"
-             "        let _ = x; Self::helper(self) + " + n + "\n    }\n";
+      return "    fn plain_" + n + "(&self, x: &" + o +
+             ") -> usize {\n"
+             "        let _ = x; Self::helper(self) + " +
+             n + "\n    }\n";
   }
 }
 
 // A trait with `methods` members; every other method has a default body.
 std::string make_trait(int methods) {
-  std::string out = "/// A generated store.\npub trait Store: Send + Sync {\n"
-                    "    type Key;\n    const LIMIT: usize = 16;\n";
+  std::string out =
+      "/// A generated store.\npub trait Store: Send + Sync {\n"
+      "    type Key;\n    const LIMIT: usize = 16;\n";
   for (int i = 0; i < methods; ++i) out += trait_method(i, i % 2 == 1);
   return out + "}\n";
 }
@@ -278,7 +297,7 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->ArgName("methods")->Complexity(benchmark::oN);
 }
 
-#define KESTREL_STAGE(stage)                                      \
+#define KESTREL_STAGE(stage)                                        \
   BENCHMARK_CAPTURE(BM_##stage, trait, Shape::Trait)->Apply(sizes); \
   BENCHMARK_CAPTURE(BM_##stage, impl, Shape::Impl)->Apply(sizes);
 

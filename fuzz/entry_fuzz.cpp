@@ -142,7 +142,8 @@ std::string message_fault(const TokenStream& body) {
   }
   char first = lit[1];
   char last = lit[lit.size() - 2];
-  if (std::isupper(static_cast<unsigned char>(first))) return "the message starts uppercase: " + lit;
+  if (std::isupper(static_cast<unsigned char>(first)))
+    return "the message starts uppercase: " + lit;
   if (last == '.') return "the message ends with a period: " + lit;
   return "";
 }

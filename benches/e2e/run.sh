@@ -360,7 +360,7 @@ median() {
 
 echo "e2e: $traits traits + $traits impls ($((2 * traits)) attribute calls), $runs runs," \
   "mode: $mode${toolchain:+ ($(cargo "+$toolchain" --version))}"
-echo "e2e: work directory $work"
+echo "e2e: work directory $work; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
 # Warm-up: builds the macro crates and shows every variant compiles.
 for v in "${variants[@]}"; do measure "$v" >/dev/null; done

@@ -313,59 +313,25 @@ impl Unit {
 // Splits the sources into at most `n` groups of about equal compile cost,
 // the costliest group first: each file, costliest first, goes to the group
 // with the least cost so far. Parsing the headers once per group instead of
-// once per file is most of a cold build's time saved.
-//
-// A file with a namespace-scope `using namespace` changes name lookup for
-// everything after it in its unit, so it goes last in a group, at most one
-// such file per group; any more are compiled alone.
+// once per file is most of a cold build's time saved. Files keep their
+// file-local helpers in namespaces of their own, so any of them can share a
+// unit; one that does not compile with the others is split off after the
+// first try (see `main`).
 fn chunk(sources: &[PathBuf], n: usize) -> Vec<Vec<PathBuf>> {
     let n = n.max(1).min(sources.len());
-    let mut weighed: Vec<(u64, bool, &PathBuf)> = sources
-        .iter()
-        .map(|s| {
-            let text = fs::read(s).unwrap_or_default();
-            (compile_cost(&text), has_using_directive(&text), s)
-        })
-        .collect();
-    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.2.cmp(b.2)));
-    // (cost, members, the member with a using-directive)
-    let mut groups: Vec<(u64, Vec<PathBuf>, Option<PathBuf>)> = (0..n).map(|_| (0, Vec::new(), None)).collect();
-    let mut alone: Vec<(u64, Vec<PathBuf>)> = Vec::new();
-    for (cost, leaky, source) in weighed {
-        let target = if leaky {
-            groups.iter_mut().filter(|g| g.2.is_none()).min_by_key(|g| g.0)
-        } else {
-            groups.iter_mut().min_by_key(|g| g.0)
-        };
-        match target {
-            Some(g) => {
-                g.0 += cost;
-                if leaky {
-                    g.2 = Some(source.clone());
-                } else {
-                    g.1.push(source.clone());
-                }
-            }
-            None => alone.push((cost, vec![source.clone()])),
+    let mut weighed: Vec<(u64, &PathBuf)> =
+        sources.iter().map(|s| (compile_cost(&fs::read(s).unwrap_or_default()), s)).collect();
+    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut groups: Vec<(u64, Vec<PathBuf>)> = (0..n).map(|_| (0, Vec::new())).collect();
+    for (cost, source) in weighed {
+        if let Some(g) = groups.iter_mut().min_by_key(|g| g.0) {
+            g.0 += cost;
+            g.1.push(source.clone());
         }
     }
-    let mut out: Vec<(u64, Vec<PathBuf>)> = groups
-        .into_iter()
-        .map(|(cost, mut members, last)| {
-            members.extend(last);
-            (cost, members)
-        })
-        .filter(|g| !g.1.is_empty())
-        .collect();
-    out.extend(alone);
-    out.sort_by_key(|g| std::cmp::Reverse(g.0));
-    out.into_iter().map(|g| g.1).collect()
-}
-
-// Whether a line starts with `using namespace`: by this code base's layout
-// (namespace bodies are not indented) that is a namespace-scope directive.
-fn has_using_directive(text: &[u8]) -> bool {
-    text.split(|&b| b == b'\n').any(|line| line.starts_with(b"using namespace "))
+    groups.retain(|g| !g.1.is_empty());
+    groups.sort_by_key(|g| std::cmp::Reverse(g.0));
+    groups.into_iter().map(|g| g.1).collect()
 }
 
 // A rough compile cost: code is dense in identifiers, calls and statements,

@@ -121,7 +121,8 @@ P<Type> copy_type(const Type& ty) {
 }
 
 // The future's block: rebindings, then the statements, evaluated as the
-// declared return type where one can be written out.
+// declared return type where one can be written out. `stmts` stands for the
+// user's statements: transform_block puts them in its place after parsing.
 TokenStream future_body(const Context& cx, const Signature& sig, const TokenStream& binds,
                         TokenStream stmts, Span body_span) {
   if (sig.output.is_default()) {
@@ -154,6 +155,31 @@ TokenStream future_body(const Context& cx, const Signature& sig, const TokenStre
       "#[allow(unreachable_code)] __ret",
       {{"ty", ty}, {"binds", binds}, {"stmts", std::move(stmts)}});
 }
+
+// The identifier that holds the place of the user's statements in the
+// generated body. Generated code only: no user token reaches the parse that
+// looks for it.
+constexpr const char* kStatementsMark = "__kestrel_statements";
+
+// Finds the block whose only statement is the mark.
+class FindStatementsMark : public VisitMut {
+ public:
+  Block* found = nullptr;
+
+  void visit_block(Block& block) override {
+    if (found) return;
+    if (block.stmts.size() == 1) {
+      if (const auto* stmt = node_as<StmtExpr>(*block.stmts[0])) {
+        const auto* path = stmt->expr ? node_as<ExprPath>(*stmt->expr) : nullptr;
+        if (path && !stmt->semi && !path->qself && path->path.is_ident(kStatementsMark)) {
+          found = &block;
+          return;
+        }
+      }
+    }
+    walk_block(*this, block);
+  }
+};
 
 // Sets `found` at a type path `Self::Name` (no qualified self, exactly two
 // segments, generic arguments ignored) whose `Name` is one of the impl
@@ -205,21 +231,27 @@ void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Bl
     rename.visit_block(block);
   }
 
-  TokenStream stmts;
-  {
-    Printer p(stmts);
-    for (const P<Stmt>& s : block.stmts) print(p, *s);
-  }
+  // The generated body is parsed with a mark in place of the statements,
+  // which then move into it as parsed: they are neither printed nor parsed
+  // a second time.
+  TokenStream mark;
+  mark.push(TokenTree::ident(kStatementsMark, kCallSite));
   const Span body_span = block.brace.span;
-  TokenStream body = future_body(cx, sig, binds, std::move(stmts), body_span);
+  TokenStream body = future_body(cx, sig, binds, std::move(mark), body_span);
   TokenStream wrapped =
       quote("Box::pin(async move { #body })", {{"body", std::move(body)}}, body_span);
 
+  std::vector<P<Stmt>> generated;
   try {
-    block.stmts = parse_all(wrapped, kCallSite, parse_block_stmts);
+    generated = parse_all(wrapped, kCallSite, parse_block_stmts);
   } catch (const Error& err) {
     throw InternalError{"transform_block: the generated body does not parse: " + err.message};
   }
+  FindStatementsMark finder;
+  for (P<Stmt>& stmt : generated) finder.visit_stmt(stmt);
+  if (!finder.found) throw InternalError{"transform_block: the statements' place is lost"};
+  finder.found->stmts = std::move(block.stmts);
+  block.stmts = std::move(generated);
 }
 
 bool contains_associated_type_impl_trait(const Context& cx, syntax::P<syntax::Type>& ty) {

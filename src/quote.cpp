@@ -2,6 +2,8 @@
 #include "quote.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "error.hpp"
 #include "token/lexer.hpp"
@@ -17,11 +19,38 @@ using tok::TokenTree;
 // Rebuilds a lexed template at one span, splicing in the arguments. The
 // template is lexed with a span table only to learn where each token stood,
 // which tells `#name` (a placeholder) from `# name` (two literal tokens).
+// A lexed template. Each placeholder `#name` is kept as its two tokens, the
+// `#` marked by the span id kPlaceholder; every other token is restamped
+// with the requested span when the template is filled.
+constexpr uint32_t kPlaceholder = UINT32_MAX;
+
+TokenStream prepare(const TokenStream& lexed, const tok::SpanTable& table) {
+  TokenStream out;
+  out.reserve(lexed.size());
+  for (size_t i = 0; i < lexed.size(); ++i) {
+    TokenTree t = lexed[i];
+    if (t.is_group()) {
+      t.stream = std::make_shared<const TokenStream>(prepare(*t.stream, table));
+    } else if (t.is_punct('#') && i + 1 < lexed.size()) {
+      // `#` with an identifier right after it, nothing in between.
+      const TokenTree& name = lexed[i + 1];
+      if (name.is_ident() && !name.raw && table.range(t.span).end == table.range(name.span).start) {
+        t.span = Span{kPlaceholder, false};
+      }
+    }
+    out.push(std::move(t));
+  }
+  return out;
+}
+
+bool is_placeholder(const TokenStream& in, size_t i) {
+  return in[i].is_punct('#') && in[i].span.id == kPlaceholder && i + 1 < in.size();
+}
+
 class QuoteFiller {
  public:
-  QuoteFiller(std::string_view tmpl, const tok::SpanTable& table,
-              std::initializer_list<QuoteArg> args, Span span)
-      : tmpl_(tmpl), table_(table), args_(args), span_(span) {}
+  QuoteFiller(std::string_view tmpl, std::initializer_list<QuoteArg> args, Span span)
+      : tmpl_(tmpl), args_(args), span_(span) {}
 
   void fill(const TokenStream& in, TokenStream& out) const {
     out.reserve(out.size() + in.size());
@@ -50,14 +79,6 @@ class QuoteFiller {
   }
 
  private:
-  // `#` with an identifier right after it, nothing in between.
-  bool is_placeholder(const TokenStream& in, size_t i) const {
-    if (!in[i].is_punct('#') || i + 1 >= in.size()) return false;
-    const TokenTree& name = in[i + 1];
-    if (!name.is_ident() || name.raw) return false;
-    return table_.range(in[i].span).end == table_.range(name.span).start;
-  }
-
   const TokenStream& arg(const std::string& name) const {
     for (const QuoteArg& a : args_) {
       if (a.name == name) return a.tokens;
@@ -66,18 +87,11 @@ class QuoteFiller {
   }
 
   std::string_view tmpl_;
-  const tok::SpanTable& table_;
   std::initializer_list<QuoteArg> args_;
   Span span_;
 };
 
-}  // namespace
-
-tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> args,
-                       tok::Span span) {
-  // Without a `#` there is nothing to fill in and no position is needed:
-  // lexing straight at the span costs about half of the general path.
-  if (tmpl.find('#') == std::string_view::npos) return tok::lex_at(tmpl, span);
+TokenStream lex_template(std::string_view tmpl) {
   // The lexer skips a `#!` line at the very start of a file (a shebang); a
   // template is never a file, so keep its first `#!` out of that rule.
   std::string padded;
@@ -94,8 +108,44 @@ tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> ar
                         std::to_string(err.loc.line) + ":" + std::to_string(err.loc.column) +
                         " in `" + std::string(tmpl) + "`"};
   }
+  return prepare(lexed, table);
+}
+
+thread_local QuoteCallScope::Templates* active_templates = nullptr;
+
+}  // namespace
+
+// Template texts already lexed during the current call, looked up by text.
+struct QuoteCallScope::Templates {
+  std::vector<std::pair<std::string, TokenStream>> lexed;
+
+  const TokenStream& get(std::string_view tmpl) {
+    for (const auto& entry : lexed) {
+      if (entry.first == tmpl) return entry.second;
+    }
+    lexed.emplace_back(std::string(tmpl), lex_template(tmpl));
+    return lexed.back().second;
+  }
+};
+
+QuoteCallScope::QuoteCallScope()
+    : templates_(std::make_unique<Templates>()), outer_(active_templates) {
+  active_templates = templates_.get();
+}
+
+QuoteCallScope::~QuoteCallScope() { active_templates = outer_; }
+
+tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> args,
+                       tok::Span span) {
   TokenStream out;
-  QuoteFiller(tmpl, table, args, span).fill(lexed, out);
+  if (active_templates) {
+    QuoteFiller(tmpl, args, span).fill(active_templates->get(tmpl), out);
+    return out;
+  }
+  // Without a `#` there is nothing to fill in and no position is needed:
+  // lexing straight at the span costs about half of the general path.
+  if (tmpl.find('#') == std::string_view::npos) return tok::lex_at(tmpl, span);
+  QuoteFiller(tmpl, args, span).fill(lex_template(tmpl), out);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "syntax/printer.hpp"
@@ -34,5 +35,23 @@ QuoteArg quote_node(std::string_view name, const Node& n) {
 // was not given: templates are kestrel's own text, so either is a bug.
 tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> args = {},
                        tok::Span span = tok::Span::call_site());
+
+// While one of these lives on a thread, `quote` lexes each template text once
+// and reuses it for that text's later uses on the thread. The entry function
+// holds one for the duration of a call, so a template used for every method
+// of an item is lexed once per item; nothing survives the call.
+class QuoteCallScope {
+ public:
+  QuoteCallScope();
+  ~QuoteCallScope();
+  QuoteCallScope(const QuoteCallScope&) = delete;
+  QuoteCallScope& operator=(const QuoteCallScope&) = delete;
+
+  struct Templates;
+
+ private:
+  std::unique_ptr<Templates> templates_;
+  Templates* outer_;
+};
 
 }  // namespace kestrel

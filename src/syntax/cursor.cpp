@@ -37,6 +37,11 @@ std::string backquoted(std::string_view s) {
 }  // namespace
 
 bool is_keyword(std::string_view text) {
+  // Most identifiers are not keywords: rule those out by length and first
+  // letter before searching the list.
+  if (text.size() < 2 || text.size() > 8) return false;
+  char c = text[0];
+  if ((c < 'a' || c > 'y') && c != 'S') return false;
   // `gen` is reserved only from the 2024 edition on; crates written for 2021
   // use it as an identifier.
   if (text == "gen") return false;

@@ -33,6 +33,7 @@ class Printer {
   template <class F>
   void group(Delim d, const Delimited& spans, F&& body) {
     TokenStream inner;
+    inner.reserve(8);
     Printer p(inner);
     body(p);
     push_group(d, spans, std::move(inner));

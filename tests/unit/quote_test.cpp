@@ -47,6 +47,21 @@ std::string spans_of(const TokenStream& ts) {
   return out;
 }
 
+// The tokens with their spacing: each punct followed by `j` when joint.
+std::string to_string_with_spacing(const TokenStream& ts) {
+  std::string out;
+  for (const TokenTree& t : ts) {
+    if (t.is_group()) {
+      out += "(" + to_string_with_spacing(*t.stream) + ")";
+    } else if (t.is_punct()) {
+      out += std::string(1, t.ch) + (t.spacing == tok::Spacing::Joint ? "j " : " ");
+    } else {
+      out += t.text + " ";
+    }
+  }
+  return out;
+}
+
 // Tokens of `text`, every one of them at `span`.
 TokenStream at_span(const char* text, Span span) { return tok::lex_at(text, span); }
 
@@ -143,6 +158,30 @@ TEST(Quote, TemplateBugsAreInternalErrors) {
   }
   EXPECT_THROW(quote("fn f( {"), InternalError);
   EXPECT_THROW(quote("#[doc = #x", {{"x", TokenStream()}}), InternalError);
+}
+
+// Within a call scope a template is lexed once and reused; every use must
+// still get its own span and its own arguments, exactly as without a scope.
+TEST(Quote, CallScopeGivesTheSameTokensAsFreshLexing) {
+  const char* tmpl = "#[a] fn f(&#x) -> #y { #x :: #y } #!q #z";
+  const TokenStream x = at_span("u8", Span{7, false});
+  const TokenStream y = at_span("(i8)", Span{8, false});
+  const TokenStream z = at_span("'w", Span{9, false});
+  auto use = [&](Span span) {
+    return spans_of(quote(tmpl, {{"x", x}, {"y", y}, {"z", z}}, span)) + " | " +
+           to_string_with_spacing(quote(tmpl, {{"x", y}, {"y", x}, {"z", z}}, span));
+  };
+  const std::string fresh_a = use(Span{3, false});
+  const std::string fresh_b = use(Span{4, true});
+  QuoteCallScope scope;
+  EXPECT_EQ(use(Span{3, false}), fresh_a);
+  EXPECT_EQ(use(Span{4, true}), fresh_b);
+  EXPECT_EQ(use(Span{3, false}), fresh_a);
+  {
+    QuoteCallScope inner;
+    EXPECT_EQ(use(Span{4, true}), fresh_b);
+  }
+  EXPECT_EQ(use(Span{4, true}), fresh_b);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // rewrites run, and which attributes the rewritten functions receive.
 #include "expand.hpp"
 
+#include "quote.hpp"
+
 #include <string>
 #include <vector>
 
@@ -127,18 +129,18 @@ void expand(Item& item, bool local) {
 syntax::Attribute lint_suppress_with_body() {
   using expand_detail::outer_attribute;
   return outer_attribute("allow",
-                         tok::lex_at("(elided_named_lifetimes, clippy::async_yields_async, "
-                                     "clippy::diverging_sub_expression, clippy::let_unit_value, "
-                                     "clippy::needless_arbitrary_self_type, "
-                                     "clippy::no_effect_underscore_binding, clippy::shadow_same, "
-                                     "clippy::type_complexity, clippy::type_repetition_in_bounds, "
-                                     "clippy::used_underscore_binding)"));
+                         quote("(elided_named_lifetimes, clippy::async_yields_async, "
+                               "clippy::diverging_sub_expression, clippy::let_unit_value, "
+                               "clippy::needless_arbitrary_self_type, "
+                               "clippy::no_effect_underscore_binding, clippy::shadow_same, "
+                               "clippy::type_complexity, clippy::type_repetition_in_bounds, "
+                               "clippy::used_underscore_binding)"));
 }
 
 syntax::Attribute lint_suppress_without_body() {
   using expand_detail::outer_attribute;
-  return outer_attribute("allow", tok::lex_at("(elided_named_lifetimes, clippy::type_complexity, "
-                                              "clippy::type_repetition_in_bounds)"));
+  return outer_attribute("allow", quote("(elided_named_lifetimes, clippy::type_complexity, "
+                                        "clippy::type_repetition_in_bounds)"));
 }
 
 }  // namespace kestrel

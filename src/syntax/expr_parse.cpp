@@ -154,7 +154,7 @@ bool peek_range_start(const Cursor& c) { return c.peek_punct(".."); }
 // of `for x in 0.. {}`).
 bool peek_range_end(const Cursor& c, unsigned r) {
   if (!peek_expr_start(c)) return false;
-  return !((r & kNoStruct) && c.peek_group(Delim::Brace));
+  return !((r & kNoStruct) && peek_block(c));
 }
 
 bool peek_label(const Cursor& c) {
@@ -204,7 +204,7 @@ P<Expr> parse_let(Cursor& c, unsigned r) {
 // Parses the body block of an expression, with a clear error when it is
 // missing.
 Block parse_body(Cursor& c) {
-  if (!c.peek_group(Delim::Brace)) c.error("expected curly braces");
+  if (!peek_block(c)) c.error("expected curly braces");
   return parse_block(c);
 }
 
@@ -227,7 +227,7 @@ P<Expr> parse_if(Cursor& c) {
       link = raw;
       continue;
     }
-    if (!c.peek_group(Delim::Brace)) {
+    if (!peek_block(c)) {
       Lookahead1 la(c);
       la.keyword("if");
       la.group(Delim::Brace);
@@ -296,7 +296,7 @@ P<Expr> parse_labelled(Cursor& c, std::optional<Label> label) {
     e->body = parse_body(c);
     return e;
   }
-  if (c.peek_group(Delim::Brace)) {
+  if (peek_block(c)) {
     auto e = make<ExprBlock>();
     e->label = std::move(label);
     e->block = parse_block(c);
@@ -521,7 +521,7 @@ P<Expr> parse_break(Cursor& c, unsigned r) {
   auto e = make<ExprBreak>();
   e->break_token = c.expect_keyword("break");
   if (c.peek_lifetime()) e->label = c.expect_lifetime();
-  bool body_brace = (r & kNoStruct) && c.peek_group(Delim::Brace);
+  bool body_brace = (r & kNoStruct) && peek_block(c);
   if (!body_brace && peek_expr_start(c)) e->expr = parse_expr(c);
   return e;
 }
@@ -553,8 +553,7 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, const std::string& kw) {
     return e;
   }
   if (kw == "async") {
-    bool block = c.peek_group(Delim::Brace, 1) ||
-                 (c.peek_keyword("move", 1) && c.peek_group(Delim::Brace, 2));
+    bool block = peek_block(c, 1) || (c.peek_keyword("move", 1) && peek_block(c, 2));
     if (!block) return parse_closure(c, r);
     auto e = make<ExprAsync>();
     e->async_token = c.expect_keyword("async");

@@ -42,7 +42,7 @@ P<Stmt> parse_local(Cursor& c, std::vector<Attribute> attrs, bool in_group) {
         }
       }
       init.else_token = c.expect_keyword("else");
-      if (!c.peek_group(Delim::Brace)) c.error("expected curly braces");
+      if (!peek_block(c)) c.error("expected curly braces");
       init.diverge = std::make_unique<Block>(parse_block(c));
     }
     s->init = std::move(init);
@@ -144,7 +144,7 @@ bool peek_item_start(const Cursor& c) {
     return true;
   }
   // `const {}` and `unsafe {}` are block expressions.
-  if (kw == "const" || kw == "unsafe") return !c.peek_group(Delim::Brace, 1);
+  if (kw == "const" || kw == "unsafe") return !peek_block(c, 1);
   if (kw == "async") {
     return c.peek_keyword("fn", 1) || c.peek_keyword("unsafe", 1) || c.peek_keyword("extern", 1);
   }
@@ -154,9 +154,24 @@ bool peek_item_start(const Cursor& c) {
   return false;
 }
 
+bool peek_block(const Cursor& c, size_t n) {
+  const TokenTree* t = c.peek(n);
+  if (!t || !t->is_group()) return false;
+  if (t->delim == Delim::Brace) return true;
+  return t->delim == Delim::None && t->stream->size() == 1 &&
+         (*t->stream)[0].is_group(Delim::Brace);
+}
+
 Block parse_block(Cursor& c) {
   DepthGuard g(c);
   Block b;
+  if (c.peek_group(Delim::None) && peek_block(c)) {
+    Delimited group;
+    Cursor outer = c.expect_group(Delim::None, &group);
+    b = parse_block(outer);
+    b.group = group;
+    return b;
+  }
   Cursor inner = c.expect_group(Delim::Brace, &b.brace);
   parse_inner_attrs(inner, b.inner_attrs);
   b.stmts = parse_block_stmts(inner);
@@ -198,10 +213,17 @@ P<Stmt> parse_stmt(Cursor& c) {
 // --- Printing --------------------------------------------------------------
 
 void print(Printer& p, const Block& node) {
-  p.group(Delim::Brace, node.brace, [&](Printer& q) {
-    print_attrs(q, node.inner_attrs);
-    for (const P<Stmt>& s : node.stmts) print(q, *s);
-  });
+  auto braces = [&](Printer& q) {
+    q.group(Delim::Brace, node.brace, [&](Printer& r) {
+      print_attrs(r, node.inner_attrs);
+      for (const P<Stmt>& s : node.stmts) print(r, *s);
+    });
+  };
+  if (node.group) {
+    p.group(Delim::None, *node.group, braces);
+  } else {
+    braces(p);
+  }
 }
 
 void print(Printer& p, const Stmt& node) {

@@ -19,8 +19,11 @@ namespace kestrel::syntax {
 // --- Nodes -----------------------------------------------------------------
 
 // `{ #![inner] stmt* }`. Inner attributes written at the start of the body
-// stay with the block and print back first.
+// stay with the block and print back first. A block that came as one
+// `$b:block` fragment of `macro_rules!` sits inside an invisible group,
+// kept in `group` and printed back around the braces.
 struct Block {
+  std::optional<Delimited> group;
   Delimited brace;
   std::vector<Attribute> inner_attrs;
   std::vector<P<Stmt>> stmts;
@@ -114,8 +117,12 @@ struct StmtGroup : Stmt {
 
 // --- Parsing ---------------------------------------------------------------
 
-// block: '{' inner_attr* stmt* '}'
+// block: '{' inner_attr* stmt* '}' | invisible_group('{' inner_attr* stmt* '}')
 Block parse_block(Cursor& c);
+
+// True when the token tree `n` ahead is a block: a brace group, or an
+// invisible group holding exactly one brace group (a `$b:block`).
+bool peek_block(const Cursor& c, size_t n = 0);
 
 // block_stmts: stmt*   (the contents of a block's braces, up to the end of
 // the cursor; may produce nothing). Used to re-parse generated bodies.

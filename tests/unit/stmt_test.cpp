@@ -331,6 +331,16 @@ TEST(Stmt, InvisibleGroupsHoldingStatements) {
       {"$;", "a + b", "expr;: a + b ;"},
       {"$.f()", "a", "expr: a . f ()"},
       {"$ - 1", "if a {} else {}", "expr: if a {} else {} | expr: - 1"},
+      // A `$b:block` stands wherever a block may: as the body of a loop,
+      // an `if`, an async or const block and a `let ... else`.
+      {"loop $ x", "{ f(); }", "expr: loop {f () ;} | expr: x"},
+      {"if a $ else $", "{ f(); }", "expr: if a {f () ;} else {f () ;}"},
+      {"while a $ for x in 0.. $", "{ f(); }",
+       "expr: while a {f () ;} | expr: for x in 0 .. {f () ;}"},
+      {"let b = async move $;", "{ f(); }", "let: let b = async move {f () ;} ;"},
+      {"const $ x", "{ f(); }", "expr: const {f () ;} | expr: x"},
+      {"unsafe $ x", "{ f(); }", "expr: unsafe {f () ;} | expr: x"},
+      {"let Some(a) = b else $;", "{ f(); }", "let: let Some (a) = b else {f () ;} ;"},
   };
   for (const Case& tc : cases) {
     TokenStream ts = with_group(tc.outer, tc.inner);
@@ -339,6 +349,14 @@ TEST(Stmt, InvisibleGroupsHoldingStatements) {
     std::string diff;
     EXPECT_TRUE(tok::same_tokens(to_tokens(s), ts, &diff)) << tc.outer << ": " << diff;
   }
+  // A function body given as a `$b:block` keeps its group.
+  TokenStream body = with_group("$", "{ f(); }");
+  Block b = parse_all(body, Span::call_site(), block_of);
+  ASSERT_TRUE(b.group);
+  EXPECT_EQ(b.group->span, Span{9});
+  EXPECT_EQ(b.stmts.size(), 1u);
+  EXPECT_TRUE(tok::same_tokens(to_tokens(b), body));
+
   TokenStream ts = with_group("$", "let a = 1");
   Stmts s = parse_all(ts, Span::call_site(), stmts_of);
   auto* group = node_as<StmtGroup>(*s.stmts[0]);

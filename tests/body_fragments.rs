@@ -1,0 +1,83 @@
+// Traits and impls written by a `macro_rules!` macro whose pieces arrive as
+// fragments: a method body given as `$body:block`, blocks placed after
+// `loop`, `if`, `while`, `for`, `async move` and `let ... else`. The
+// compiler hands each fragment to the attribute inside an invisible group,
+// which must parse wherever its content may stand. Called through
+// `Box<dyn _>`.
+#![deny(warnings)]
+
+mod common;
+
+use common::{block_on, yield_once};
+use kestrel::kestrel;
+
+macro_rules! counter_trait {
+    ($name:ident, $default:block) => {
+        #[kestrel]
+        pub trait $name: Send + Sync {
+            fn base(&self) -> u32;
+            async fn plain(&self) -> u32;
+            async fn twice(&self) -> u32 $default
+        }
+    };
+}
+
+counter_trait!(Counter, { 42 });
+
+pub struct Fixed(u32);
+
+// Names written at the call site cannot see the method's `self` and
+// locals (macro hygiene), so the fragments are self-contained.
+macro_rules! counter_impl {
+    ($ty:ident, $plain:block, $step:block, $stop:block, $three:block, $zero:block) => {
+        #[kestrel]
+        impl Counter for $ty {
+            fn base(&self) -> u32 {
+                self.0
+            }
+
+            async fn plain(&self) -> u32 $plain
+
+            async fn twice(&self) -> u32 {
+                let mut total = 0;
+                let mut n = 0;
+                loop {
+                    if n == 3 $stop else $step
+                    n += 1;
+                    total += self.0;
+                }
+                while total > 100 $stop
+                for _ in 0..2 $step
+                let from_async = async move $three.await;
+                let Some(extra) = Some(self.0) else $zero;
+                yield_once().await;
+                total + extra + from_async
+            }
+        }
+    };
+}
+
+counter_impl!(Fixed, { 7 }, { {} }, { break }, { 3 }, { return 0 });
+
+pub struct Default42(u32);
+
+#[kestrel]
+impl Counter for Default42 {
+    fn base(&self) -> u32 {
+        self.0
+    }
+
+    async fn plain(&self) -> u32 {
+        self.0
+    }
+}
+
+#[test]
+fn bodies_given_as_block_fragments() {
+    let c: Box<dyn Counter> = Box::new(Fixed(5));
+    assert_eq!(block_on(c.plain()), 7);
+    assert_eq!(block_on(c.twice()), 3 * 5 + 5 + 3);
+    let d: Box<dyn Counter> = Box::new(Default42(1));
+    assert_eq!(block_on(d.plain()), 1);
+    assert_eq!(block_on(d.twice()), 42);
+}

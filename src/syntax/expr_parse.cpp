@@ -22,10 +22,9 @@ namespace {
 // Where an expression stands changes what it may contain.
 enum Restriction : unsigned {
   kNone = 0,
-  kNoStruct = 1u << 0,   // `x {` starts a body, not a struct literal
-  kStmt = 1u << 1,       // statement start: a block-like expression ends it
-  kAllowLet = 1u << 2,   // `let` may stand here (an `if`/`while`/guard condition)
-  kLetChains = 1u << 3,  // `let` may be chained with `&&` (match guards)
+  kNoStruct = 1u << 0,  // `x {` starts a body, not a struct literal
+  kStmt = 1u << 1,      // statement start: a block-like expression ends it
+  kAllowLet = 1u << 2,  // `let` may stand here, chained with `&&` (a condition)
 };
 
 enum Prec : int {
@@ -182,10 +181,12 @@ P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs);
 // --- Conditions -------------------------------------------------------------
 
 // cond: expr with `let` allowed at the top of an `&&` chain
-// In `if` and `while` (edition 2021) the `let` must be the whole condition;
-// a match guard may chain `let`s with `&&`.
-P<Expr> parse_cond(Cursor& c, bool chains, bool no_struct) {
-  unsigned r = kAllowLet | (chains ? kLetChains : 0u) | (no_struct ? kNoStruct : 0u);
+// `if`, `while` and match guards may chain `let`s with `&&`. Edition 2024
+// accepts such chains and earlier editions reject them; the edition is not
+// known here, so the chain is kept and the compiler, which reads the edition
+// from the tokens' spans, decides.
+P<Expr> parse_cond(Cursor& c, bool no_struct) {
+  unsigned r = kAllowLet | (no_struct ? kNoStruct : 0u);
   return parse_assoc(c, 0, r);
 }
 
@@ -215,7 +216,7 @@ P<Expr> parse_if(Cursor& c) {
   ExprIf* link = head.get();
   for (;;) {
     link->if_token = c.expect_keyword("if");
-    link->cond = parse_cond(c, false, true);
+    link->cond = parse_cond(c, true);
     link->then_branch = parse_body(c);
     std::optional<Tok> else_token = c.eat_keyword("else");
     if (!else_token) break;
@@ -247,7 +248,7 @@ Arm parse_arm(Cursor& c) {
   Arm arm;
   parse_outer_attrs(c, arm.attrs);
   arm.pat = parse_pat(c);
-  if ((arm.if_token = c.eat_keyword("if"))) arm.guard = parse_cond(c, true, false);
+  if ((arm.if_token = c.eat_keyword("if"))) arm.guard = parse_cond(c, false);
   arm.fat_arrow_token = c.expect_punct("=>");
   arm.body = parse_assoc(c, 0, kStmt);
   arm.comma = c.eat_punct(",");
@@ -282,7 +283,7 @@ P<Expr> parse_labelled(Cursor& c, std::optional<Label> label) {
     auto e = make<ExprWhile>();
     e->label = std::move(label);
     e->while_token = *t;
-    e->cond = parse_cond(c, false, true);
+    e->cond = parse_cond(c, true);
     e->body = parse_body(c);
     return e;
   }
@@ -950,19 +951,12 @@ P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs) {
         e->op = op->bin;
         e->op_token = c.expect_punct(op->text);
         bool and_in_cond = cond && op->bin == BinOp::And && op->form == OpForm::Binary;
-        if (and_in_cond && !(r & kLetChains) && let_span) {
-          throw Error("let chains are only allowed in Rust 2024 or later", *let_span);
-        }
         int rhs_prec = op->form == OpForm::CompoundAssign ? kPrecAssign : op->prec + 1;
         // The operands of a condition's `&&` chain may be `let`s.
-        unsigned rhs_r = and_in_cond ? sub | (r & (kAllowLet | kLetChains)) : sub;
+        unsigned rhs_r = and_in_cond ? sub | (r & kAllowLet) : sub;
         e->right = parse_assoc(c, rhs_prec, rhs_r);
         if (and_in_cond) {
           if (const auto* let = node_as<ExprLet>(*e->right)) {
-            if (!(r & kLetChains)) {
-              throw Error("let chains are only allowed in Rust 2024 or later",
-                          let->let_token.span());
-            }
             if (!let_span) let_span = let->let_token.span();
           }
         }

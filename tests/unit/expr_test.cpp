@@ -372,10 +372,14 @@ TEST(Expr, LetStandsOnlyWhereConditionsAllowIt) {
       {"while let Some(x) = y.next() {}", ""},
       // The scrutinee binds tighter than `&&`: a comparison is inside it.
       {"if let true = a == b {}", ""},
-      // Edition 2021 has no let chains in `if` and `while`.
-      {"if let A = b && c {}", "let chains are only allowed in Rust 2024 or later @ 4"},
-      {"if a && let B = c {}", "let chains are only allowed in Rust 2024 or later @ 9"},
-      {"while let A = b && let C = d {}", "let chains are only allowed in Rust 2024 or later @ 7"},
+      // Let chains in `if` and `while` (edition 2024; the compiler rejects
+      // them in older editions, which the parser cannot tell apart).
+      {"if let A = b && c {}", ""},
+      {"if a && let B = c {}", ""},
+      {"while let A = b && let C = d {}", ""},
+      {"if let A = b && c || d {}",
+       "`||` operators are not supported in let chain conditions @ 19"},
+      {"if a && let B = c..d {}", "expected expression, found `let` statement @ 9"},
       {"if let A = b || c {}", "`||` operators are not supported in let chain conditions @ 14"},
       {"if let A = b..c {}", "expected expression, found `let` statement @ 4"},
       {"while let A = b = c {}", "expected expression, found `let` statement @ 7"},
@@ -392,8 +396,9 @@ TEST(Expr, LetStandsOnlyWhereConditionsAllowIt) {
   };
   for (const Case& tc : cases) EXPECT_EQ(parse_error(tc.src, expr_of), tc.error) << tc.src;
 
-  auto lexed = testing::lex_source("if let Some(x) = a && b {}");
-  EXPECT_THROW(parse_ok(lexed), Error);
+  auto chain = testing::lex_source("if let Some(x) = a && b && let C = d {}");
+  P<Expr> chained = parse_ok(chain);
+  EXPECT_EQ(shape(*node_as<ExprIf>(*chained)->cond), "(&& (&& (let Some (x) a) b) (let C d))");
   auto guard = testing::lex_source("match v { A if let B = c && d => 1 }");
   P<Expr> e = parse_ok(guard);
   const Expr& cond = *node_as<ExprMatch>(*e)->arms[0].guard;

@@ -234,3 +234,37 @@ fn local_futures_need_not_be_send() {
     assert_eq!(block_on(c.tick()), 1);
     assert_eq!(block_on(c.twice()), 5);
 }
+
+// A `$vis` fragment in front of a member reaches the attribute as an
+// invisible group holding the visibility, empty when none was written; the
+// member goes on after it.
+macro_rules! member_with_vis {
+    ($vis:vis $trait_name:ident for $ty:ident) => {
+        #[kestrel]
+        trait $trait_name: Sync {
+            $vis async fn get(&self) -> u8;
+            $vis async fn doubled(&self) -> u8 {
+                self.get().await * 2
+            }
+        }
+
+        struct $ty(u8);
+
+        #[kestrel]
+        impl $trait_name for $ty {
+            $vis async fn get(&self) -> u8 {
+                self.0
+            }
+        }
+    };
+}
+
+member_with_vis!(Gauge for Needle);
+
+#[test]
+fn members_after_a_visibility_fragment() {
+    let g: Box<dyn Gauge> = Box::new(Needle(4));
+    assert_eq!(block_on(g.get()), 4);
+    assert_eq!(block_on(g.doubled()), 8);
+    assert_send(&g.doubled());
+}

@@ -102,6 +102,11 @@ bool is_restriction(const TokenStream& ts) {
 
 }  // namespace
 
+bool peek_visibility_group(const Cursor& c) {
+  const TokenTree* g = c.peek_group_tree(Delim::None);
+  return g != nullptr && is_visibility_group(*g->stream);
+}
+
 // visibility: ('pub' ('(' ('crate' | 'self' | 'super' | 'in' path) ')')?)?
 Visibility parse_visibility(Cursor& c) {
   Visibility vis;

@@ -80,6 +80,10 @@ bool peek_inner_attr(const Cursor& c);
 // visibility: ('pub' ('(' ('crate' | 'self' | 'super' | 'in' path) ')')?)?
 // (may produce the inherited visibility, nothing written)
 Visibility parse_visibility(Cursor& c);
+// True at an invisible group that holds exactly a visibility, as a
+// `$vis:vis` delivers it (possibly empty): what follows the group belongs to
+// the same item, unlike a group that holds a whole item.
+bool peek_visibility_group(const Cursor& c);
 
 // macro_rest: '!' delim_token_tree   (after the macro's path)
 Macro parse_macro_rest(Cursor& c, Path path);

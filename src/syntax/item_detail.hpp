@@ -46,6 +46,12 @@ struct TypeParts {
 // type_rest: 'type' ident generics (':' bounds?)? where? ('=' type where?)? ';'
 TypeParts parse_type_parts(Cursor& c);
 
+// An invisible group that holds a whole item or member, as opposed to one
+// that holds only the visibility in front of it (`$vis:vis`).
+inline bool peek_grouped_item(const Cursor& c) {
+  return c.peek_group(Delim::None) && !peek_visibility_group(c);
+}
+
 // An item or member that arrived inside an invisible group (a `$i:item`
 // from macro_rules!): the group's content is parsed as one item of the same
 // kind, and the group itself is not kept, since delimiting an item changes

@@ -97,7 +97,7 @@ AssocParts parse_assoc_parts(Cursor& c) {
 // trait_item: outer_attr* (const | fn | type | macro | raw-token member)
 P<TraitItem> parse_trait_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_trait_item);
+  if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_trait_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = !m.vis.is_inherited() || m.defaultness ||
@@ -157,7 +157,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
 // impl_item: outer_attr* vis 'default'? (const | fn | type | macro | raw-token member)
 P<ImplItem> parse_impl_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_impl_item);
+  if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_impl_item);
   size_t start = c.pos();
   AssocParts m = parse_assoc_parts(c);
   bool raw = false;
@@ -228,7 +228,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
 // type ';' | 'type' ident generics ';' | macro_invocation)
 P<ForeignItem> parse_foreign_item(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_foreign_item);
+  if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_foreign_item);
   size_t start = c.pos();
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);

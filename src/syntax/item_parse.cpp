@@ -542,7 +542,7 @@ File parse_file(Cursor& c) {
 
 // item: outer_attr* item_after_attrs
 P<Item> parse_item(Cursor& c) {
-  if (c.peek_group(Delim::None)) return detail::parse_grouped(c, parse_item);
+  if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_item);
   std::vector<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   return parse_item_with_attrs(c, std::move(attrs));

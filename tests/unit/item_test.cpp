@@ -383,6 +383,69 @@ TEST(ItemTest, ItemsInInvisibleGroups) {
   }
 }
 
+// A `$vis:vis` in front of a member or nested item arrives as an invisible
+// group holding only the visibility, empty when none was written. The
+// member goes on after the group, so the group is its visibility and not a
+// whole member.
+TEST(ItemTest, VisibilityGroupInFrontOfAMember) {
+  struct Case {
+    const char* head;  // `trait T`, `impl A for B`, or "" for a file
+    const char* vis;   // what the invisible group holds
+    const char* rest;  // the member after the group
+    const char* kind;  // what the member parses as
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"impl A for B", "", "async fn f(&self) {}", "Fn", "impl A for B { async fn f(&self) {} }"},
+      {"impl A for B", "pub(crate)", "const X: u8 = 1;", "Const",
+       "impl A for B { pub(crate) const X: u8 = 1; }"},
+      {"impl A for B", "", "async fn f(&self);", "Verbatim", "impl A for B { async fn f(&self); }"},
+      {"impl A for B", "pub", "type T = u8;", "Type", "impl A for B { pub type T = u8; }"},
+      {"trait T", "", "async fn f(&self);", "Fn", "trait T { async fn f(&self); }"},
+      // A visibility on a trait member keeps it raw tokens, as written.
+      {"trait T", "pub", "fn f();", "Verbatim", "trait T { pub fn f(); }"},
+      {"", "pub(in crate::m)", "struct S;", "Struct", "pub(in crate::m) struct S;"},
+      {"", "", "fn f() {}", "Fn", "fn f() {}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.head) + " / " + c.vis + " / " + c.rest);
+    TokenStream member;
+    member.push(TokenTree::group(Delim::None, tok::lex_text(c.vis), Span{9}));
+    member.append(tok::lex_text(c.rest));
+    std::string kind;
+    TokenStream printed;
+    try {
+      if (std::string(c.head).empty()) {
+        File f = parse_all(member, Span::call_site(), file);
+        ASSERT_EQ(f.items.size(), 1u);
+        kind = item_kind(f.items[0]->kind);
+        printed = to_tokens(f);
+      } else {
+        TokenStream src = tok::lex_text(c.head);
+        src.push(TokenTree::group(Delim::Brace, member, Span{8}));
+        if (std::string(c.head).rfind("trait", 0) == 0) {
+          P<ItemTrait> tr = parse_all(src, Span::call_site(), trait_def);
+          ASSERT_EQ(tr->items.size(), 1u);
+          TraitItemKind k = tr->items[0]->kind;
+          kind = k == TraitItemKind::Fn ? "Fn" : k == TraitItemKind::Verbatim ? "Verbatim" : "?";
+          printed = to_tokens(*tr);
+        } else {
+          P<ItemImpl> im = parse_all(src, Span::call_site(), impl_block);
+          ASSERT_EQ(im->items.size(), 1u);
+          const char* names[] = {"Const", "Fn", "Type", "Macro", "Verbatim"};
+          kind = names[static_cast<int>(im->items[0]->kind)];
+          printed = to_tokens(*im);
+        }
+      }
+    } catch (const Error& e) {
+      ADD_FAILURE() << "error: " << e.message;
+      continue;
+    }
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(testing::text(printed), testing::text(tok::lex_text(c.printed)));
+  }
+}
+
 TEST(ItemTest, Errors) {
   struct Case {
     const char* src;

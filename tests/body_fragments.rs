@@ -72,6 +72,68 @@ impl Counter for Default42 {
     }
 }
 
+#[kestrel]
+pub trait Search {
+    async fn find(&self, product: u32) -> Option<(u32, u32)>;
+    async fn first_above(&self, floor: u32) -> u32;
+}
+
+pub struct Upto(u32);
+
+macro_rules! search_impl {
+    ($ty:ident, $rows:lifetime, $scan:lifetime) => {
+        #[kestrel]
+        impl Search for $ty {
+            async fn find(&self, product: u32) -> Option<(u32, u32)> {
+                let mut found = None;
+                $rows: for i in 1..self.0 {
+                    for j in 1..self.0 {
+                        if j > i {
+                            continue $rows;
+                        }
+                        if i * j == product {
+                            found = Some((i, j));
+                            break $rows;
+                        }
+                    }
+                }
+                found
+            }
+
+            async fn first_above(&self, floor: u32) -> u32 {
+                let mut n = 0;
+                let hit = $scan: loop {
+                    n += 1;
+                    if n > self.0 {
+                        break $scan 0;
+                    }
+                    if n * n > floor {
+                        break $scan n;
+                    }
+                };
+                $scan: {
+                    if hit == 0 {
+                        break $scan;
+                    }
+                    yield_once().await;
+                }
+                hit
+            }
+        }
+    };
+}
+
+search_impl!(Upto, 'rows, 'scan);
+
+#[test]
+fn labels_given_as_lifetime_fragments() {
+    let s: Box<dyn Search> = Box::new(Upto(10));
+    assert_eq!(block_on(s.find(12)), Some((4, 3)));
+    assert_eq!(block_on(s.find(97)), None);
+    assert_eq!(block_on(s.first_above(20)), 5);
+    assert_eq!(block_on(s.first_above(200)), 0);
+}
+
 #[test]
 fn bodies_given_as_block_fragments() {
     let c: Box<dyn Counter> = Box::new(Fixed(5));

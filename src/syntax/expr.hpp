@@ -80,8 +80,11 @@ struct Expr {
   explicit Expr(ExprKind k) : kind(k) {}
 };
 
-// `'label:` in front of a loop or a block.
+// `'label:` in front of a loop or a block. A name that came as a
+// `$l:lifetime` fragment of `macro_rules!` sits inside an invisible group,
+// kept in `group`.
 struct Label {
+  std::optional<Delimited> group;
   Lifetime name;
   Tok colon;
 };
@@ -202,6 +205,7 @@ struct ExprBreak : Expr {
   static constexpr ExprKind KIND = ExprKind::Break;
   ExprBreak() : Expr(KIND) {}
   Tok break_token;
+  std::optional<Delimited> label_group;  // around a `$l:lifetime` label
   std::optional<Lifetime> label;
   P<Expr> expr;  // null without a value
 };
@@ -254,6 +258,7 @@ struct ExprContinue : Expr {
   static constexpr ExprKind KIND = ExprKind::Continue;
   ExprContinue() : Expr(KIND) {}
   Tok continue_token;
+  std::optional<Delimited> label_group;  // around a `$l:lifetime` label
   std::optional<Lifetime> label;
 };
 

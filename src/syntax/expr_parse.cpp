@@ -156,8 +156,41 @@ bool peek_range_end(const Cursor& c, unsigned r) {
   return !((r & kNoStruct) && peek_block(c));
 }
 
+// True when the token tree `n` ahead is an invisible group holding exactly
+// a lifetime (a `$l:lifetime` fragment).
+bool peek_lifetime_group(const Cursor& c, size_t n) {
+  const TokenTree* g = c.peek(n);
+  if (!g || !g->is_group(Delim::None) || g->stream->size() != 2) return false;
+  ParseState state;
+  Cursor inner(*g->stream, g->close, &state);
+  return inner.peek_lifetime();
+}
+
+// True when a lifetime, bare or in its fragment's group, is ahead.
+bool peek_label_name(const Cursor& c) { return c.peek_lifetime() || peek_lifetime_group(c, 0); }
+
+// label_name: lifetime | invisible_group(lifetime)
+Lifetime parse_label_name(Cursor& c, std::optional<Delimited>& group) {
+  if (!c.peek_group(Delim::None)) return c.expect_lifetime();
+  Delimited spans;
+  Cursor inner = c.expect_group(Delim::None, &spans);
+  Lifetime name = inner.expect_lifetime();
+  inner.expect_end();
+  group = spans;
+  return name;
+}
+
 bool peek_label(const Cursor& c) {
+  if (peek_lifetime_group(c, 0)) return c.peek_punct(":", 1) && !c.peek_punct("::", 1);
   return c.peek_lifetime() && c.peek_punct(":", 2) && !c.peek_punct("::", 2);
+}
+
+// label: label_name ':'
+Label parse_label(Cursor& c) {
+  Label label;
+  label.name = parse_label_name(c, label.group);
+  label.colon = c.expect_punct(":");
+  return label;
 }
 
 // Comma-separated expressions up to the end of the cursor (call arguments,
@@ -521,7 +554,7 @@ P<Expr> parse_group(Cursor& c, unsigned r) {
 P<Expr> parse_break(Cursor& c, unsigned r) {
   auto e = make<ExprBreak>();
   e->break_token = c.expect_keyword("break");
-  if (c.peek_lifetime()) e->label = c.expect_lifetime();
+  if (peek_label_name(c)) e->label = parse_label_name(c, e->label_group);
   bool body_brace = (r & kNoStruct) && peek_block(c);
   if (!body_brace && peek_expr_start(c)) e->expr = parse_expr(c);
   return e;
@@ -567,7 +600,7 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, const std::string& kw) {
   if (kw == "continue") {
     auto e = make<ExprContinue>();
     e->continue_token = c.expect_keyword("continue");
-    if (c.peek_lifetime()) e->label = c.expect_lifetime();
+    if (peek_label_name(c)) e->label = parse_label_name(c, e->label_group);
     return e;
   }
   if (kw == "return") {
@@ -598,7 +631,9 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
     }
     case tok::Kind::Group:
       switch (t->delim) {
-        case Delim::None: return parse_group(c, r);
+        case Delim::None:
+          if (peek_label(c)) return parse_labelled(c, parse_label(c));
+          return parse_group(c, r);
         case Delim::Paren: return parse_paren(c);
         case Delim::Bracket: return parse_array(c);
         case Delim::Brace: {
@@ -609,12 +644,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
       }
       break;
     case tok::Kind::Punct:
-      if (peek_label(c)) {
-        Label label;
-        label.name = c.expect_lifetime();
-        label.colon = c.expect_punct(":");
-        return parse_labelled(c, std::move(label));
-      }
+      if (peek_label(c)) return parse_labelled(c, parse_label(c));
       if (t->ch == '|') return parse_closure(c, r);
       if (t->ch == '<' || c.peek_punct("::")) return parse_path_atom(c, r);
       break;

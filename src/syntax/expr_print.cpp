@@ -50,6 +50,15 @@ void print_opt_label(Printer& p, const std::optional<Label>& label) {
   if (label) print(p, *label);
 }
 
+// A label's lifetime, inside the invisible group it came in, if any.
+void print_label_name(Printer& p, const std::optional<Delimited>& group, const Lifetime& name) {
+  if (group) {
+    p.group(Delim::None, *group, [&](Printer& q) { q.lifetime(name); });
+  } else {
+    p.lifetime(name);
+  }
+}
+
 // The inner access of a pair split from one float literal (`x.0.1`), when
 // `node` is the untouched outer access of such a pair.
 const ExprField* float_pair_inner(const ExprField& node) {
@@ -196,7 +205,7 @@ void print(Printer& p, const Expr& node) {
 }
 
 void print(Printer& p, const Label& node) {
-  p.lifetime(node.name);
+  print_label_name(p, node.group, node.name);
   p.punct(":", node.colon);
 }
 
@@ -260,7 +269,7 @@ void print(Printer& p, const ExprBlock& node) {
 void print(Printer& p, const ExprBreak& node) {
   print_attrs(p, node.attrs);
   p.keyword("break", node.break_token);
-  if (node.label) p.lifetime(*node.label);
+  if (node.label) print_label_name(p, node.label_group, *node.label);
   if (node.expr) print(p, *node.expr);
 }
 
@@ -294,7 +303,7 @@ void print(Printer& p, const ExprConst& node) {
 void print(Printer& p, const ExprContinue& node) {
   print_attrs(p, node.attrs);
   p.keyword("continue", node.continue_token);
-  if (node.label) p.lifetime(*node.label);
+  if (node.label) print_label_name(p, node.label_group, *node.label);
 }
 
 void print(Printer& p, const ExprField& node) { print_chain(p, node); }

@@ -535,19 +535,28 @@ TEST(Expr, AttributesGoToTheLeftmostOperand) {
   }
 }
 
-// `inner` wrapped in an invisible group, as a `macro_rules!` fragment
-// reaches a macro, placed where `$` stands in `outer`.
-TokenStream with_group(std::string_view outer, std::string_view inner) {
-  TokenStream in = tok::lex_at(inner, Span{7});
+// `outer` with `group` in place of every `$`, inside groups too.
+TokenStream substitute(const TokenStream& outer, const TokenTree& group) {
   TokenStream out;
-  for (const TokenTree& t : tok::lex_at(outer, Span{3})) {
+  for (const TokenTree& t : outer) {
     if (t.is_punct('$')) {
-      out.push(TokenTree::group(Delim::None, in, Span{9}));
+      out.push(group);
+    } else if (t.is_group()) {
+      TokenTree copy = t;
+      copy.stream = std::make_shared<const TokenStream>(substitute(*t.stream, group));
+      out.push(std::move(copy));
     } else {
       out.push(t);
     }
   }
   return out;
+}
+
+// `inner` wrapped in an invisible group, as a `macro_rules!` fragment
+// reaches a macro, placed where `$` stands in `outer`.
+TokenStream with_group(std::string_view outer, std::string_view inner) {
+  TokenTree group = TokenTree::group(Delim::None, tok::lex_at(inner, Span{7}), Span{9});
+  return substitute(tok::lex_at(outer, Span{3}), group);
 }
 
 TEST(Expr, InvisibleGroupsStandForTheirContent) {
@@ -564,6 +573,10 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
       {"x = $", "if a { 1 } else { 2 }", "(= x (group if a {1} else {2}))"},
       // `$p { .. }` with $p = `a::B` is a struct literal.
       {"$ { x: 1 }", "a::B", "a :: B {x : 1}"},
+      // A `$l:lifetime` names a label, and the `break` or `continue` to it.
+      {"$: loop { break $ 1; }", "'a", "'a : loop {break 'a 1 ;}"},
+      {"$: for x in y { continue $; }", "'a", "'a : for x in y {continue 'a ;}"},
+      {"$: { break $ }", "'a", "'a : {break 'a}"},
   };
   for (const Case& tc : cases) {
     TokenStream ts = with_group(tc.outer, tc.inner);
@@ -578,6 +591,16 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
   ASSERT_TRUE(lit);
   ASSERT_TRUE(lit->path.group);
   EXPECT_EQ(lit->path.group->span, Span{9});
+
+  TokenStream labelled = with_group("$: { break $ }", "'a");
+  P<Expr> b = parse_all(labelled, Span::call_site(), expr_of);
+  auto* block = node_as<ExprBlock>(*b);
+  ASSERT_TRUE(block && block->label && block->label->group);
+  EXPECT_EQ(block->label->group->span, Span{9});
+  EXPECT_EQ(block->label->name.ident.text, "a");
+  auto* brk = node_as<ExprBreak>(*node_as<StmtExpr>(*block->block.stmts[0])->expr);
+  ASSERT_TRUE(brk && brk->label && brk->label_group);
+  EXPECT_EQ(brk->label->ident.text, "a");
 }
 
 TEST(Expr, WhatStartsAnExpressionAndWhatIsBlockLike) {

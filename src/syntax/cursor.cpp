@@ -84,8 +84,21 @@ bool Cursor::peek_any_ident(size_t n) const {
   return t && t->is_ident();
 }
 
+namespace {
+
+// A `$l:lifetime` fragment from a macro_rules! expansion arrives as an
+// invisible group holding exactly the lifetime's two tokens.
+bool is_grouped_lifetime(const TokenTree& t) {
+  if (!t.is_group(Delim::None) || t.stream->size() != 2) return false;
+  const TokenTree& apos = (*t.stream)[0];
+  return apos.is_punct('\'') && apos.spacing == tok::Spacing::Joint && (*t.stream)[1].is_ident();
+}
+
+}  // namespace
+
 bool Cursor::peek_lifetime(size_t n) const {
   const TokenTree* t = peek(n);
+  if (t && is_grouped_lifetime(*t)) return true;
   if (!t || !t->is_punct('\'') || t->spacing != tok::Spacing::Joint) return false;
   const TokenTree* id = peek(n + 1);
   return id && id->is_ident();
@@ -144,7 +157,15 @@ Ident Cursor::expect_any_ident() {
 
 Lifetime Cursor::expect_lifetime() {
   if (!peek_lifetime()) error("expected lifetime");
-  Span apos = (*ts_)[pos_].span;
+  const TokenTree& first = (*ts_)[pos_];
+  if (first.is_group()) {
+    // The grouped form: one token tree; the lifetime keeps its own spans.
+    const TokenTree& apos = (*first.stream)[0];
+    const TokenTree& id = (*first.stream)[1];
+    pos_ += 1;
+    return Lifetime(apos.span, Ident(id.text, id.span, id.raw));
+  }
+  Span apos = first.span;
   const TokenTree& id = (*ts_)[pos_ + 1];
   pos_ += 2;
   return Lifetime(apos, Ident(id.text, id.span, id.raw));

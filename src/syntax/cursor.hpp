@@ -63,8 +63,11 @@ class Cursor {
   bool peek_ident(size_t n = 0) const;
   // Any identifier, keywords included.
   bool peek_any_ident(size_t n = 0) const;
-  // `'` joint with an identifier.
+  // `'` joint with an identifier, or an invisible group holding just that
+  // (a `$l:lifetime` fragment).
   bool peek_lifetime(size_t n = 0) const;
+  // How many token trees the lifetime `n` ahead spans: 1 when grouped, else 2.
+  size_t lifetime_width(size_t n = 0) const { return peek_group(Delim::None, n) ? 1 : 2; }
   bool peek_literal(size_t n = 0) const;
   bool peek_group(Delim d, size_t n = 0) const;
 

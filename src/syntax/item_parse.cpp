@@ -120,7 +120,7 @@ bool peek_receiver(const Cursor& c) {
   size_t n = 0;
   if (c.peek_punct("&")) {
     n = 1;
-    if (c.peek_lifetime(n)) n += 2;
+    if (c.peek_lifetime(n)) n += c.lifetime_width(n);
     if (c.peek_keyword("mut", n)) ++n;
   } else if (c.peek_keyword("mut")) {
     n = 1;

@@ -125,6 +125,29 @@ macro_rules! search_impl {
 
 search_impl!(Upto, 'rows, 'scan);
 
+#[kestrel]
+pub trait Sign {
+    async fn classify(&self, v: i32) -> &'static str;
+}
+
+macro_rules! sign_impl {
+    ($ty:ident, $one:literal, $far:literal) => {
+        #[kestrel]
+        impl Sign for $ty {
+            async fn classify(&self, v: i32) -> &'static str {
+                match v {
+                    -$one => "minus one",
+                    -$far..=-2 => "negative",
+                    $one => "one",
+                    _ => "other",
+                }
+            }
+        }
+    };
+}
+
+sign_impl!(Upto, 1, 100);
+
 #[test]
 fn labels_given_as_lifetime_fragments() {
     let s: Box<dyn Search> = Box::new(Upto(10));
@@ -132,6 +155,16 @@ fn labels_given_as_lifetime_fragments() {
     assert_eq!(block_on(s.find(97)), None);
     assert_eq!(block_on(s.first_above(20)), 5);
     assert_eq!(block_on(s.first_above(200)), 0);
+}
+
+#[test]
+fn negated_literal_fragments_in_patterns() {
+    let s: Box<dyn Sign> = Box::new(Upto(0));
+    let got: Vec<_> = [-1, -50, 1, -101, 0]
+        .iter()
+        .map(|v| block_on(s.classify(*v)))
+        .collect();
+    assert_eq!(got, ["minus one", "negative", "one", "other", "other"]);
 }
 
 #[test]

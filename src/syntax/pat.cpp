@@ -50,13 +50,27 @@ P<PatGroup> parse_pat_group(Cursor& c) {
   return node;
 }
 
-// lit_pat: '-'? literal | 'true' | 'false'
+// True when the token tree `n` ahead is an invisible group holding exactly
+// one literal (a `$l:literal` fragment).
+bool peek_literal_group(const Cursor& c, size_t n) {
+  const TokenTree* g = c.peek(n);
+  return g && g->is_group(Delim::None) && g->stream->size() == 1 && (*g->stream)[0].is_literal();
+}
+
+// lit_pat: '-'? literal | '-' invisible_group(literal) | 'true' | 'false'
 P<PatLit> parse_pat_lit(Cursor& c) {
   auto node = std::make_unique<PatLit>();
   node->minus = c.eat_punct("-");
   if (!node->minus && peek_bool(c)) {
     const TokenTree& t = c.next();
     node->lit = Lit{t.text, t.span};
+    return node;
+  }
+  if (node->minus && peek_literal_group(c, 0)) {
+    Delimited group;
+    Cursor inner = c.expect_group(Delim::None, &group);
+    node->lit = inner.expect_literal();
+    node->lit_group = group;
     return node;
   }
   node->lit = c.expect_literal();
@@ -289,7 +303,8 @@ P<Pat> parse_pat_primary(Cursor& c) {
   if (c.peek_keyword("const") && c.peek_group(Delim::Brace, 1)) {
     return maybe_range(c, parse_pat_const(c));
   }
-  if (c.peek_literal() || (c.peek_punct("-") && c.peek_literal(1)) || peek_bool(c)) {
+  if (c.peek_literal() || (c.peek_punct("-") && (c.peek_literal(1) || peek_literal_group(c, 1))) ||
+      peek_bool(c)) {
     return maybe_range(c, parse_pat_lit(c));
   }
   if (peek_pat_path_start(c)) {
@@ -395,7 +410,9 @@ void print(Printer& p, const PatIdent& node) {
 void print(Printer& p, const PatLit& node) {
   print_attrs_of(p, node);
   if (node.minus) p.punct("-", *node.minus);
-  if (node.is_bool()) {
+  if (node.lit_group) {
+    p.group(Delim::None, *node.lit_group, [&](Printer& q) { q.literal(node.lit); });
+  } else if (node.is_bool()) {
     p.ident(Ident(node.lit.text, node.lit.span));
   } else {
     p.literal(node.lit);

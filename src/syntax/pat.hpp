@@ -81,6 +81,9 @@ struct PatLit : Pat {
   static constexpr PatKind KIND = PatKind::Lit;
   PatLit() : Pat(KIND) {}
   std::optional<Tok> minus;
+  // After `-`, a literal that came as a `$l:literal` fragment of
+  // `macro_rules!` sits inside an invisible group, kept here.
+  std::optional<Delimited> lit_group;
   Lit lit;
 
   // `true` and `false` are identifier tokens, not literal tokens: `lit`

@@ -245,6 +245,10 @@ TEST(PatTest, InvisibleGroups) {
       {{}, "E::V", "(a, b)", "TupleStruct(Ident(a), Ident(b))"},
       {{}, "S", "{ x }", "Struct(Ident(x))"},
       {tok::lex_text("0..=").trees(), "MAX", "", "Range(Lit(0) ..= Group(Ident(MAX)))"},
+      // A `$l:literal` negated where it is used.
+      {tok::lex_text("-").trees(), "1", "", "Lit(-1)"},
+      {tok::lex_text("-").trees(), "1", "..=9", "Range(Lit(-1) ..= Lit(9))"},
+      {tok::lex_text("0..=-").trees(), "1", "", "Range(Lit(0) ..= Lit(-1))"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.inner);

@@ -148,6 +148,33 @@ macro_rules! sign_impl {
 
 sign_impl!(Upto, 1, 100);
 
+#[kestrel]
+pub trait Helpers {
+    async fn helped(&self) -> u32;
+}
+
+macro_rules! helpers_impl {
+    ($ty:ident; $public:vis fn; $private:vis struct) => {
+        #[kestrel]
+        impl Helpers for $ty {
+            async fn helped(&self) -> u32 {
+                $public fn four() -> u32 {
+                    4
+                }
+                $private struct Five;
+                impl Five {
+                    fn get(&self) -> u32 {
+                        5
+                    }
+                }
+                four() + Five.get() + self.0
+            }
+        }
+    };
+}
+
+helpers_impl!(Upto; pub fn; struct);
+
 #[test]
 fn labels_given_as_lifetime_fragments() {
     let s: Box<dyn Search> = Box::new(Upto(10));
@@ -165,6 +192,12 @@ fn negated_literal_fragments_in_patterns() {
         .map(|v| block_on(s.classify(*v)))
         .collect();
     assert_eq!(got, ["minus one", "negative", "one", "other", "other"]);
+}
+
+#[test]
+fn nested_items_with_visibility_fragments() {
+    let h: Box<dyn Helpers> = Box::new(Upto(1));
+    assert_eq!(block_on(h.helped()), 10);
 }
 
 #[test]

@@ -98,11 +98,24 @@ P<Stmt> parse_macro_stmt(Cursor& c, std::vector<Attribute> attrs) {
   return s;
 }
 
+// True when the token tree `n` ahead is an invisible group holding what a
+// `$v:vis` fragment delivers: nothing, `pub`, or `pub` and a parenthesized
+// restriction.
+bool peek_vis_group(const Cursor& c, size_t n) {
+  const TokenTree* g = c.peek(n);
+  if (!g || !g->is_group(Delim::None)) return false;
+  const TokenStream& ts = *g->stream;
+  if (ts.empty()) return true;
+  if (!ts[0].is_keyword("pub")) return false;
+  return ts.size() == 1 || (ts.size() == 2 && ts[1].is_group(Delim::Paren));
+}
+
 // True when the invisible group ahead holds a statement that is not an
-// expression: a `let` or an item, after any outer attributes.
+// expression: a `let` or an item, after any outer attributes. A group
+// holding only a visibility is the start of an item, not a statement.
 bool peek_stmt_group(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
-  if (!g) return false;
+  if (!g || peek_vis_group(c, 0)) return false;
   ParseState state;
   Cursor inner(*g->stream, g->close, &state);
   std::vector<Attribute> attrs;
@@ -135,6 +148,12 @@ P<Stmt> parse_stmt_group(Cursor& c) {
 }  // namespace
 
 bool peek_item_start(const Cursor& c) {
+  if (peek_vis_group(c, 0)) {
+    // `$v fn f() {}`: the item follows the visibility's group.
+    Cursor after = c;
+    after.next();
+    return peek_item_start(after);
+  }
   const TokenTree* t = c.peek();
   if (!t || !t->is_ident() || t->raw) return false;
   const std::string& kw = t->text;

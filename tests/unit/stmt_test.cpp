@@ -327,6 +327,10 @@ TEST(Stmt, InvisibleGroupsHoldingStatements) {
       {"$; x", "let a = 1", "group: let a = 1 ; | expr: x"},
       {"$", "#[cfg(a)] let a: u8", "group: # [cfg (a)] let a : u8"},
       {"$ x", "fn f() {}", "group: fn f () {} | expr: x"},
+      // A `$v:vis` (possibly empty) starts a nested item.
+      {"$ fn f() {} x", "pub", "item: pub fn f () {} | expr: x"},
+      {"$ struct S; x", "pub(crate)", "item: pub (crate) struct S ; | expr: x"},
+      {"$ const C: u8 = 1;", "", "item: const C : u8 = 1 ;"},
       // An expression inside the group is an expression statement.
       {"$;", "a + b", "expr;: a + b ;"},
       {"$.f()", "a", "expr: a . f ()"},

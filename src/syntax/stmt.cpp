@@ -98,24 +98,12 @@ P<Stmt> parse_macro_stmt(Cursor& c, std::vector<Attribute> attrs) {
   return s;
 }
 
-// True when the token tree `n` ahead is an invisible group holding what a
-// `$v:vis` fragment delivers: nothing, `pub`, or `pub` and a parenthesized
-// restriction.
-bool peek_vis_group(const Cursor& c, size_t n) {
-  const TokenTree* g = c.peek(n);
-  if (!g || !g->is_group(Delim::None)) return false;
-  const TokenStream& ts = *g->stream;
-  if (ts.empty()) return true;
-  if (!ts[0].is_keyword("pub")) return false;
-  return ts.size() == 1 || (ts.size() == 2 && ts[1].is_group(Delim::Paren));
-}
-
 // True when the invisible group ahead holds a statement that is not an
 // expression: a `let` or an item, after any outer attributes. A group
 // holding only a visibility is the start of an item, not a statement.
 bool peek_stmt_group(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
-  if (!g || peek_vis_group(c, 0)) return false;
+  if (!g || peek_visibility_group(c)) return false;
   ParseState state;
   Cursor inner(*g->stream, g->close, &state);
   std::vector<Attribute> attrs;
@@ -148,7 +136,7 @@ P<Stmt> parse_stmt_group(Cursor& c) {
 }  // namespace
 
 bool peek_item_start(const Cursor& c) {
-  if (peek_vis_group(c, 0)) {
+  if (peek_visibility_group(c)) {
     // `$v fn f() {}`: the item follows the visibility's group.
     Cursor after = c;
     after.next();

@@ -17,7 +17,6 @@
 namespace {
 
 using kestrel::tok::GroupSpans;
-using kestrel::tok::TextRuns;
 using kestrel::tok::TokenStream;
 using kestrel::tok::WireReader;
 
@@ -29,7 +28,7 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len) {
     throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
   TokenStream out = kestrel::kestrel(args, item);
   auto bytes = std::make_unique<std::vector<uint8_t>>();
-  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes, TextRuns::On);
+  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
   return bytes.release();
 }
 

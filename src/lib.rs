@@ -40,7 +40,6 @@ const TAG_GROUP_WHOLE: u8 = 2;
 const TAG_IDENT: u8 = 3;
 const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
-const TAG_TEXT: u8 = 6;
 const MIXED_BIT: u32 = 0x8000_0000;
 
 /// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.hpp`.
@@ -234,40 +233,15 @@ impl<'a> Decoder<'a> {
 
     fn stream(&mut self) -> TokenStream {
         let count = self.u32() as usize;
-        // Each record takes at least 6 bytes; a larger count is a bad buffer.
-        if count > (self.buf.len() - self.pos) / 6 {
+        // Each record takes at least 7 bytes; a larger count is a bad buffer.
+        if count > (self.buf.len() - self.pos) / 7 {
             malformed("token count runs past the end");
         }
-        // Trees built one by one collect into a stream in one step; runs of
-        // call-site tokens arrive as text that the compiler lexes into a
-        // stream. When both occur, the pieces are joined in order.
         let mut trees = Vec::with_capacity(count);
-        let mut pieces: Vec<TokenStream> = Vec::new();
         for _ in 0..count {
-            if self.buf.get(self.pos) == Some(&TAG_TEXT) {
-                self.pos += 1;
-                let text = self.text();
-                let run: TokenStream = text.parse().unwrap_or_else(|_| {
-                    panic!("kestrel: internal error: `{}` does not lex as Rust tokens", text)
-                });
-                if !trees.is_empty() {
-                    pieces.push(trees.drain(..).collect());
-                }
-                pieces.push(run);
-            } else {
-                trees.push(self.tree());
-            }
+            trees.push(self.tree());
         }
-        if pieces.is_empty() {
-            return trees.into_iter().collect();
-        }
-        if !trees.is_empty() {
-            pieces.push(trees.into_iter().collect());
-        }
-        if pieces.len() == 1 {
-            return pieces.pop().unwrap();
-        }
-        pieces.into_iter().collect()
+        trees.into_iter().collect()
     }
 
     fn tree(&mut self) -> TokenTree {

@@ -1,9 +1,14 @@
 // Tokens survive the trip through the C++ core: every kind of literal, raw
 // identifiers, lifetimes, spacing, invisible groups from declarative macros
 // and doc attributes. Each case would compile differently, or not at all,
-// if a token, its spacing or its delimiter changed on the way.
+// if a token, its spacing or its delimiter changed on the way. The core's
+// own tokens come back partly as source text; the async cases below put
+// the user's tokens right next to them.
 #![deny(warnings)]
 
+mod common;
+
+use common::block_on;
 use kestrel::kestrel;
 
 #[kestrel]
@@ -110,6 +115,46 @@ macro_rules! with_literal {
 
 with_literal!(-7);
 
+// Generated tokens meet the user's on both sides: `>>` closing the user's
+// types inside the generated `Output = ...>` and turbofish, the user's
+// lifetimes beside `'kestrel`, the user's `::` paths beside generated
+// ones, operators and raw identifiers moved into the generated body.
+#[kestrel]
+pub trait Seams: Sync {
+    async fn nested_types(&self, v: Vec<Vec<u8>>) -> Option<Vec<Vec<u8>>>;
+    async fn pick<'a, 'b: 'a>(&'a self, a: &'a str, b: &'b str) -> &'a str;
+    async fn path(&self) -> ::core::primitive::u32 {
+        ::core::primitive::u32::MAX - <u32 as ::core::default::Default>::default()
+    }
+    async fn ops(&self, x: u8, r#type: u8) -> bool {
+        let shifted = (x as u32) << 2 >> 1;
+        matches!(x, 0..=9) || (shifted >= 400 && r#type != 0)
+    }
+}
+
+#[kestrel(?Send)]
+pub trait LocalSeams {
+    async fn local(&self, cell: &::std::cell::Cell<u8>) -> ::std::rc::Rc<u8>;
+}
+
+#[kestrel]
+impl Seams for S {
+    async fn nested_types(&self, v: Vec<Vec<u8>>) -> Option<Vec<Vec<u8>>> {
+        v.first().map(|first| vec![first.clone(); 2])
+    }
+    async fn pick<'a, 'b: 'a>(&'a self, a: &'a str, b: &'b str) -> &'a str {
+        if a.len() >= b.len() { a } else { b }
+    }
+}
+
+#[kestrel(?Send)]
+impl LocalSeams for S {
+    async fn local(&self, cell: &::std::cell::Cell<u8>) -> ::std::rc::Rc<u8> {
+        cell.set(cell.get() + 1);
+        ::std::rc::Rc::new(cell.get())
+    }
+}
+
 #[test]
 fn literals_keep_their_values() {
     let s = S;
@@ -138,4 +183,18 @@ fn spacing_and_groups_are_kept() {
 fn macro_fragments_come_through() {
     assert_eq!((S.scaled(4), S.scaled(6)), (30, 6));
     assert_eq!(S.value(), -7);
+}
+
+#[test]
+fn user_tokens_next_to_generated_ones() {
+    let s: &dyn Seams = &S;
+    assert_eq!(block_on(s.nested_types(vec![vec![1, 2], vec![3]])), Some(vec![vec![1, 2], vec![1, 2]]));
+    assert_eq!(block_on(s.nested_types(Vec::new())), None);
+    assert_eq!(block_on(s.pick("abc", "de")), "abc");
+    assert_eq!(block_on(s.pick("a", "de")), "de");
+    assert_eq!(block_on(s.path()), u32::MAX);
+    assert!(block_on(s.ops(3, 0)));
+    assert!(block_on(s.ops(200, 1)) && !block_on(s.ops(200, 0)) && !block_on(s.ops(10, 1)));
+    let cell = ::std::cell::Cell::new(4);
+    assert_eq!(*block_on(LocalSeams::local(&S, &cell)), 5);
 }

@@ -9,23 +9,12 @@
 //   ident        tag 3, raw flag, span, text length, text (without `r#`)
 //   punct        tag 4, character, spacing, span
 //   literal      tag 5, span, text length, text (as written in source)
-//   text run     tag 6, text length, text
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
 // 0 alone, 1 joint. A span is its table id with the top bit set for the
 // mixed-site variant. The request is two streams, the attribute's arguments
 // then the item; the reply is one stream, with groups in the whole-span
 // form since the compiler takes only one span for a built group.
-//
-// A text run stands for one or more consecutive token trees of a stream that
-// all carry the call-site span (every token, every group with its
-// delimiters and contents, none of them mixed-site), written as Rust source
-// that lexes back to exactly those tokens. The compiler lexes such text in
-// one call and gives every token the call-site span, which is far cheaper
-// than building each token on its own. A run counts as one record in its
-// stream's count. Groups without delimiters cannot be written as text and
-// never belong to a run, nor do tokens whose spacing the text would lose
-// (see wire.cpp). Only the reply uses runs, and only when asked to.
 //
 // src/lib.rs holds the Rust half of this format; the two must change
 // together.
@@ -45,25 +34,19 @@ constexpr uint8_t kGroupWhole = 2;
 constexpr uint8_t kIdent = 3;
 constexpr uint8_t kPunct = 4;
 constexpr uint8_t kLiteral = 5;
-constexpr uint8_t kText = 6;
 constexpr uint32_t kMixedBit = 0x80000000u;
 }  // namespace wire
 
 // Which spans a group record carries.
 enum class GroupSpans { All, WholeOnly };
 
-// Whether runs of call-site tokens may be sent as text records.
-enum class TextRuns { Off, On };
-
 // Appends `ts` as one stream to `out`. Throws InternalError for a span id
 // that does not fit in 31 bits.
-void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
-                   TextRuns text_runs = TextRuns::Off);
+void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out);
 
 // Reads streams from a buffer, front to back. Every read checks the buffer's
 // bounds and the record's fields and throws InternalError on a malformed
-// buffer, so a bridge mismatch is reported, never read past. Text runs are
-// lexed back, their tokens getting the call-site span.
+// buffer, so a bridge mismatch is reported, never read past.
 class WireReader {
  public:
   WireReader(const uint8_t* data, size_t len) : pos_(data), end_(data + len) {}
@@ -78,7 +61,6 @@ class WireReader {
   std::string read_text();
   Delim read_delim();
   TokenTree read_tree();
-  void read_text_run(std::vector<TokenTree>& trees);
 
   const uint8_t* pos_;
   const uint8_t* end_;

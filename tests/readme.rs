@@ -1,16 +1,27 @@
-// README.md shows some files of the repository verbatim (the expansion test
-// of the `Store` trait and its golden output): the fenced code block right
-// after a line `<!-- file: PATH -->` must hold exactly the text of PATH,
-// relative to the repository root. When a golden file changes, the README
-// changes with it:
+// Two checks that keep README.md true.
+//
+// It shows some files of the repository verbatim (the expansion test of the
+// `Store` trait and its golden output): the fenced code block right after a
+// line `<!-- file: PATH -->` must hold exactly the text of PATH, relative to
+// the repository root. When a golden file changes, the README changes with
+// it:
 //
 //     KESTREL_UPDATE=1 cargo test --offline --test readme
 //
 // rewrites those blocks from the files instead of comparing them.
+//
+// It quotes rustc: a `compile_fail` code block followed by a `text` block
+// that starts with `error` must, compiled against the macro, make rustc
+// print that line as its first error. The wording is that of the rustc
+// named in tests/ui/RUSTC_VERSION; under another version the check is
+// skipped (the doctests still check that each block fails, with the error
+// code on its fence).
 
 use std::env;
+use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
+use std::process::Command;
 
 const MARKER_START: &str = "<!-- file: ";
 const MARKER_END: &str = " -->";
@@ -158,4 +169,145 @@ fn sync_finds_and_rewrites_stale_blocks() {
         let err = sync(text, &files).unwrap_err();
         assert!(err.contains(wanted), "{:?}: {:?} does not mention {:?}", text, err, wanted);
     }
+}
+
+/// A fenced code block of the README: its info string, its text and the
+/// 1-based line of its opening fence.
+struct Block {
+    info: String,
+    text: String,
+    line: usize,
+}
+
+fn blocks(readme: &str) -> Vec<Block> {
+    let mut blocks = Vec::new();
+    let mut lines = readme.lines().enumerate();
+    while let Some((n, line)) = lines.next() {
+        if let Some(info) = line.strip_prefix("```") {
+            let body: Vec<&str> = lines.by_ref().map(|(_, l)| l).take_while(|l| *l != "```").collect();
+            blocks.push(Block { info: info.trim().to_string(), text: body.join("\n") + "\n", line: n + 1 });
+        }
+    }
+    blocks
+}
+
+/// Each `compile_fail` block whose next block quotes an error, with the
+/// quoted line.
+fn quoted_errors(readme: &str) -> Vec<(Block, String)> {
+    let mut pairs = Vec::new();
+    let mut blocks = blocks(readme).into_iter().peekable();
+    while let Some(block) = blocks.next() {
+        let compile_fail = block.info.starts_with("rust") && block.info.split(',').any(|w| w == "compile_fail");
+        if !compile_fail {
+            continue;
+        }
+        if let Some(next) = blocks.peek() {
+            if next.info == "text" && next.text.starts_with("error") {
+                let quoted = next.text.lines().next().unwrap().to_string();
+                pairs.push((block, quoted));
+            }
+        }
+    }
+    pairs
+}
+
+#[test]
+fn readme_quotes_what_rustc_prints() {
+    let root = root();
+    let readme = fs::read_to_string(root.join("README.md")).expect("README.md");
+    let pairs = quoted_errors(&readme);
+    assert!(!pairs.is_empty(), "README.md has no compile_fail block followed by a quoted error");
+    let pinned = fs::read_to_string(root.join("tests/ui/RUSTC_VERSION")).unwrap_or_default().trim().to_string();
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let version = Command::new(&rustc).arg("--version").output().expect("rustc --version");
+    let version = String::from_utf8_lossy(&version.stdout).split_whitespace().nth(1).unwrap_or("").to_string();
+    if version.split('.').take(2).collect::<Vec<_>>().join(".") != pinned {
+        eprintln!("readme: rustc {} is not {}; the quoted messages are not compared", version, pinned);
+        return;
+    }
+    let lib = macro_lib(&root);
+    let out = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("readme");
+    fs::create_dir_all(&out).unwrap();
+    let mut extern_arg = OsString::from("kestrel=");
+    extern_arg.push(&lib);
+    let mut failures = Vec::new();
+    for (block, quoted) in &pairs {
+        let source = out.join(format!("readme_{}.rs", block.line));
+        fs::write(&source, &block.text).unwrap();
+        let output = Command::new(&rustc)
+            .args(["--edition", "2021", "--crate-type", "lib", "--emit", "metadata", "--color", "never"])
+            .arg("--out-dir")
+            .arg(&out)
+            .arg("--extern")
+            .arg(&extern_arg)
+            .arg(&source)
+            .env_remove("RUSTFLAGS")
+            .output()
+            .unwrap_or_else(|e| panic!("cannot run {:?}: {}", rustc, e));
+        let stderr = String::from_utf8_lossy(&output.stderr);
+        let first = stderr.lines().find(|l| l.starts_with("error"));
+        if output.status.success() || first != Some(quoted.as_str()) {
+            failures.push(format!(
+                "README.md:{}: the block should fail with\n      {}\n    rustc printed:\n{}",
+                block.line,
+                quoted,
+                if output.status.success() { "      (nothing: it compiled)".to_string() } else { stderr.to_string() }
+            ));
+        }
+    }
+    assert!(failures.is_empty(), "{}", failures.join("\n"));
+}
+
+// The macro library that `cargo build` makes for this package (found the
+// way tests/ui.rs finds it), or the file named by `KESTREL_MACRO_LIB`.
+fn macro_lib(root: &Path) -> PathBuf {
+    if let Some(path) = env::var_os("KESTREL_MACRO_LIB") {
+        return PathBuf::from(path);
+    }
+    let cargo = env::var_os("CARGO").unwrap_or_else(|| OsString::from("cargo"));
+    let mut cmd = Command::new(&cargo);
+    cmd.current_dir(root).args(["build", "--offline", "--lib", "--message-format=json"]);
+    // The test binary sits in target/<profile>/deps.
+    let exe = env::current_exe().unwrap();
+    if exe.parent().and_then(|p| p.parent()).and_then(|p| p.file_name()).map_or(false, |n| n == "release") {
+        cmd.arg("--release");
+    }
+    let output = cmd.output().unwrap_or_else(|e| panic!("cannot run {:?}: {}", cargo, e));
+    assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
+    let stdout = String::from_utf8_lossy(&output.stdout);
+    let key = "\"filenames\":[\"";
+    for line in stdout.lines() {
+        if line.contains("\"reason\":\"compiler-artifact\"") && line.contains("\"proc-macro\"") {
+            if let Some(start) = line.find(key) {
+                let rest = &line[start + key.len()..];
+                let mut path = String::new();
+                let mut chars = rest.chars();
+                while let Some(c) = chars.next() {
+                    match c {
+                        '"' => return PathBuf::from(path),
+                        '\\' => path.extend(chars.next()),
+                        c => path.push(c),
+                    }
+                }
+            }
+        }
+    }
+    panic!("cargo build reported no proc-macro library:\n{}", stdout);
+}
+
+// The pairing of blocks on a small README: a compile_fail block is taken
+// when the next block (prose may come between) is a text block that starts
+// with an error line.
+#[test]
+fn quoted_errors_pairs_blocks() {
+    let readme = "```rust,compile_fail,E0195\nfail one\n```\nprose\n```text\nerror[E0195]: one\nmore\n```\n\
+                  ```rust\nfine\n```\n```text\nerror: not after a compile_fail block\n```\n\
+                  ```rust,compile_fail\nfail two\n```\n```text\nnote: not an error\n```\n\
+                  ```rust,compile_fail\nfail three\n```\n```text\nerror: three\n```\n";
+    let pairs: Vec<(String, usize, String)> =
+        quoted_errors(readme).into_iter().map(|(b, q)| (b.text, b.line, q)).collect();
+    assert_eq!(
+        pairs,
+        vec![("fail one\n".to_string(), 1, "error[E0195]: one".to_string()), ("fail three\n".to_string(), 21, "error: three".to_string())]
+    );
 }

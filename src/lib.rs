@@ -1,35 +1,12 @@
-//! `#[kestrel]` makes `async fn` in traits usable through trait objects.
-//!
-//! Put the attribute on a trait and on each of its impl blocks. Every
-//! `async fn` becomes a plain `fn` returning
-//! `Pin<Box<dyn Future<Output = T> + Send + 'kestrel>>`; with
-//! `#[kestrel(?Send)]` the future is not required to be `Send`.
-//!
-//! ```ignore
-//! use kestrel::kestrel;
-//!
-//! #[kestrel]
-//! trait Store {
-//!     async fn get(&self, key: &str) -> Option<String>;
-//! }
-//!
-//! #[kestrel]
-//! impl Store for Mem {
-//!     async fn get(&self, key: &str) -> Option<String> {
-//!         self.map.get(key).cloned()
-//!     }
-//! }
-//!
-//! let store: Box<dyn Store> = Box::new(Mem::default());
-//! let value = store.get("a").await;
-//! ```
-//!
-//! The work is done by a C++ core built by `build.rs`. This file only hands
-//! the compiler's tokens to it and builds the tokens it returns: both
-//! streams go over in one byte buffer (the format is described in
-//! `src/token/wire.hpp`), in one call, and the reply comes back the same way.
-//! The compiler's spans stay on this side, in a table the buffer refers to by
-//! index.
+#![doc = include_str!("../README.md")]
+#![doc = include_str!("examples.md")]
+
+// The work is done by a C++ core built by `build.rs`. This file only hands
+// the compiler's tokens to it and builds the tokens it returns: both
+// streams go over in one byte buffer (the format is described in
+// `src/token/wire.hpp`), in one call, and the reply comes back the same way.
+// The compiler's spans stay on this side, in a table the buffer refers to by
+// index.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::io::Write;
@@ -69,8 +46,10 @@ impl Drop for ReplyGuard {
 }
 
 /// Rewrites every `async fn` of a trait or trait impl block into a `fn`
-/// returning a pinned, boxed future. `#[kestrel(?Send)]` drops the `Send`
-/// bound from those futures.
+/// returning `Pin<Box<dyn Future<Output = T> + Send + 'kestrel>>`, so that
+/// the trait can be used as `dyn Trait`. `#[kestrel(?Send)]` leaves out the
+/// `Send` bound. Write the same attribute on the trait and on every impl of
+/// it; the crate documentation tells the rest.
 #[proc_macro_attribute]
 pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     let mut encoder = Encoder { buf: Vec::with_capacity(4096), spans: Vec::with_capacity(512) };

@@ -43,9 +43,11 @@ const PANICS: [&str; 10] = [
 // (as the trait declares it, then as the impl writes it) and the format
 // string come from the case line, so that the `self` of the format string
 // and the receiver's `self` are the same name; the bodies come from the
-// macro and never name `self` themselves.
+// macro and never name `self` themselves. The format string arrives as a
+// `literal` fragment, which the attribute sees inside an invisible group;
+// the other tests of `self` in format strings have the bare literal.
 macro_rules! receiver_cases {
-    ($($case:ident: $decl:tt $recv:tt [$(#[$allow:meta])*] $fmt:tt;)*) => {$(
+    ($($case:ident: $decl:tt $recv:tt [$(#[$allow:meta])*] $fmt:literal;)*) => {$(
         mod $case {
             receiver_cases!(@module ours [#[kestrel] $(#[$allow])*] $decl $recv $fmt);
             receiver_cases!(@module native [#[allow(async_fn_in_trait)] $(#[$allow])*]
@@ -115,11 +117,46 @@ receiver_cases! {
     arced: (self: Arc<Self>) (self: Arc<Self>) [] "<{self}|\x7bself:*>8}>";
 }
 
+// `self` as a width and as a precision, which only a `usize` receiver
+// taken by value can be.
+#[kestrel]
+pub trait Pad {
+    async fn pad(self) -> String;
+}
+
+#[kestrel]
+impl Pad for usize {
+    async fn pad(self) -> String {
+        format!("[{:>self$}|{:.self$}|{:^self$.self$}]", 'x', 1.0, 0.5)
+    }
+}
+
+#[allow(async_fn_in_trait)]
+pub trait NativePad {
+    async fn pad(self) -> String;
+}
+
+impl NativePad for usize {
+    async fn pad(self) -> String {
+        format!("[{:>self$}|{:.self$}|{:^self$.self$}]", 'x', 1.0, 0.5)
+    }
+}
+
+#[test]
+fn self_as_width_and_precision() {
+    let ours = block_on(Pad::pad(3usize));
+    assert_eq!(ours, block_on(NativePad::pad(3usize)));
+    assert_eq!(ours, "[  x|1.000|0.500]");
+}
+
 // The text of a panic's payload.
 fn message(payload: Box<dyn Any + Send>) -> String {
     match payload.downcast::<String>() {
         Ok(s) => *s,
-        Err(payload) => payload.downcast_ref::<&str>().map(|s| s.to_string()).unwrap_or_default(),
+        Err(payload) => payload
+            .downcast_ref::<&str>()
+            .map(|s| s.to_string())
+            .unwrap_or_default(),
     }
 }
 
@@ -183,18 +220,23 @@ fn format_and_write_give_the_native_text() {
     // or two unformatted strings.
     let one = "<item1|Item(1)|  item1|{self}>";
     assert_eq!(results[0].1, format!("{one}/{one}/{one}{one}\n"));
-    assert!(results[1].1.starts_with("<item2|item2  >"), "{}", results[1].1);
-    assert!(results[2].1.starts_with("<item3|Item(\n    3,\n)>"), "{}", results[2].1);
-    assert!(results[3].1.starts_with(r"<item4\  item4  >"), "{}", results[3].1);
-    assert!(results[4].1.starts_with(r#"<"item5"|Item(5)>"#), "{}", results[4].1);
-    assert!(results[5].1.starts_with("<item6|***item6>"), "{}", results[5].1);
+    let starts = [
+        one,
+        "<item2|item2  >/",
+        "<item3|Item(\n    3,\n)>/",
+        r"<item4\  item4  >/",
+        r#"<"item5"|Item(5)>/"#,
+        "<item6|***item6>/",
+    ];
+    for ((case, ours, _), start) in results.iter().zip(starts) {
+        assert!(ours.starts_with(start), "{case}: {ours}");
+    }
 }
 
 #[test]
 fn panic_macros_give_the_native_message() {
     for (which, name) in PANICS.iter().enumerate() {
-        let results =
-            for_each_receiver!(|rx, _m| panic_message(|| block_on(rx().panic(which))));
+        let results = for_each_receiver!(|rx, _m| panic_message(|| block_on(rx().panic(which))));
         for (case, ours, native) in &results {
             assert_eq!(ours, native, "{name} {case}");
             assert!(ours.contains("item"), "{name} {case}: {ours}");
@@ -210,7 +252,9 @@ const CHILD: &str = "KESTREL_BODY_FORMAT_PRINT";
 
 #[test]
 fn print_child() {
-    let Ok(which) = std::env::var(CHILD) else { return };
+    let Ok(which) = std::env::var(CHILD) else {
+        return;
+    };
     let results = for_each_receiver!(|rx, module| {
         if module == which {
             println!("--{module}--");
@@ -228,13 +272,19 @@ fn run_child(which: &str) -> (String, String) {
         .env(CHILD, which)
         .output()
         .unwrap();
-    assert!(out.status.success(), "{}", String::from_utf8_lossy(&out.stderr));
+    assert!(
+        out.status.success(),
+        "{}",
+        String::from_utf8_lossy(&out.stderr)
+    );
     // Only the lines between the child's first marker and the harness's
     // summary are the cases' output.
     let cut = |text: Vec<u8>| {
         let text = String::from_utf8(text).unwrap();
         let marker = format!("--{which}--");
-        let start = text.find(&marker).unwrap_or_else(|| panic!("no marker in {text:?}"));
+        let start = text
+            .find(&marker)
+            .unwrap_or_else(|| panic!("no marker in {text:?}"));
         let rest = &text[start..];
         let end = rest.find("\ntest result").unwrap_or(rest.len());
         rest[..end].replace(&marker, "").replace("ok\n", "")

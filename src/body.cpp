@@ -34,14 +34,15 @@ void push_punct(TokenStream& out, char ch, Span span = kCallSite) {
 }
 
 // `let mut? __self = self;`. The `mut` is the receiver's own (`mut self`,
-// `&mut self`), not one inside an explicit type (`self: &mut Self`); both
-// `__self` and `self` carry the span of the receiver's `self`, so the
-// renamed uses in the body resolve to this binding.
+// `&mut self`), not one inside an explicit type (`self: &mut Self`). Both
+// names are located at the receiver's `self`; `__self` resolves at the
+// mixed site, like every renamed use in the body, so those uses reach this
+// binding and no `__self` the user writes does.
 void rebind_receiver(const Receiver& r, TokenStream& out) {
   const Span self_span = r.self_token.span();
   push_ident(out, "let", kCallSite);
   if (r.mutability) push_ident(out, "mut", r.mutability->span());
-  push_ident(out, "__self", self_span);
+  push_ident(out, "__self", self_span.mixed_site_at());
   push_punct(out, '=');
   push_ident(out, "self", self_span);
   push_punct(out, ';');

@@ -2,10 +2,13 @@
 // the raw tokens of macro invocations.
 #include "replace_self.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "error.hpp"
+#include "format_string.hpp"
 #include "receiver.hpp"
 #include "syntax/tree.hpp"
 
@@ -14,19 +17,168 @@
 namespace kestrel::replace_self_detail {
 namespace {
 
+using tok::Delim;
+using tok::Spacing;
+using tok::Span;
 using tok::TokenStream;
 using tok::TokenTree;
 
 bool is_self(const TokenTree& t) { return t.is_keyword("self"); }
 
-// Whether some identifier `self` stands anywhere in the stream. Checked
-// first so that a stream without one is neither copied nor rebuilt.
+// The renamed receiver: resolved at the mixed site, so that only the
+// generated binding `let __self = self;` can be what it names and a local
+// `__self` of the user's keeps meaning itself; located at the user's
+// `self`, which errors point at.
+TokenTree renamed_self(Span self_span) {
+  return TokenTree::ident("__self", self_span.mixed_site_at());
+}
+
+// The standard formatting macros, known by the last segment of their path,
+// and how many expressions come before the format string: the destination
+// of `write!`, the condition of `assert!`, the operands of `assert_eq!`.
+struct FormatMacro {
+  const char* name;
+  int leading;
+};
+constexpr FormatMacro kFormatMacros[] = {
+    {"format", 0},        {"format_args", 0},     {"print", 0},
+    {"println", 0},       {"eprint", 0},          {"eprintln", 0},
+    {"panic", 0},         {"unreachable", 0},     {"todo", 0},
+    {"unimplemented", 0}, {"write", 1},           {"writeln", 1},
+    {"assert", 1},        {"debug_assert", 1},    {"assert_eq", 2},
+    {"assert_ne", 2},     {"debug_assert_eq", 2}, {"debug_assert_ne", 2},
+};
+
+// The number of expressions before the format string when `name` is one of
+// the formatting macros, else -1.
+int format_macro_leading(const std::string& name) {
+  for (const FormatMacro& m : kFormatMacros) {
+    if (name == m.name) return m.leading;
+  }
+  return -1;
+}
+
+// `name ! (...)` at position `i` of a token stream, `name` a formatting
+// macro: its number of leading expressions, else -1.
+int format_invocation_at(const TokenStream& tokens, size_t i) {
+  if (i + 2 >= tokens.size()) return -1;
+  const TokenTree& name = tokens[i];
+  if (!name.is_ident() || name.raw || !tokens[i + 1].is_punct('!') || !tokens[i + 2].is_group() ||
+      tokens[i + 2].delim == Delim::None) {
+    return -1;
+  }
+  return format_macro_leading(name.text);
+}
+
+// Whether some identifier `self` stands anywhere in the stream, or some
+// literal whose text holds `self` (it may be a format string naming it).
+// Checked first so that a stream without one is neither copied nor rebuilt.
 bool mentions_self(const TokenStream& tokens) {
   for (const TokenTree& t : tokens) {
     if (is_self(t)) return true;
+    if (t.is_literal() && t.text.find("self") != std::string::npos) return true;
     if (t.is_group() && mentions_self(*t.stream)) return true;
   }
   return false;
+}
+
+// The format string of a formatting macro: a string literal, or one that a
+// `macro_rules!` fragment handed over in an invisible group.
+const TokenTree* format_literal(const TokenTree* t) {
+  if (t && t->is_group(Delim::None) && t->stream->size() == 1) t = &(*t->stream)[0];
+  return t && t->is_literal() ? t : nullptr;
+}
+
+// What the arguments of one formatting macro invocation hold.
+struct FormatArgs {
+  Span literal_span;
+  std::optional<FormatRefs> refs;  // nothing for a format string left as written
+  size_t args = 0;                 // arguments after the format string, named ones too
+  std::vector<size_t> self_names;  // positions of named arguments called `self`
+};
+
+// Reads the arguments the way `format_args!` does: `leading` expressions,
+// the format string, then `expr` or `name = expr`, separated by commas.
+// Nothing when they do not read that way (a format string that is not a
+// literal, a `$(...)*` repetition of a macro definition).
+std::optional<FormatArgs> read_format_args(int leading, const TokenStream& tokens) {
+  using namespace syntax;
+  try {
+    ParseState state;
+    Cursor c(tokens, Span::call_site(), &state);
+    for (int i = 0; i < leading; ++i) {
+      parse_expr(c);
+      c.expect_punct(",");
+    }
+    const TokenTree* lit = format_literal(c.peek());
+    if (!lit) return std::nullopt;
+    c.next();
+    FormatArgs out;
+    out.literal_span = lit->span;
+    out.refs = scan_format_string(lit->text);
+    while (!c.eof()) {
+      c.expect_punct(",");
+      if (c.eof()) break;
+      if (c.peek_any_ident() && c.peek_punct("=", 1) && !c.peek_punct("==", 1) &&
+          !c.peek_punct("=>", 1)) {
+        if (is_self(*c.peek())) out.self_names.push_back(c.pos());
+        c.next();
+        c.next();
+      }
+      if (c.peek_punct("$") && c.peek_any_ident(1)) {
+        // `$x` in a `macro_rules!` rule: one argument once expanded.
+        c.next();
+        c.next();
+      } else {
+        parse_expr(c);
+      }
+      ++out.args;
+    }
+    return out;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+bool rename_stream(TokenStream& tokens);
+
+// Renames in the arguments of a formatting macro, as in any macro, except
+// that the name of a named argument `self = ...` stays `self`. A format
+// string that names `self` gets the named argument `self = __self` after
+// the others, so that it means the renamed receiver and not the receiver
+// moved into it. Left out when the user passes a `self` of their own, or
+// when the placeholders take more arguments by position than there are
+// (the compiler's error then stays as it is). Returns whether anything
+// changed.
+bool rename_format_args(int leading, TokenStream& tokens) {
+  if (!mentions_self(tokens)) return false;
+  const std::optional<FormatArgs> fmt = read_format_args(leading, tokens);
+  if (!fmt) return rename_stream(tokens);
+  std::vector<TokenTree> names;
+  for (size_t pos : fmt->self_names) names.push_back(tokens[pos]);
+  bool modified = rename_stream(tokens);
+  for (size_t k = 0; k < names.size(); ++k) tokens[fmt->self_names[k]] = std::move(names[k]);
+  const FormatRefs* refs = fmt->refs ? &*fmt->refs : nullptr;
+  if (!refs || !refs->names_self || !fmt->self_names.empty() || refs->positional > fmt->args) {
+    return modified;
+  }
+  // The added tokens stand for the placeholder, so they are located at the
+  // format string: an error about the receiver's formatting points there.
+  const Span at = fmt->literal_span;
+  if (!tokens.empty() && !tokens.back().is_punct(',')) {
+    tokens.push(TokenTree::punct(',', Spacing::Alone, at));
+  }
+  tokens.push(TokenTree::ident("self", at));
+  tokens.push(TokenTree::punct('=', Spacing::Alone, at));
+  tokens.push(renamed_self(at));
+  return true;
+}
+
+// A copy of `group` around new contents, with the old delimiter and span.
+// A group built by the compiler interface has one span for itself and both
+// delimiters; the rebuilt group looks the same.
+TokenTree regroup(const TokenTree& group, tok::StreamPtr contents) {
+  return TokenTree::group(group.delim, std::move(contents), group.span, group.span, group.span);
 }
 
 // Appends the trees of `tokens` to `out`, renamed, every group rebuilt
@@ -34,24 +186,46 @@ bool mentions_self(const TokenStream& tokens) {
 // when something was renamed; never clears it.
 void rename_into(const TokenStream& tokens, bool& modified, std::vector<TokenTree>& out) {
   out.reserve(out.size() + tokens.size());
-  for (const TokenTree& t : tokens) {
-    if (t.is_group()) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& t = tokens[i];
+    if (const int leading = format_invocation_at(tokens, i); leading >= 0) {
+      // `format!(...)` among the tokens, inside another macro's arguments
+      // or a `macro_rules!` rule: its format string is looked at as well.
+      const TokenTree& group = tokens[i + 2];
+      TokenStream args = *group.stream;
+      const bool args_modified = rename_format_args(leading, args);
+      out.push_back(t);
+      out.push_back(tokens[i + 1]);
+      out.push_back(args_modified
+                        ? regroup(group, std::make_shared<const TokenStream>(std::move(args)))
+                        : group);
+      modified = modified || args_modified;
+      i += 2;
+    } else if (t.is_group()) {
       std::vector<TokenTree> inner;
       bool inner_modified = false;
       rename_into(*t.stream, inner_modified, inner);
-      // A group built by the compiler interface has one span for itself
-      // and both delimiters; the rebuilt group looks the same.
-      tok::StreamPtr contents =
-          inner_modified ? std::make_shared<const TokenStream>(std::move(inner)) : t.stream;
-      out.push_back(TokenTree::group(t.delim, std::move(contents), t.span, t.span, t.span));
+      out.push_back(regroup(
+          t, inner_modified ? std::make_shared<const TokenStream>(std::move(inner)) : t.stream));
       modified = modified || inner_modified;
     } else if (is_self(t)) {
-      out.push_back(TokenTree::ident("__self", t.span));
+      out.push_back(renamed_self(t.span));
       modified = true;
     } else {
       out.push_back(t);
     }
   }
+}
+
+// Renames in place; a stream in which nothing was renamed is left as it
+// was. Returns whether anything was renamed.
+bool rename_stream(TokenStream& tokens) {
+  if (!mentions_self(tokens)) return false;
+  std::vector<TokenTree> out;
+  bool modified = false;
+  rename_into(tokens, modified, out);
+  if (modified) tokens = TokenStream(std::move(out));
+  return modified;
 }
 
 }  // namespace
@@ -61,18 +235,12 @@ namespace kestrel {
 
 bool prepend_underscore_to_self(syntax::Ident& ident) {
   if (!ident.is("self")) return false;
-  ident = syntax::Ident("__self", ident.span);
+  ident = syntax::Ident("__self", ident.span.mixed_site_at());
   return true;
 }
 
 bool ReplaceSelf::visit_token_stream(tok::TokenStream& tokens) {
-  using namespace replace_self_detail;
-  if (!mentions_self(tokens)) return false;
-  std::vector<tok::TokenTree> out;
-  bool modified = false;
-  rename_into(tokens, modified, out);
-  if (modified) tokens = tok::TokenStream(std::move(out));
-  return modified;
+  return replace_self_detail::rename_stream(tokens);
 }
 
 void ReplaceSelf::visit_ident(syntax::Ident& ident) { prepend_underscore_to_self(ident); }
@@ -100,10 +268,20 @@ void ReplaceSelf::visit_item(syntax::P<syntax::Item>& item) {
 }
 
 // A macro whose tokens define a function may bind its own `self`; it is
-// left as written. The macro's path is not walked.
+// left as written. The macro's path is not walked; its last segment tells
+// a formatting macro, whose format string may name `self`.
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
+  using namespace replace_self_detail;
   if (contains_fn(mac.tokens)) return;
-  visit_token_stream(mac.tokens);
+  const syntax::Path& path = mac.path;
+  if (path.segments.empty()) throw InternalError{"ReplaceSelf: a macro path without segments"};
+  const syntax::Ident& last = path.segments.items.back().ident;
+  const int leading = last.raw ? -1 : format_macro_leading(last.text);
+  if (leading >= 0) {
+    rename_format_args(leading, mac.tokens);
+  } else {
+    visit_token_stream(mac.tokens);
+  }
 }
 
 }  // namespace kestrel

@@ -27,14 +27,13 @@ pub trait Inventory: Send + Sync {
         doubled.iter().sum::<u32>() + later.await
     }
 
-    // Standard macros see the renamed receiver in their arguments; an
-    // inline format argument names the receiver itself.
+    // Standard macros see the renamed receiver in their arguments and in
+    // their format strings.
     async fn describe(&self) -> String {
         assert!(!self.name().is_empty(), "unnamed inventory");
         let first = format!("{}:{}", self.name(), self.items().len());
         println!("{}", self.name());
-        // A string literal is not renamed: `{self:p}` still names the
-        // receiver itself, which the future captures as well.
+        // `{self:p}` is the receiver the future holds: the same address.
         let address = format!("{self:p}");
         assert!(address.starts_with("0x"));
         first

@@ -117,7 +117,11 @@ pub trait Items {
                         __self.items()[0]
                     };
                 }
-                assert!(!__self.items().is_empty(), "{self:p} is empty");
+                assert!(
+                    !__self.items().is_empty(),
+                    "{self:p} is empty",
+                    self = __self
+                );
                 let path = stringify!(__self::helper());
                 let with_fn = stringify!(self.items(), fn g() {});
                 format!("{} {} {} {}", first!(), path, with_fn, __self.name())

@@ -300,10 +300,11 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   EXPECT_EQ(src.where(infer->span), "1:57");
 
   // `let __self = self;`: `let` and `=` at the call site, both names at the
-  // receiver's `self`.
+  // receiver's `self`, the new one resolved at the mixed site so that no
+  // name the user writes reaches it.
   const TokenTree* let_self = nth_ident(fut, "__self", 0);
   ASSERT_NE(let_self, nullptr);
-  EXPECT_EQ(src.where(let_self->span), "1:23");
+  EXPECT_EQ(src.where(let_self->span), "1:23 mixed");
   EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:23");
 
   // The positional name points at the pattern's first token, mixed site.
@@ -315,8 +316,9 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   EXPECT_EQ(src.where(nth_ident(fut, "x", 1)->span), "1:47");
   EXPECT_EQ(src.where(nth_ident(fut, "let", 1)->span), "call site");
 
-  // The renamed use keeps the span of the `self` it replaces.
-  EXPECT_EQ(src.where(nth_ident(fut, "__self", 1)->span), "2:5");
+  // The renamed use is located at the `self` it replaces and resolves at
+  // the mixed site, as the binding does.
+  EXPECT_EQ(src.where(nth_ident(fut, "__self", 1)->span), "2:5 mixed");
   EXPECT_EQ(nth_ident(fut, "self", 1), nullptr);
 }
 

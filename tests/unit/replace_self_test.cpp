@@ -84,6 +84,59 @@ const RenameCase kRenameCases[] = {
     {"macro_with_nested_fn", "{ m!(self.x, [fn]) }", nullptr},
     {"macro_in_closure", "{ || m!(self) }", "{ || m!(__self) }"},
 
+    // Formatting macros: a format string that names `self` gets the named
+    // argument `self = __self` after the others. The string keeps its text.
+    {"format_self", "{ format!(\"{self}\") }", "{ format!(\"{self}\", self = __self) }"},
+    {"println_debug", "{ println!(\"{self:?}\") }", "{ println!(\"{self:?}\", self = __self) }"},
+    {"path_last_segment", "{ ::std::println!(\"{self:#?}\") }",
+     "{ ::std::println!(\"{self:#?}\", self = __self) }"},
+    {"other_args_renamed_first", "{ format!(\"{self} {} {x}\", self.a, x = self.b) }",
+     "{ format!(\"{self} {} {x}\", __self.a, x = __self.b, self = __self) }"},
+    {"trailing_comma", "{ eprint!(\"{self}\",) }", "{ eprint!(\"{self}\", self = __self) }"},
+    {"raw_string", "{ format_args!(r#\"{self}\"#) }",
+     "{ format_args!(r#\"{self}\"#, self = __self) }"},
+    {"width_argument", "{ print!(\"{:>self$}\", 1) }",
+     "{ print!(\"{:>self$}\", 1, self = __self) }"},
+    {"write_destination", "{ write!(self.out, \"{self:>8}\") }",
+     "{ write!(__self.out, \"{self:>8}\", self = __self) }"},
+    {"writeln_destination", "{ writeln!(&mut *f, \"{self}\")? }",
+     "{ writeln!(&mut *f, \"{self}\", self = __self)? }"},
+    {"assert_message", "{ assert!(self.ok(), \"{self}\") }",
+     "{ assert!(__self.ok(), \"{self}\", self = __self) }"},
+    {"assert_eq_message_after_turbofish", "{ assert_eq!(f::<u8, u8>(), self.b, \"{self}\") }",
+     "{ assert_eq!(f::<u8, u8>(), __self.b, \"{self}\", self = __self) }"},
+    {"debug_assert_ne_closure", "{ debug_assert_ne!(|a, b| a, self.b, \"{self}\"); }",
+     "{ debug_assert_ne!(|a, b| a, __self.b, \"{self}\", self = __self); }"},
+    {"panic_family", "{ panic!(\"{self}\"); unreachable!(\"{self}\"); todo!(\"{self}\") }",
+     "{ panic!(\"{self}\", self = __self); unreachable!(\"{self}\", self = __self); "
+     "todo!(\"{self}\", self = __self) }"},
+    {"nested_in_other_macro", "{ assert_eq!(format!(\"{self}\"), s); m!(print![\"{self}\"]) }",
+     "{ assert_eq!(format!(\"{self}\", self = __self), s); m!(print![\"{self}\", self = "
+     "__self]) }"},
+    {"in_macro_rules", "{ macro_rules! show { () => { format!(\"{self}\") }; } }",
+     "{ macro_rules! show { () => { format!(\"{self}\", self = __self) }; } }"},
+    {"in_macro_rules_with_fragment",
+     "{ macro_rules! show { ($e:expr) => { format!(\"{self}{}\", $e) }; } }",
+     "{ macro_rules! show { ($e:expr) => { format!(\"{self}{}\", $e, self = __self) }; } }"},
+    // ... and nothing else: no `self` in the string, an escaped brace, a
+    // `self` of the user's own, a string that is not the format string, a
+    // macro that is not a formatting one, arguments too few for the
+    // placeholders (the compiler's error stays), a `fn` in the tokens.
+    {"no_self_in_string", "{ format!(\"{} self\", self) }", "{ format!(\"{} self\", __self) }"},
+    {"escaped_braces", "{ format!(\"{{self}}\") }", nullptr},
+    {"users_named_self", "{ format!(\"{self}\", self = self.0) }",
+     "{ format!(\"{self}\", self = __self.0) }"},
+    {"assert_without_message", "{ assert!(self.ok()) }", "{ assert!(__self.ok()) }"},
+    {"assert_condition_string", "{ assert!(\"{self}\" != s) }", nullptr},
+    {"write_destination_string", "{ write!(\"{self}\", \"x\") }", nullptr},
+    {"byte_string", "{ print!(b\"{self}\") }", nullptr},
+    {"not_a_literal", "{ print!(concat!(\"{self}\", \"x\")) }", nullptr},
+    {"too_few_arguments", "{ format!(\"{} {self}\") }", nullptr},
+    {"invalid_format_string", "{ format!(\"{self\") }", nullptr},
+    {"format_with_fn", "{ print!(\"{self}\", { fn f() {} 1 }) }", nullptr},
+    {"macro_rules_repetition",
+     "{ macro_rules! m { ($($e:expr),*) => { print!(\"{self}\", $($e),*) }; } }", nullptr},
+
     // Nested items have a scope of their own; `macro_rules!` does not.
     {"nested_fn", "{ fn util() { self.x; } self.y }", "{ fn util() { self.x; } __self.y }"},
     {"nested_impl", "{ impl Tr for X { fn f(&self) { self.g() } } }", nullptr},
@@ -119,7 +172,8 @@ TEST(PrependUnderscoreToSelf, OnlyTheIdentifierSelf) {
     EXPECT_EQ(prepend_underscore_to_self(id), r.renamed) << r.text;
     EXPECT_EQ(id.text, r.renamed ? "__self" : r.text) << r.text;
     EXPECT_FALSE(id.raw) << r.text;
-    EXPECT_EQ(id.span, at) << r.text;
+    // The new name resolves at the mixed site, located where `self` was.
+    EXPECT_EQ(id.span, r.renamed ? at.mixed_site_at() : at) << r.text;
   }
 }
 
@@ -135,21 +189,25 @@ struct Source {
   int column(Span s) const { return static_cast<int>(table.range(s).start.column); }
 };
 
-// The columns of every identifier `text`, depth first.
-void columns_of(const Source& src, const TokenStream& ts, const std::string& text,
-                std::vector<int>& out) {
+// The spans of every identifier `text`, depth first.
+void spans_of(const TokenStream& ts, const std::string& text, std::vector<Span>& out) {
   for (const TokenTree& t : ts) {
-    if (t.is_ident() && t.text == text) out.push_back(src.column(t.span));
-    if (t.is_group()) columns_of(src, *t.stream, text, out);
+    if (t.is_ident() && t.text == text) out.push_back(t.span);
+    if (t.is_group()) spans_of(*t.stream, text, out);
   }
 }
 
-TEST(ReplaceSelfSpans, NewIdentifiersKeepTheSpanOfTheSelfTheyReplace) {
+TEST(ReplaceSelfSpans, NewIdentifiersAreMixedSiteAtTheSelfTheyReplace) {
   Source src("{ self.a; f(self); m!(x, self); |y| self }");
   Block block = parse_block_text(src.tokens);
   ReplaceSelf().visit_block(block);
+  std::vector<Span> spans;
+  spans_of(to_tokens(block), "__self", spans);
   std::vector<int> columns;
-  columns_of(src, to_tokens(block), "__self", columns);
+  for (Span s : spans) {
+    EXPECT_TRUE(s.mixed);
+    columns.push_back(src.column(s));
+  }
   EXPECT_EQ(columns, (std::vector<int>{3, 13, 26, 37}));
 }
 
@@ -201,7 +259,7 @@ TEST(VisitTokenStream, RebuildsEveryGroupOfAStreamWithARename) {
   }
   EXPECT_NE(paren.open, src.tokens[1].open);
   EXPECT_EQ(inner[0].span, old_inner[0].span);
-  EXPECT_EQ((*inner[1].stream)[0].span, (*old_inner[1].stream)[0].span);
+  EXPECT_EQ((*inner[1].stream)[0].span, (*old_inner[1].stream)[0].span.mixed_site_at());
   EXPECT_EQ(ts[0].span, src.tokens[0].span);
   EXPECT_EQ(ts[2].span, src.tokens[2].span);
 }

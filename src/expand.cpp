@@ -56,7 +56,6 @@ void expand_trait(ItemTrait& trait, bool local) {
       fn->attrs.push_back(lint_suppress_without_body());
     }
     transform_sig(cx, fn->sig, has_self, has_default, local);
-    if (has_default) resolve_fn_token_at_call_site(fn->sig);
   }
 }
 
@@ -92,7 +91,6 @@ void expand_impl(ItemImpl& impl, bool local) {
       const bool has_self = has_self_in_sig(fn->sig);
       transform_block(cx, fn->sig, *fn->block);
       transform_sig(cx, fn->sig, has_self, false, local);
-      resolve_fn_token_at_call_site(fn->sig);
       fn->attrs.push_back(lint_suppress_with_body());
     } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {
       expand_verbatim(cx, *raw, local);

@@ -165,13 +165,15 @@ std::vector<InferredBound> receiver_bounds(const Signature& sig) {
   return {InferredBound::Send};
 }
 
-// `Self: B1 + ... + 'kestrel`, every token at `at`.
+// `Self: B1 + ... + 'kestrel`, every token at `at`, the paths of the bounds
+// resolving at the call site so that they resolve in any edition.
 P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds, Span at) {
   auto pred = std::make_unique<PredicateType>();
   pred->bounded_ty = path_type(Path(Ident("Self", at)));
   pred->colon_token = Tok::at(at);
   for (InferredBound b : bounds) {
-    pred->bounds.push(trait_bound(make_path({"core", "marker", as_str(b)}, true, at)), at);
+    pred->bounds.push(
+        trait_bound(make_path({"core", "marker", as_str(b)}, true, at.call_site_at())), at);
   }
   pred->bounds.push(lifetime_bound(kestrel_lifetime(at)), at);
   return pred;
@@ -205,9 +207,8 @@ void rewrite_inputs(Signature& sig) {
   }
 }
 
-// Where the generated return type stands in the user's text: from `lo` to
-// `hi`, both resolving at the call site so that the type's absolute paths
-// resolve in this crate's edition whatever the user's is.
+// Where the generated return type stands in the user's text: from the
+// user's token `lo` to the user's token `hi`.
 struct OutputSpans {
   Span lo, hi;
 };
@@ -215,20 +216,23 @@ struct OutputSpans {
 // The user's return type from its first token to its last (a group counts
 // whole), or the closing parenthesis of the inputs when there is none. A
 // diagnostic about the rewritten return type, such as a mismatch between a
-// trait's and an impl's output, then points at what the user wrote there,
-// and a suggested replacement edits that text instead of the attribute.
+// trait's and an impl's output, then points at what the user wrote there
+// instead of at the attribute.
 OutputSpans output_spans(const Signature& sig) {
-  if (!sig.output.ty) return {sig.paren.close.call_site_at(), sig.paren.close.call_site_at()};
+  if (!sig.output.ty) return {sig.paren.close, sig.paren.close};
   const TokenStream printed = to_tokens(*sig.output.ty);
   if (printed.empty()) return {kCallSite, kCallSite};
-  return {printed[0].span.call_site_at(), printed.back().span.call_site_at()};
+  return {printed[0].span, printed.back().span};
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`, every
 // generated token at `at.lo` but the two closing `>` at `at.hi`, so the type
-// covers the user's return type.
+// covers the user's return type. All of them resolve at the call site: the
+// absolute paths then resolve in any edition, and the compiler joins the
+// type's first and last tokens into its span only when both resolve alike.
 P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
-  const Span lo = at.lo;
+  const Span lo = at.lo.call_site_at();
+  const Span hi = at.hi.call_site_at();
   Path future = make_path({"core", "future", "Future"}, true, lo);
   {
     auto assoc = std::make_unique<AssocType>();
@@ -252,14 +256,14 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
     std::vector<P<GenericArgument>> args;
     args.push_back(type_arg(std::move(dyn)));
     set_angle_args(box, std::move(args), lo);
-    box.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(at.hi);
+    box.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
   }
   Path pin = make_path({"core", "pin", "Pin"}, true, lo);
   {
     std::vector<P<GenericArgument>> args;
     args.push_back(type_arg(path_type(std::move(box))));
     set_angle_args(pin, std::move(args), lo);
-    pin.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(at.hi);
+    pin.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
   }
   return path_type(std::move(pin));
 }
@@ -284,15 +288,20 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
   // later step looks at it, so lifetimes elided there stay elided. Without
   // one, `-> ()` stands at the closing parenthesis of the inputs.
   const OutputSpans output_at = output_spans(sig);
-  // Generated where-clause tokens stand at the end of the user's signature.
-  const Span sig_end = output_at.hi;
-  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(output_at.lo);
+  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(output_at.lo.call_site_at());
   P<Type> output = std::move(sig.output.ty);
   if (!output) {
     auto unit = std::make_unique<TypeTuple>();
-    unit->paren = Delimited::at(output_at.lo);
+    unit->paren = Delimited::at(output_at.lo.call_site_at());
     output = std::move(unit);
   }
+  // A created `where` and the `Self` predicate stand at the end of the
+  // user's signature, with the user's resolution but for the paths in
+  // them. The compiler reports the function at the span it joins from the
+  // signature's first token, the user's, to its last, most often this
+  // predicate's `'kestrel`; it can join the two only when both resolve
+  // alike, and would otherwise fall back to one token or to the attribute.
+  const Span sig_end = output_at.hi;
   sig.output.arrow.reset();
 
   CollectLifetimes lifetimes;
@@ -345,10 +354,6 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
   const TokenStream printed = to_tokens(pat);
   const Span at = printed.empty() ? Span::call_site() : printed[0].span;
   return Ident("__arg" + std::to_string(index), at.mixed_site_at());
-}
-
-void resolve_fn_token_at_call_site(syntax::Signature& sig) {
-  sig.fn_token = syntax::Tok::at(sig.fn_token.span().call_site_at());
 }
 
 syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,

@@ -20,16 +20,6 @@ struct Context;
 void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
                    bool local);
 
-// For a rewritten function with a body: its `fn` keeps its location and
-// resolves at the call site. The compiler reports such a function at the
-// span it joins from the signature's first token to its last, which after
-// the rewrite is generated (the future type or a where-clause predicate,
-// resolving at the call site, located at the end of the user's signature);
-// two tokens that resolve differently do not join, and the span would fall
-// back to the attribute. A function that ends in `;` keeps the user's
-// `fn` resolution, since its last token is the user's `;`.
-void resolve_fn_token_at_call_site(syntax::Signature& sig);
-
 // `__argN`, the name that replaces the pattern of argument `index` (the
 // receiver counts). Located at the pattern's first token and resolved at
 // the mixed site, so user code can neither name it nor clash with it. A

@@ -358,9 +358,9 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
 
   // where 'life0: 'kestrel: the `:` and `'kestrel` at the lifetime's span;
   // the created `where` at the end of the signature, the closing
-  // parenthesis here, resolving at the call site.
+  // parenthesis here.
   const TokenTree& where = out.find("where");
-  EXPECT_EQ(src.where(where.span), "1:35 call");
+  EXPECT_EQ(src.where(where.span), "1:35");
   const TokenTree& pred_life0 = out.after(where, 2);
   ASSERT_EQ(pred_life0.text, "life0");
   EXPECT_EQ(src.where(pred_life0.span), "1:22");
@@ -372,9 +372,9 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
 
   // Self: 'kestrel is all at the end of the signature.
   const TokenTree& self_ty = out.find("Self");
-  EXPECT_EQ(src.where(self_ty.span), "1:35 call");
-  EXPECT_EQ(src.where(out.after(self_ty, 1).span), "1:35 call");
-  EXPECT_EQ(src.where(out.after(self_ty, 3).span), "1:35 call");
+  EXPECT_EQ(src.where(self_ty.span), "1:35");
+  EXPECT_EQ(src.where(out.after(self_ty, 1).span), "1:35");
+  EXPECT_EQ(src.where(out.after(self_ty, 3).span), "1:35");
 
   // No return type: `->`, `()` and the future type at the closing
   // parenthesis of the inputs.
@@ -396,12 +396,15 @@ TEST(SigSpans, WrittenGenericsArrowAndReturnTypeKeepTheirSpans) {
 
 // The future type stands where the user's return type does: its tokens at
 // the type's first token, its two closing `>` at the last, all resolving at
-// the call site, so the compiler's span of the type covers the user's.
+// the call site, so the compiler's span of the type covers the user's. The
+// Self predicate follows at the last token with the user's resolution (the
+// signature's span then runs from the user's first token to it), but for
+// the paths of its bounds, which must resolve in any edition.
 TEST(SigSpans, FutureTypeCoversTheWrittenReturnType) {
   //                 1234567890123456789012345678901234567890123456
   Source src("trait T { async fn f(&self) -> Option<String>; }");
   Parsed p(src.tokens);
-  TokenStream printed = p.rewrite(false, false);
+  TokenStream printed = p.rewrite(/*has_default=*/true, false);
   Flat out(printed);
   const TokenTree& arrow = out.find("-");
   EXPECT_EQ(src.where(arrow.span), "1:29");  // the user's `->`
@@ -416,8 +419,15 @@ TEST(SigSpans, FutureTypeCoversTheWrittenReturnType) {
   const TokenTree& where = out.find("where");
   EXPECT_EQ(src.where(out.after(where, -1).span), "1:45 call");
   EXPECT_EQ(src.where(out.after(where, -2).span), "1:45 call");
-  EXPECT_EQ(src.where(where.span), "1:45 call");
-  EXPECT_EQ(src.where(out.find("Self").span), "1:45 call");
+  EXPECT_EQ(src.where(where.span), "1:45");
+  // Self: ::core::marker::Sync + 'kestrel
+  const TokenTree& self_ty = out.find("Self");
+  EXPECT_EQ(src.where(self_ty.span), "1:45");
+  EXPECT_EQ(src.where(out.after(self_ty, 2).span), "1:45 call");  // `::`
+  EXPECT_EQ(src.where(out.find("Sync").span), "1:45 call");
+  const TokenTree& last = out.after(self_ty, 13);  // Self : :: core :: marker :: Sync + ' kestrel
+  EXPECT_EQ(last.text, "kestrel");
+  EXPECT_EQ(src.where(last.span), "1:45");
 }
 
 TEST(SigSpans, TypeParamPredicateSitsAtColonOrName) {

@@ -121,40 +121,67 @@ P<Type> copy_type(const Type& ty) {
   }
 }
 
+// The first and last tokens of `ts`, both resolving at the call site: a
+// generated expression placed from one to the other covers the user's text
+// in a diagnostic.
+struct Ends {
+  Span first, last;
+};
+Ends ends(const TokenStream& ts) {
+  if (ts.empty()) return {kCallSite, kCallSite};
+  return {ts[0].span.call_site_at(), ts.back().span.call_site_at()};
+}
+
 // The future's block: rebindings, then the statements, evaluated as the
 // declared return type where one can be written out. `stmts` stands for the
 // user's statements: transform_block puts them in its place after parsing.
+// The group that holds them carries the span of the user's body braces, so
+// a block of the wrong type (`-> u8 {}`, or a body ending in a statement) is
+// reported at the user's braces, as without the attribute.
 TokenStream future_body(const Context& cx, const Signature& sig, const TokenStream& binds,
                         TokenStream stmts, Span body_span) {
+  TokenTree block = TokenTree::group(Delim::Brace, std::move(stmts), body_span);
   if (sig.output.is_default()) {
-    // The statements must evaluate to `()`; the binding carries the body's
-    // span so a type mismatch points at the body.
+    // The statements must evaluate to `()`. Binding them with that type,
+    // rather than matching them against the pattern `()`, makes the
+    // compiler check the tail against `()` and report a wrongly typed tail
+    // at the tail itself.
     TokenStream out = binds;
-    out.append(quote("let () = { #stmts };", {{"stmts", std::move(stmts)}}, body_span));
+    out.append(
+        quote("let __ret: () = #block;", {{"block", TokenStream({std::move(block)})}}, body_span));
     return out;
   }
   P<Type> ret = copy_type(*sig.output.ty);
   if (contains_associated_type_impl_trait(cx, ret)) {
     // `Self::Out` for `type Out = impl Trait;` cannot be named as the
     // type of a binding: the statements give the future its output alone.
-    if (sig.inputs.empty()) return stmts;
+    if (sig.inputs.empty()) return std::move(*block.stream);
     TokenStream out = binds;
-    out.push(TokenTree::group(Delim::Brace, std::move(stmts), kCallSite));
+    out.push(std::move(block));
     return out;
   }
   // The prelude's `return` fixes the async block's output type before any
   // user statement is checked, so `return` and `?` in the statements are
-  // inferred against the declared type. It never runs.
+  // inferred against the declared type. It never runs. Its `return __ret`
+  // stands at the user's return type, where the compiler then says the
+  // return type was inferred.
   replace_impl_trait_with_infer(ret);
   const TokenStream ty = to_tokens(*ret);
+  const Ends at = ends(ty);
+  TokenStream ret_expr;
+  ret_expr.push(TokenTree::ident("return", at.first));
+  ret_expr.push(TokenTree::ident("__ret", at.last));
   return quote(
       "if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<#ty> {\n"
-      "    #[allow(unreachable_code)] return __ret;\n"
+      "    #[allow(unreachable_code)] #ret_expr;\n"
       "}\n"
       "#binds\n"
-      "let __ret: #ty = { #stmts };\n"
+      "let __ret: #ty = #block;\n"
       "#[allow(unreachable_code)] __ret",
-      {{"ty", ty}, {"binds", binds}, {"stmts", std::move(stmts)}});
+      {{"ty", ty},
+       {"ret_expr", std::move(ret_expr)},
+       {"binds", binds},
+       {"block", TokenStream({std::move(block)})}});
 }
 
 // The identifier that holds the place of the user's statements in the

@@ -58,11 +58,15 @@ std::string string_literal(const std::string& text) {
 }
 
 // ::core::compile_error! { "message" }, the path at the start of the error's
-// range and the braced literal at its end.
+// range and the braced literal at its end. Both resolve at the call site,
+// located at the error's tokens: a user's token carries the user's edition,
+// and in a 2015 crate `::core` at that token would look for `core` in the
+// crate root and report that instead of the message.
 tok::TokenStream error_to_tokens(const Error& err) {
   using tok::Spacing;
   using tok::TokenTree;
-  const tok::Span at = err.start;
+  const tok::Span at = err.start.call_site_at();
+  const tok::Span end = err.end.call_site_at();
   std::vector<TokenTree> trees;
   trees.reserve(8);
   trees.push_back(TokenTree::punct(':', Spacing::Joint, at));
@@ -73,8 +77,8 @@ tok::TokenStream error_to_tokens(const Error& err) {
   trees.push_back(TokenTree::ident("compile_error", at));
   trees.push_back(TokenTree::punct('!', Spacing::Alone, at));
   tok::TokenStream message;
-  message.push(TokenTree::literal(string_literal(err.message), err.end));
-  trees.push_back(TokenTree::group(tok::Delim::Brace, std::move(message), err.end));
+  message.push(TokenTree::literal(string_literal(err.message), end));
+  trees.push_back(TokenTree::group(tok::Delim::Brace, std::move(message), end));
   return tok::TokenStream(std::move(trees));
 }
 

@@ -17,7 +17,11 @@ const TAG_GROUP_WHOLE: u8 = 2;
 const TAG_IDENT: u8 = 3;
 const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
+// Flags on a span id (src/token/wire.hpp): resolve at the mixed site, or at
+// the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
+const CALL_SITE_BIT: u32 = 0x4000_0000;
+const ID_MASK: u32 = 0x3fff_ffff;
 
 /// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.hpp`.
 #[repr(C)]
@@ -90,7 +94,7 @@ impl Encoder {
 
     fn span(&mut self, span: Span) {
         let id = self.spans.len() as u32;
-        assert!(id < MIXED_BIT, "kestrel: too many tokens");
+        assert!(id <= ID_MASK, "kestrel: too many tokens");
         self.spans.push(span);
         self.buf.extend_from_slice(&id.to_le_bytes());
     }
@@ -191,12 +195,16 @@ impl<'a> Decoder<'a> {
 
     fn span(&mut self) -> Span {
         let v = self.u32();
-        let id = (v & !MIXED_BIT) as usize;
+        let id = (v & ID_MASK) as usize;
         let span = *self.spans.get(id).unwrap_or_else(|| malformed("span id out of range"));
-        if v & MIXED_BIT != 0 {
-            Span::mixed_site().located_at(span)
-        } else {
-            span
+        // A generated token placed at a user's token takes the resolution
+        // of the mixed site or of the call site (whose edition is this
+        // crate's, not the user's) and keeps the user's location.
+        match (v & MIXED_BIT != 0, v & CALL_SITE_BIT != 0) {
+            (false, false) => span,
+            (true, false) => Span::mixed_site().located_at(span),
+            (false, true) => Span::call_site().located_at(span),
+            (true, true) => malformed("span with both resolution flags"),
         }
     }
 

@@ -165,16 +165,17 @@ std::vector<InferredBound> receiver_bounds(const Signature& sig) {
   return {InferredBound::Send};
 }
 
-// `Self: B1 + ... + 'kestrel`, every token at the call site.
-P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds) {
+// `Self: B1 + ... + 'kestrel`, every token at `at`, the paths of the bounds
+// resolving at the call site so that they resolve in any edition.
+P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds, Span at) {
   auto pred = std::make_unique<PredicateType>();
-  pred->bounded_ty = path_type(Path(Ident("Self", kCallSite)));
-  pred->colon_token = Tok::at(kCallSite);
+  pred->bounded_ty = path_type(Path(Ident("Self", at)));
+  pred->colon_token = Tok::at(at);
   for (InferredBound b : bounds) {
-    pred->bounds.push(trait_bound(make_path({"core", "marker", as_str(b)}, true, kCallSite)),
-                      kCallSite);
+    pred->bounds.push(
+        trait_bound(make_path({"core", "marker", as_str(b)}, true, at.call_site_at())), at);
   }
-  pred->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
+  pred->bounds.push(lifetime_bound(kestrel_lifetime(at)), at);
   return pred;
 }
 
@@ -206,38 +207,63 @@ void rewrite_inputs(Signature& sig) {
   }
 }
 
-// `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`.
-P<Type> boxed_future(P<Type> output, bool local) {
-  Path future = make_path({"core", "future", "Future"}, true, kCallSite);
+// Where the generated return type stands in the user's text: from the
+// user's token `lo` to the user's token `hi`.
+struct OutputSpans {
+  Span lo, hi;
+};
+
+// The user's return type from its first token to its last (a group counts
+// whole), or the closing parenthesis of the inputs when there is none. A
+// diagnostic about the rewritten return type, such as a mismatch between a
+// trait's and an impl's output, then points at what the user wrote there
+// instead of at the attribute.
+OutputSpans output_spans(const Signature& sig) {
+  if (!sig.output.ty) return {sig.paren.close, sig.paren.close};
+  const TokenStream printed = to_tokens(*sig.output.ty);
+  if (printed.empty()) return {kCallSite, kCallSite};
+  return {printed[0].span, printed.back().span};
+}
+
+// `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`, every
+// generated token at `at.lo` but the two closing `>` at `at.hi`, so the type
+// covers the user's return type. All of them resolve at the call site: the
+// absolute paths then resolve in any edition, and the compiler joins the
+// type's first and last tokens into its span only when both resolve alike.
+P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
+  const Span lo = at.lo.call_site_at();
+  const Span hi = at.hi.call_site_at();
+  Path future = make_path({"core", "future", "Future"}, true, lo);
   {
     auto assoc = std::make_unique<AssocType>();
-    assoc->ident = Ident("Output", kCallSite);
-    assoc->eq_token = Tok::at(kCallSite);
+    assoc->ident = Ident("Output", lo);
+    assoc->eq_token = Tok::at(lo);
     assoc->ty = std::move(output);
     std::vector<P<GenericArgument>> args;
     args.push_back(std::move(assoc));
-    set_angle_args(future, std::move(args), kCallSite);
+    set_angle_args(future, std::move(args), lo);
   }
   auto dyn = std::make_unique<TypeTraitObject>();
-  dyn->dyn_token = Tok::at(kCallSite);
-  dyn->bounds.push(trait_bound(std::move(future)), kCallSite);
+  dyn->dyn_token = Tok::at(lo);
+  dyn->bounds.push(trait_bound(std::move(future)), lo);
   if (!local) {
-    dyn->bounds.push(trait_bound(make_path({"core", "marker", "Send"}, true, kCallSite)),
-                     kCallSite);
+    dyn->bounds.push(trait_bound(make_path({"core", "marker", "Send"}, true, lo)), lo);
   }
-  dyn->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
+  dyn->bounds.push(lifetime_bound(kestrel_lifetime(lo)), lo);
 
-  Path box = make_path({"Box"}, false, kCallSite);
+  Path box = make_path({"Box"}, false, lo);
   {
     std::vector<P<GenericArgument>> args;
     args.push_back(type_arg(std::move(dyn)));
-    set_angle_args(box, std::move(args), kCallSite);
+    set_angle_args(box, std::move(args), lo);
+    box.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
   }
-  Path pin = make_path({"core", "pin", "Pin"}, true, kCallSite);
+  Path pin = make_path({"core", "pin", "Pin"}, true, lo);
   {
     std::vector<P<GenericArgument>> args;
     args.push_back(type_arg(path_type(std::move(box))));
-    set_angle_args(pin, std::move(args), kCallSite);
+    set_angle_args(pin, std::move(args), lo);
+    pin.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
   }
   return path_type(std::move(pin));
 }
@@ -259,14 +285,23 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
   sig.asyncness.reset();
 
   // The declared return type goes into the future's `Output` untouched: no
-  // later step looks at it, so lifetimes elided there stay elided.
-  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(kCallSite);
+  // later step looks at it, so lifetimes elided there stay elided. Without
+  // one, `-> ()` stands at the closing parenthesis of the inputs.
+  const OutputSpans output_at = output_spans(sig);
+  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(output_at.lo.call_site_at());
   P<Type> output = std::move(sig.output.ty);
   if (!output) {
     auto unit = std::make_unique<TypeTuple>();
-    unit->paren = Delimited::at(kCallSite);
+    unit->paren = Delimited::at(output_at.lo.call_site_at());
     output = std::move(unit);
   }
+  // A created `where` and the `Self` predicate stand at the end of the
+  // user's signature, with the user's resolution but for the paths in
+  // them. The compiler reports the function at the span it joins from the
+  // signature's first token, the user's, to its last, most often this
+  // predicate's `'kestrel`; it can join the two only when both resolve
+  // alike, and would otherwise fall back to one token or to the attribute.
+  const Span sig_end = output_at.hi;
   sig.output.arrow.reset();
 
   CollectLifetimes lifetimes;
@@ -279,7 +314,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
   }
 
   Generics& generics = sig.generics;
-  WhereClause& where = where_clause_or_default(generics.where_clause);
+  WhereClause& where = where_clause_or_default(generics.where_clause, sig_end);
   move_param_bounds(generics, where);
 
   for (const LifetimeParam* lp : cx.lifetimes(lifetimes.explicit_)) {
@@ -302,13 +337,13 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
         if (!cx.supertraits || !has_bound(*cx.supertraits, b)) bounds.push_back(b);
       }
     }
-    where.predicates.push(self_predicate(bounds));
+    where.predicates.push(self_predicate(bounds, sig_end), sig_end);
   }
 
   rewrite_inputs(sig);
 
   sig.output.arrow = arrow;
-  sig.output.ty = boxed_future(std::move(output), local);
+  sig.output.ty = boxed_future(std::move(output), local, output_at);
 }
 
 syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
@@ -321,10 +356,11 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
   return Ident("__arg" + std::to_string(index), at.mixed_site_at());
 }
 
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot) {
+syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,
+                                             tok::Span at) {
   if (!slot) {
     slot.emplace();
-    slot->where_token = syntax::Tok::at(tok::Span::call_site());
+    slot->where_token = syntax::Tok::at(at);
   }
   return *slot;
 }

@@ -27,8 +27,10 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
 // the whole pattern.
 syntax::Ident positional_arg(size_t index, const syntax::Pat& pat);
 
-// The where clause in `slot`, first creating an empty one (`where` at the
-// call site) when there is none. An empty where clause prints as nothing.
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot);
+// The where clause in `slot`, first creating an empty one (`where` at `at`,
+// the call site unless given) when there is none. An empty where clause
+// prints as nothing.
+syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,
+                                             tok::Span at = tok::Span::call_site());
 
 }  // namespace kestrel

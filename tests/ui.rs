@@ -5,6 +5,9 @@
 // error must fail to compile. `KESTREL_UPDATE=1` rewrites the `.stderr`
 // files from what rustc printed (review the diff before committing).
 //
+// A case is compiled as edition 2021 unless its first line names another,
+// `// edition:2015`.
+//
 // The macro library is the one `cargo build` reports for this package, or
 // the file named by `KESTREL_MACRO_LIB`; rustc is `$RUSTC` or `rustc`.
 //
@@ -148,7 +151,8 @@ fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run 
     let mut deps_arg = OsString::from("dependency=");
     deps_arg.push(deps);
     let output = Command::new(&rustc)
-        .args(["--edition", "2021", "--crate-type", "lib", "--emit", "metadata", "--color", "never"])
+        .args(["--edition", &edition(case)])
+        .args(["--crate-type", "lib", "--emit", "metadata", "--color", "never"])
         .arg("--crate-name")
         .arg(name.replace('-', "_"))
         .arg("--out-dir")
@@ -162,6 +166,16 @@ fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run 
         .output()
         .unwrap_or_else(|e| panic!("cannot run {:?}: {}", rustc, e));
     Run { success: output.status.success(), stderr: String::from_utf8_lossy(&output.stderr).into_owned() }
+}
+
+// The edition named by a first line `// edition:YEAR`, else 2021.
+fn edition(case: &Path) -> String {
+    let text = fs::read_to_string(case).unwrap_or_else(|e| panic!("cannot read {}: {}", case.display(), e));
+    let first = text.lines().next().unwrap_or("");
+    match first.strip_prefix("// edition:") {
+        Some(year) => year.trim().to_string(),
+        None => "2021".to_string(),
+    }
 }
 
 // Paths become `$DIR`; the closing "aborting due to ..." line is dropped,

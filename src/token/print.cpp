@@ -127,6 +127,7 @@ void append_span(std::string& out, Span s) {
   out += '@';
   out += std::to_string(s.id);
   if (s.mixed) out += 'm';
+  if (s.call) out += 'c';
 }
 
 }  // namespace

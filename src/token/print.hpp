@@ -22,7 +22,8 @@ std::string to_string(const TokenStream& ts);
 //     ident a @5
 // A group shows its delimiters (`()`, `[]`, `{}` or `none`) and its whole,
 // open and close spans; its contents follow, indented. A span prints as
-// `@id`, followed by `m` when it resolves at the mixed site.
+// `@id`, followed by `m` when it resolves at the mixed site and by `c` when
+// it resolves at the call site.
 std::string debug_dump(const TokenStream& ts);
 
 }  // namespace kestrel::tok

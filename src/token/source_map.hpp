@@ -40,7 +40,7 @@ class SpanTable {
  public:
   // Records a range and returns the span that refers to it.
   Span add(SourceRange range);
-  // The range of a span; the mixed-site flag does not change the location.
+  // The range of a span; the resolution flags do not change the location.
   // The call site and ids this table never handed out have no position.
   SourceRange range(Span span) const;
   // Number of ranges recorded (ids 1..size()).

@@ -19,18 +19,32 @@ namespace kestrel::tok {
 // A span is an index into a table of locations kept by whoever produced the
 // tokens: the Rust bridge keeps compiler spans there, the command-line tool
 // keeps file positions. Id 0 is always the call site. The C++ core never
-// invents locations; it reuses input spans, the call site, and the
-// "mixed-site resolution located at this span" variant.
+// invents locations; it reuses input spans, the call site, and two variants
+// of an input span: "mixed-site resolution located at this span" and
+// "call-site resolution located at this span".
+//
+// The call-site variant exists for generated tokens placed at a user's
+// token. A path resolves in the edition of its span, and the user's own
+// tokens carry the user's edition: `::core::...` at a user's token in a 2015
+// crate looks for `core` in the crate root and fails. The call site carries
+// the macro's edition (2021), so a path at the call-site variant resolves,
+// while a diagnostic still points at the user's token.
 struct Span {
   uint32_t id = 0;
   bool mixed = false;  // resolve with mixed-site hygiene, located at `id`
+  bool call = false;   // resolve at the call site, located at `id`
 
   static constexpr Span call_site() { return Span{}; }
   // The same location, resolved at the macro's mixed site.
-  constexpr Span mixed_site_at() const { return Span{id, true}; }
+  constexpr Span mixed_site_at() const { return Span{id, true, false}; }
+  // The same location, resolved at the call site (the call site itself for
+  // the call site).
+  constexpr Span call_site_at() const { return id == 0 ? Span{} : Span{id, false, true}; }
   constexpr bool is_call_site() const { return id == 0 && !mixed; }
 
-  friend constexpr bool operator==(Span a, Span b) { return a.id == b.id && a.mixed == b.mixed; }
+  friend constexpr bool operator==(Span a, Span b) {
+    return a.id == b.id && a.mixed == b.mixed && a.call == b.call;
+  }
   friend constexpr bool operator!=(Span a, Span b) { return !(a == b); }
 };
 static_assert(sizeof(Span) == 8, "Span is a small value");

@@ -15,10 +15,10 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void put_span(std::vector<uint8_t>& out, Span s) {
-  if (s.id & wire::kMixedBit) {
+  if (s.id & ~wire::kIdMask) {
     throw InternalError{"span id " + std::to_string(s.id) + " does not fit the token buffer"};
   }
-  put_u32(out, s.id | (s.mixed ? wire::kMixedBit : 0));
+  put_u32(out, s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
 }
 
 void put_text(std::vector<uint8_t>& out, const std::string& text) {
@@ -112,7 +112,10 @@ uint32_t WireReader::read_u32() {
 
 Span WireReader::read_span() {
   uint32_t v = read_u32();
-  return Span{v & ~wire::kMixedBit, (v & wire::kMixedBit) != 0};
+  const bool mixed = (v & wire::kMixedBit) != 0;
+  const bool call = (v & wire::kCallSiteBit) != 0;
+  if (mixed && call) malformed("span with both resolution flags");
+  return Span{v & wire::kIdMask, mixed, call};
 }
 
 std::string WireReader::read_text() {

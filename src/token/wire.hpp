@@ -12,7 +12,8 @@
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
 // 0 alone, 1 joint. A span is its table id with the top bit set for the
-// mixed-site variant. The request is two streams, the attribute's arguments
+// mixed-site variant and the next bit set for the call-site variant (at most
+// one of the two; ids use the low 30 bits). The request is two streams, the attribute's arguments
 // then the item; the reply is one stream, with groups in the whole-span
 // form since the compiler takes only one span for a built group.
 //
@@ -35,13 +36,15 @@ constexpr uint8_t kIdent = 3;
 constexpr uint8_t kPunct = 4;
 constexpr uint8_t kLiteral = 5;
 constexpr uint32_t kMixedBit = 0x80000000u;
+constexpr uint32_t kCallSiteBit = 0x40000000u;
+constexpr uint32_t kIdMask = 0x3fffffffu;
 }  // namespace wire
 
 // Which spans a group record carries.
 enum class GroupSpans { All, WholeOnly };
 
 // Appends `ts` as one stream to `out`. Throws InternalError for a span id
-// that does not fit in 31 bits.
+// that does not fit in 30 bits.
 void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out);
 
 // Reads streams from a buffer, front to back. Every read checks the buffer's

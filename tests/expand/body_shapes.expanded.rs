@@ -89,7 +89,7 @@ pub trait Shapes {
     {
         Box::pin(async move {
             let __self = self;
-            let () = {
+            let __ret: () = {
                 __self.run();
             };
         })
@@ -120,7 +120,7 @@ pub trait Shapes {
         Box::pin(async move {
             let __self = self;
             let mut x = x;
-            let () = {
+            let __ret: () = {
                 x += __self.run();
                 let _ = x;
             };
@@ -211,7 +211,7 @@ pub trait Shapes {
         Box<dyn ::core::future::Future<Output = ()> + ::core::marker::Send + 'kestrel>,
     > {
         Box::pin(async move {
-            let () = {};
+            let __ret: () = {};
         })
     }
     #[must_use]

@@ -33,12 +33,12 @@ struct Source {
   }
 
   // "call site", or "line:col" of the span's start, with " mixed" for the
-  // mixed site.
+  // mixed site and " call" for the call site located there.
   std::string where(Span s) const {
     if (s.is_call_site()) return "call site";
     tok::SourceRange r = table.range(s);
     return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) +
-           (s.mixed ? " mixed" : "");
+           (s.mixed ? " mixed" : "") + (s.call ? " call" : "");
   }
 };
 
@@ -140,8 +140,8 @@ const BodyCase kBodyCases[] = {
     {"impl_method", "impl T for S { async fn f(&self, x: u8) -> u8 { x } }",
      "PRELUDE(u8) let __self = self; let x = x; let __ret: u8 = { x }; RET"},
     {"no_return_type", "trait T { async fn n(&self) { self.run().await; } }",
-     "let __self = self; let () = { __self.run().await; };"},
-    {"no_inputs_no_return_type", "trait T { async fn n() {} }", "let () = { };"},
+     "let __self = self; let __ret: () = { __self.run().await; };"},
+    {"no_inputs_no_return_type", "trait T { async fn n() {} }", "let __ret: () = { };"},
     {"explicit_unit_return", "trait T { async fn n() -> () {} }",
      "PRELUDE(()) let __ret: () = { }; RET"},
     {"impl_trait_assoc_type",
@@ -176,42 +176,43 @@ const BodyCase kBodyCases[] = {
 
     // The receiver in each form.
     {"mut_ref_self", "trait T { async fn f(&mut self) {} }",
-     "let mut __self = self; let () = { };"},
+     "let mut __self = self; let __ret: () = { };"},
     {"lifetime_mut_ref_self", "trait T { async fn f(&'a mut self) {} }",
-     "let mut __self = self; let () = { };"},
-    {"value_self", "trait T { async fn f(self) {} }", "let __self = self; let () = { };"},
+     "let mut __self = self; let __ret: () = { };"},
+    {"value_self", "trait T { async fn f(self) {} }", "let __self = self; let __ret: () = { };"},
     {"mut_value_self", "trait T { async fn f(mut self) {} }",
-     "let mut __self = self; let () = { };"},
-    {"box_self", "trait T { async fn f(self: Box<Self>) {} }", "let __self = self; let () = { };"},
+     "let mut __self = self; let __ret: () = { };"},
+    {"box_self", "trait T { async fn f(self: Box<Self>) {} }",
+     "let __self = self; let __ret: () = { };"},
     {"mut_box_self", "trait T { async fn f(mut self: Box<Self>) {} }",
-     "let mut __self = self; let () = { };"},
+     "let mut __self = self; let __ret: () = { };"},
     // The `mut` belongs to the type, not to the binding.
     {"typed_mut_ref_self", "trait T { async fn f(self: &mut Self) {} }",
-     "let __self = self; let () = { };"},
+     "let __self = self; let __ret: () = { };"},
     {"receiver_attrs_dropped", "trait T { async fn f(#[cfg(test)] &self) {} }",
-     "let __self = self; let () = { };"},
+     "let __self = self; let __ret: () = { };"},
 
     // Typed arguments by pattern.
     {"mut_ident", "trait T { async fn h(&self, mut x: u8) {} }",
-     "let __self = self; let mut x = x; let () = { };"},
-    {"ref_ident", "trait T { async fn h(ref x: String) {} }", "let x = x; let () = { };"},
+     "let __self = self; let mut x = x; let __ret: () = { };"},
+    {"ref_ident", "trait T { async fn h(ref x: String) {} }", "let x = x; let __ret: () = { };"},
     {"ref_mut_ident", "trait T { async fn h(ref mut x: String) {} }",
-     "let mut x = x; let () = { };"},
+     "let mut x = x; let __ret: () = { };"},
     {"ident_with_subpattern", "trait T { async fn h(x @ (a, b): (u8, u8)) {} }",
-     "let x = x; let () = { };"},
+     "let x = x; let __ret: () = { };"},
     {"wildcard_counts_receiver", "trait T { async fn w(&self, a: u8, _: u8) {} }",
-     "let __self = self; let a = a; let __arg2 = __arg2; let () = { };"},
+     "let __self = self; let a = a; let __arg2 = __arg2; let __ret: () = { };"},
     {"wildcard_without_receiver", "trait T { async fn w(_: u8) {} }",
-     "let __arg0 = __arg0; let () = { };"},
+     "let __arg0 = __arg0; let __ret: () = { };"},
     {"tuple_pattern", "trait T { async fn t(&mut self, (a, b): (u8, u8)) -> u8 { a + b } }",
      "PRELUDE(u8) let mut __self = self; let (a, b) = { let __arg1 = __arg1; __arg1 }; "
      "let __ret: u8 = { a + b }; RET"},
     {"struct_pattern", "trait T { async fn t(P { x, y: mut z }: P) {} }",
-     "let P { x, y: mut z } = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+     "let P { x, y: mut z } = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
     {"slice_pattern", "trait T { async fn t(a: u8, [b, c]: [u8; 2]) {} }",
-     "let a = a; let [b, c] = { let __arg1 = __arg1; __arg1 }; let () = { };"},
+     "let a = a; let [b, c] = { let __arg1 = __arg1; __arg1 }; let __ret: () = { };"},
     {"tuple_struct_pattern", "trait T { async fn t(W(v): W) {} }",
-     "let W(v) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+     "let W(v) = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
 
     // Which types are moved in: only a reference written as the type itself
     // is not.
@@ -220,18 +221,19 @@ const BodyCase kBodyCases[] = {
      "{ s.len() } }",
      "PRELUDE(usize) let __self = self; let __ret: usize = { s.len() }; RET"},
     {"reference_inside_type_rebound", "trait T { async fn r(x: Option<&u8>, y: (&u8)) {} }",
-     "let x = x; let y = y; let () = { };"},
+     "let x = x; let y = y; let __ret: () = { };"},
 
     // Attributes on arguments: only `cfg` goes with the rebinding.
     {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
-     "#[cfg(feature = \"a\")] let x = x; let () = { };"},
+     "#[cfg(feature = \"a\")] let x = x; let __ret: () = { };"},
     {"only_cfg_kept", "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[cfg(unix)] x: u8) {} }",
-     "#[cfg(test)] #[cfg(unix)] let x = x; let () = { };"},
+     "#[cfg(test)] #[cfg(unix)] let x = x; let __ret: () = { };"},
     {"cfg_attr_not_kept", "trait T { async fn c(#[cfg_attr(test, allow(unused))] x: u8) {} }",
-     "let x = x; let () = { };"},
+     "let x = x; let __ret: () = { };"},
     {"cfg_on_pattern_arg", "trait T { async fn c(#[cfg(test)] (a, b): (u8, u8)) {} }",
-     "#[cfg(test)] let (a, b) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
-    {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }", "let () = { };"},
+     "#[cfg(test)] let (a, b) = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
+    {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }",
+     "let __ret: () = { };"},
 
     // Renaming of the receiver in the statements.
     {"self_renamed", "trait T { async fn f(&self) -> u8 { let n = self.len(); m!(self); n } }",
@@ -292,12 +294,28 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   const TokenStream& fut = *call[2].stream;
 
   // The prelude is at the call site; the `_` standing for `impl Display`
-  // carries the span of its `impl`.
+  // carries the span of its `impl`. Its `return __ret` stands at the return
+  // type, from its first token to its last, resolving at the call site.
   EXPECT_EQ(src.where(fut[0].span), "call site");  // if
   const TokenTree* infer =
       find(fut, [](const TokenTree& t) { return t.is_ident() && t.text == "_"; });
   ASSERT_NE(infer, nullptr);
   EXPECT_EQ(src.where(infer->span), "1:57");
+  EXPECT_EQ(src.where(nth_ident(fut, "return", 0)->span), "1:57 call");
+  EXPECT_EQ(src.where(nth_ident(fut, "__ret", 1)->span), "1:57 call");
+  EXPECT_EQ(src.where(nth_ident(fut, "__ret", 0)->span), "call site");  // Some(__ret)
+
+  // `let __ret: _ = { ... };`: the group holding the statements carries the
+  // span of the user's body braces, the rest is at the call site.
+  size_t let_ret = 0;
+  while (let_ret + 5 < fut.size() &&
+         !(fut[let_ret].is_keyword("let") && fut[let_ret + 1].is_keyword("__ret"))) {
+    ++let_ret;
+  }
+  ASSERT_LT(let_ret + 5, fut.size());
+  EXPECT_EQ(src.where(fut[let_ret + 1].span), "call site");
+  ASSERT_TRUE(fut[let_ret + 5].is_group(Delim::Brace));  // __ret : _ = { ... }
+  EXPECT_EQ(src.where(fut[let_ret + 5].span), "1:70");
 
   // `let __self = self;`: `let` and `=` at the call site, both names at the
   // receiver's `self`, the new one resolved at the mixed site so that no
@@ -327,19 +345,21 @@ TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
   Parsed p(src.tokens);
   const TokenStream body = p.rewrite();
   const TokenStream& fut = *(*(*body[0].stream)[4].stream)[2].stream;
-  // let x = x ; let ( ) = { ... } ;
-  ASSERT_EQ(fut.size(), 10u);
+  // let x = x ; let __ret : ( ) = { ... } ;
+  ASSERT_EQ(fut.size(), 12u);
   EXPECT_EQ(src.where(fut[0].span), "call site");
-  for (size_t i = 5; i < 10; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
-  EXPECT_EQ(src.where(fut[6].open), "1:29");
-  EXPECT_EQ(src.where(fut[8].close), "1:29");
+  for (size_t i = 5; i < 12; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
+  EXPECT_EQ(fut[6].text, "__ret");
+  EXPECT_EQ(src.where(fut[8].open), "1:29");
+  EXPECT_TRUE(fut[10].is_group(Delim::Brace));
+  EXPECT_EQ(src.where(fut[10].close), "1:29");
 }
 
 TEST(BodyRewrite, InnerAttributesStayOnTheOuterBlock) {
   Parsed p(tok::lex_text("trait T { async fn f(&self) { #![allow(unused)] let a = 1; } }"));
   EXPECT_TOKENS(p.rewrite(),
                 "{ #![allow(unused)] Box::pin(async move { let __self = self; "
-                "let () = { let a = 1; }; }) }");
+                "let __ret: () = { let a = 1; }; }) }");
 }
 
 TEST(BodyRewrite, RewrittenBodyIsOneTailExpression) {

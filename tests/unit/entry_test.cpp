@@ -42,11 +42,18 @@ void expect_compile_error(const TokenStream& ts, const std::string& literal, Spa
   EXPECT_EQ((*braces.stream)[0].span, end);
 }
 
+// Every token resolves at the call site, located at the error's ends: at a
+// user's own span `::core` would resolve in the user's edition, which in
+// 2015 looks for `core` in the crate root.
 TEST(ErrorToTokens, PathAtTheStartBracesAndMessageAtTheEnd) {
+  const Span at3{3, false, true}, at7{7, false, true}, at9{9, false, true};
   expect_compile_error(error_to_tokens(Error("unexpected token", Span{3}, Span{7, true})),
-                       "\"unexpected token\"", Span{3}, Span{7, true});
+                       "\"unexpected token\"", at3, at7);
   expect_compile_error(error_to_tokens(Error("expected `Send`", Span{9})), "\"expected `Send`\"",
-                       Span{9}, Span{9});
+                       at9, at9);
+  expect_compile_error(error_to_tokens(Error(kArgsMessage, Span::call_site())),
+                       std::string("\"") + kArgsMessage + "\"", Span::call_site(),
+                       Span::call_site());
 }
 
 TEST(ErrorToTokens, MessageIsEscapedAsARustString) {

@@ -35,12 +35,13 @@ struct Source {
     if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << "does not lex: " << err.message;
   }
 
-  // "call site", or "line:col" of the span's start, with "m" for mixed site.
+  // "call site", or "line:col" of the span's start, with " mixed" for the
+  // mixed site and " call" for the call site located there.
   std::string where(tok::Span s) const {
     if (s.is_call_site()) return "call site";
     tok::SourceRange r = table.range(s);
     return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) +
-           (s.mixed ? " mixed" : "");
+           (s.mixed ? " mixed" : "") + (s.call ? " call" : "");
   }
 };
 
@@ -355,9 +356,11 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
   EXPECT_EQ(src.where(out.find("life1").span), "1:32");
   EXPECT_EQ(src.where(out.find("kestrel").span), "call site");  // the parameter
 
-  // where 'life0: 'kestrel: the `:` and `'kestrel` at the lifetime's span.
+  // where 'life0: 'kestrel: the `:` and `'kestrel` at the lifetime's span;
+  // the created `where` at the end of the signature, the closing
+  // parenthesis here.
   const TokenTree& where = out.find("where");
-  EXPECT_EQ(src.where(where.span), "call site");
+  EXPECT_EQ(src.where(where.span), "1:35");
   const TokenTree& pred_life0 = out.after(where, 2);
   ASSERT_EQ(pred_life0.text, "life0");
   EXPECT_EQ(src.where(pred_life0.span), "1:22");
@@ -367,15 +370,17 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
   ASSERT_EQ(bound.text, "kestrel");
   EXPECT_EQ(src.where(bound.span), "1:22");
 
-  // Self: 'kestrel is all at the call site.
+  // Self: 'kestrel is all at the end of the signature.
   const TokenTree& self_ty = out.find("Self");
-  EXPECT_EQ(src.where(self_ty.span), "call site");
-  EXPECT_EQ(src.where(out.after(self_ty, 1).span), "call site");
-  EXPECT_EQ(src.where(out.after(self_ty, 3).span), "call site");
+  EXPECT_EQ(src.where(self_ty.span), "1:35");
+  EXPECT_EQ(src.where(out.after(self_ty, 1).span), "1:35");
+  EXPECT_EQ(src.where(out.after(self_ty, 3).span), "1:35");
 
-  // No return type: `->` and `()` at the call site.
-  EXPECT_EQ(src.where(out.find("-").span), "call site");
-  EXPECT_EQ(src.where(out.find("Output").span), "call site");
+  // No return type: `->`, `()` and the future type at the closing
+  // parenthesis of the inputs.
+  EXPECT_EQ(src.where(out.find("-").span), "1:35 call");
+  EXPECT_EQ(src.where(out.find("Output").span), "1:35 call");
+  EXPECT_EQ(src.where(out.find("Pin").span), "1:35 call");
 }
 
 TEST(SigSpans, WrittenGenericsArrowAndReturnTypeKeepTheirSpans) {
@@ -387,6 +392,42 @@ TEST(SigSpans, WrittenGenericsArrowAndReturnTypeKeepTheirSpans) {
   EXPECT_EQ(src.where(out.find(">").span), "1:22");
   EXPECT_EQ(src.where(out.find("-").span), "1:26");
   EXPECT_EQ(src.where(out.find("u8").span), "1:29");
+}
+
+// The future type stands where the user's return type does: its tokens at
+// the type's first token, its two closing `>` at the last, all resolving at
+// the call site, so the compiler's span of the type covers the user's. The
+// Self predicate follows at the last token with the user's resolution (the
+// signature's span then runs from the user's first token to it), but for
+// the paths of its bounds, which must resolve in any edition.
+TEST(SigSpans, FutureTypeCoversTheWrittenReturnType) {
+  //                 1234567890123456789012345678901234567890123456
+  Source src("trait T { async fn f(&self) -> Option<String>; }");
+  Parsed p(src.tokens);
+  TokenStream printed = p.rewrite(/*has_default=*/true, false);
+  Flat out(printed);
+  const TokenTree& arrow = out.find("-");
+  EXPECT_EQ(src.where(arrow.span), "1:29");  // the user's `->`
+  for (const char* generated : {"core", "Pin", "Box", "dyn", "Future", "Output", "Send"}) {
+    EXPECT_EQ(src.where(out.find(generated).span), "1:32 call") << generated;
+  }
+  EXPECT_EQ(src.where(out.after(arrow, 2).span), "1:32 call");  // the leading `::`
+  EXPECT_EQ(src.where(out.find("Option").span), "1:32");        // the user's own
+  EXPECT_EQ(src.where(out.find("String").span), "1:39");
+  // ... String > + Send + 'kestrel > > where ...: the last two `>` at the
+  // user's last `>`.
+  const TokenTree& where = out.find("where");
+  EXPECT_EQ(src.where(out.after(where, -1).span), "1:45 call");
+  EXPECT_EQ(src.where(out.after(where, -2).span), "1:45 call");
+  EXPECT_EQ(src.where(where.span), "1:45");
+  // Self: ::core::marker::Sync + 'kestrel
+  const TokenTree& self_ty = out.find("Self");
+  EXPECT_EQ(src.where(self_ty.span), "1:45");
+  EXPECT_EQ(src.where(out.after(self_ty, 2).span), "1:45 call");  // `::`
+  EXPECT_EQ(src.where(out.find("Sync").span), "1:45 call");
+  const TokenTree& last = out.after(self_ty, 13);  // Self : :: core :: marker :: Sync + ' kestrel
+  EXPECT_EQ(last.text, "kestrel");
+  EXPECT_EQ(src.where(last.span), "1:45");
 }
 
 TEST(SigSpans, TypeParamPredicateSitsAtColonOrName) {

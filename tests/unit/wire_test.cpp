@@ -15,6 +15,7 @@ namespace {
 
 Span at(uint32_t id) { return Span{id, false}; }
 Span mixed(uint32_t id) { return Span{id, true}; }
+Span call(uint32_t id) { return Span{id, false, true}; }
 
 TokenTree group(Delim d, std::vector<TokenTree> inner, Span whole, Span open, Span close) {
   return TokenTree::group(d, std::make_shared<const TokenStream>(std::move(inner)), whole, open,
@@ -23,7 +24,8 @@ TokenTree group(Delim d, std::vector<TokenTree> inner, Span whole, Span open, Sp
 
 // `pub fn r#try<'a>(x: &'a [u8; 4]) -> Self { (x) }` with distinct spans,
 // nested groups of every delimiter (the None group standing for a `$t:ty`
-// from a declarative macro), a mixed-site span and a non-ASCII literal.
+// from a declarative macro), mixed-site and call-site spans and a non-ASCII
+// literal.
 TokenStream sample() {
   std::vector<TokenTree> t;
   t.push_back(TokenTree::ident("pub", at(1)));
@@ -45,7 +47,7 @@ TokenStream sample() {
       group(Delim::Bracket, array, at(23), at(24), at(25)),
   };
   t.push_back(group(Delim::Paren, params, at(26), at(27), at(28)));
-  t.push_back(TokenTree::punct('-', Spacing::Joint, at(29)));
+  t.push_back(TokenTree::punct('-', Spacing::Joint, call(29)));
   t.push_back(TokenTree::punct('>', Spacing::Alone, at(30)));
   std::vector<TokenTree> none_inner{TokenTree::ident("Self", at(31))};
   t.push_back(group(Delim::None, none_inner, at(32), at(33), at(34)));
@@ -165,6 +167,9 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
        "malformed token buffer: text runs past the end"},
       {"count far beyond the buffer", cat({u32le(0xFFFFFFFFu), {wire::kPunct, '+', 0}, u32le(0)}),
        "malformed token buffer: token count runs past the end"},
+      {"span both mixed-site and call-site",
+       cat({u32le(1), {wire::kPunct, '+', 0}, u32le(0xC0000001u)}),
+       "malformed token buffer: span with both resolution flags"},
   };
   for (const Case& c : cases) {
     WireReader reader(c.bytes.data(), c.bytes.size());
@@ -177,10 +182,12 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
   }
 }
 
-TEST(Wire, SpanIdUsingTheMixedBitCannotBeEncoded) {
-  TokenStream ts({TokenTree::ident("x", Span{wire::kMixedBit | 5, false})});
-  std::vector<uint8_t> buf;
-  EXPECT_THROW(encode_stream(ts, GroupSpans::All, buf), InternalError);
+TEST(Wire, SpanIdUsingAFlagBitCannotBeEncoded) {
+  for (uint32_t bit : {wire::kMixedBit, wire::kCallSiteBit}) {
+    TokenStream ts({TokenTree::ident("x", Span{bit | 5, false})});
+    std::vector<uint8_t> buf;
+    EXPECT_THROW(encode_stream(ts, GroupSpans::All, buf), InternalError) << bit;
+  }
 }
 
 TEST(Wire, LayoutMatchesTheRustSide) {
@@ -189,7 +196,7 @@ TEST(Wire, LayoutMatchesTheRustSide) {
   TokenStream ts(
       {TokenTree::ident("x", mixed(2), true),
        TokenTree::group(Delim::Bracket, TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}),
-                        at(3))});
+                        call(3))});
   std::vector<uint8_t> buf;
   encode_stream(ts, GroupSpans::WholeOnly, buf);
   std::vector<uint8_t> want = cat({u32le(2),
@@ -198,7 +205,7 @@ TEST(Wire, LayoutMatchesTheRustSide) {
                                    u32le(1),
                                    {'x'},
                                    {wire::kGroupWhole, 2},
-                                   u32le(3),
+                                   u32le(0x40000003u),
                                    u32le(1),
                                    {wire::kPunct, '!', 1},
                                    u32le(1)});

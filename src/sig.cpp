@@ -178,9 +178,11 @@ P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds) {
   return pred;
 }
 
-// Keeps argument patterns that the future can move from (identifiers, and
-// anything behind a reference, which is not moved), and names the others
-// positionally so the body can move the whole argument into the future.
+// Keeps argument patterns that the future can move from (plain
+// identifiers, and anything behind a reference, which is not moved), and
+// names the others positionally so the body can move the whole argument
+// into the future. `ref` and `@` subpatterns are the body's: it binds them
+// on its local copy of the argument.
 void rewrite_inputs(Signature& sig) {
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     FnArg& arg = *sig.inputs[i];
@@ -194,6 +196,8 @@ void rewrite_inputs(Signature& sig) {
       if (auto* id = node_as<PatIdent>(*typed->pat)) {
         id->by_ref.reset();
         id->mutability.reset();
+        id->at_token.reset();
+        id->subpat.reset();
       } else {
         auto named = std::make_unique<PatIdent>();
         named->mutability = mut_pat(*typed->pat);

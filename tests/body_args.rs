@@ -39,6 +39,14 @@ pub trait Args: Send + Sync {
         other.len()
     }
 
+    // `ref` bindings borrow from the future's own copy of the argument.
+    async fn ref_patterns(&self, ref d: u8, ref mut m: Vec<u8>, ref pair @ (first, _): (u8, u8)) -> u8 {
+        m.push(*d);
+        yield_once().await;
+        let whole: &(u8, u8) = pair;
+        *d + first + whole.1 + m.len() as u8
+    }
+
     async fn destructure(&self, Pair { left, right: mut r }: Pair, [c, d]: [u8; 2]) -> u8 {
         r += 1;
         left + r + c + d
@@ -113,6 +121,12 @@ fn wildcards_and_mut_bindings() {
 fn ref_bindings_move_the_argument_in() {
     let defaults: Box<dyn Args> = Box::new(Defaults);
     assert_eq!(block_on(defaults.by_ref(String::from("abc"), String::from("de"))), 5);
+}
+
+#[test]
+fn ref_bindings_keep_their_binding_mode() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.ref_patterns(1, vec![7], (2, 3))), 8);
 }
 
 #[test]

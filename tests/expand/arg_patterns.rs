@@ -1,7 +1,8 @@
-// How each argument is moved into the future: identifier patterns under
-// their own name (`mut` moves along, `ref` and `@` stay behind), `_` and
-// every other pattern through the positional name `__argN`, which counts
-// the receiver. Reference types are not moved, and only `cfg` attributes go
+// How each argument is moved into the future: plain identifier patterns
+// under their own name (`mut` moves along), `_` through the positional
+// name `__argN`, which counts the receiver. Any other pattern, `ref` and
+// `@` bindings included, binds on a local `__argN` that holds the whole
+// argument. Reference types are not moved, and only `cfg` attributes go
 // with the rebinding.
 pub struct Point {
     pub x: u8,

@@ -194,24 +194,36 @@ const BodyCase kBodyCases[] = {
     // Typed arguments by pattern.
     {"mut_ident", "trait T { async fn h(&self, mut x: u8) {} }",
      "let __self = self; let mut x = x; let () = { };"},
-    {"ref_ident", "trait T { async fn h(ref x: String) {} }", "let x = x; let () = { };"},
-    {"ref_mut_ident", "trait T { async fn h(ref mut x: String) {} }",
-     "let mut x = x; let () = { };"},
-    {"ident_with_subpattern", "trait T { async fn h(x @ (a, b): (u8, u8)) {} }",
-     "let x = x; let () = { };"},
+    // `ref` and `@` bind on a local that holds the whole argument, named
+    // positionally; the signature keeps the plain name.
+    {"ref_ident", "trait T { async fn h(ref x: String) {} }",
+     "let mut __arg0 = x; let ref x = __arg0; let () = { };"},
+    {"ref_mut_ident", "trait T { async fn h(&self, ref mut x: String) {} }",
+     "let __self = self; let mut __arg1 = x; let ref mut x = __arg1; let () = { };"},
+    {"ident_with_subpattern", "trait T { async fn h(mut x @ (a, b): (u8, u8)) {} }",
+     "let mut __arg0 = x; let mut x @ (a, b) = __arg0; let () = { };"},
+    {"ref_ident_with_subpattern", "trait T { async fn h(ref x @ P { ref y, .. }: P) {} }",
+     "let mut __arg0 = x; let ref x @ P { ref y, .. } = __arg0; let () = { };"},
     {"wildcard_counts_receiver", "trait T { async fn w(&self, a: u8, _: u8) {} }",
      "let __self = self; let a = a; let __arg2 = __arg2; let () = { };"},
     {"wildcard_without_receiver", "trait T { async fn w(_: u8) {} }",
      "let __arg0 = __arg0; let () = { };"},
     {"tuple_pattern", "trait T { async fn t(&mut self, (a, b): (u8, u8)) -> u8 { a + b } }",
-     "PRELUDE(u8) let mut __self = self; let (a, b) = { let __arg1 = __arg1; __arg1 }; "
+     "PRELUDE(u8) let mut __self = self; let mut __arg1 = __arg1; let (a, b) = __arg1; "
      "let __ret: u8 = { a + b }; RET"},
-    {"struct_pattern", "trait T { async fn t(P { x, y: mut z }: P) {} }",
-     "let P { x, y: mut z } = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+    // The whole argument is a local of the future before the pattern takes
+    // it apart, so what the pattern leaves unbound lives as long as it.
+    {"struct_pattern", "trait T { async fn t(P { x, y: mut z, .. }: P) {} }",
+     "let mut __arg0 = __arg0; let P { x, y: mut z, .. } = __arg0; let () = { };"},
+    {"nested_wildcards", "trait T { async fn t((a, (_, [_, ref mut b])): (G, (G, [G; 2]))) {} }",
+     "let mut __arg0 = __arg0; let (a, (_, [_, ref mut b])) = __arg0; let () = { };"},
     {"slice_pattern", "trait T { async fn t(a: u8, [b, c]: [u8; 2]) {} }",
-     "let a = a; let [b, c] = { let __arg1 = __arg1; __arg1 }; let () = { };"},
+     "let a = a; let mut __arg1 = __arg1; let [b, c] = __arg1; let () = { };"},
     {"tuple_struct_pattern", "trait T { async fn t(W(v): W) {} }",
-     "let W(v) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+     "let mut __arg0 = __arg0; let W(v) = __arg0; let () = { };"},
+    {"several_patterns_in_order", "trait T { async fn t((a, _): (G, G), _: G, W(b): W) {} }",
+     "let mut __arg0 = __arg0; let (a, _) = __arg0; let __arg1 = __arg1; "
+     "let mut __arg2 = __arg2; let W(b) = __arg2; let () = { };"},
 
     // Which types are moved in: only a reference written as the type itself
     // is not.
@@ -230,7 +242,7 @@ const BodyCase kBodyCases[] = {
     {"cfg_attr_not_kept", "trait T { async fn c(#[cfg_attr(test, allow(unused))] x: u8) {} }",
      "let x = x; let () = { };"},
     {"cfg_on_pattern_arg", "trait T { async fn c(#[cfg(test)] (a, b): (u8, u8)) {} }",
-     "#[cfg(test)] let (a, b) = { let __arg0 = __arg0; __arg0 }; let () = { };"},
+     "#[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] let (a, b) = __arg0; let () = { };"},
     {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }", "let () = { };"},
 
     // Renaming of the receiver in the statements.
@@ -306,9 +318,11 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   EXPECT_EQ(src.where(let_self->span), "1:23");
   EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:23");
 
-  // The positional name points at the pattern's first token, mixed site.
-  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 0)->span), "1:29 mixed");
-  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 2)->span), "1:29 mixed");
+  // The positional name points at the pattern's first token, mixed site,
+  // in `let mut __arg1 = __arg1; let (a, b) = __arg1;`; that `mut` is
+  // generated.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(src.where(nth_ident(fut, "__arg1", i)->span), "1:29 mixed");
+  EXPECT_EQ(src.where(nth_ident(fut, "mut", 0)->span), "call site");
   // The pattern and the plain argument keep their own spans.
   EXPECT_EQ(src.where(nth_ident(fut, "a", 0)->span), "1:30");
   EXPECT_EQ(src.where(nth_ident(fut, "x", 0)->span), "1:47");

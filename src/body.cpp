@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "arg_lints.hpp"
 #include "context.hpp"
 #include "error.hpp"
 #include "quote.hpp"
@@ -48,13 +49,34 @@ void rebind_receiver(const Receiver& r, TokenStream& out) {
   push_punct(out, ';');
 }
 
-// The argument's `#[cfg(...)]` attributes, so that the rebinding exists
-// exactly when the argument does. Other attributes stay on the parameter.
-void cfg_attrs(const FnArg& arg, TokenStream& out) {
+// The argument's attributes that go with a rebinding, in the order written:
+// `#[cfg(...)]`, so that the rebinding exists exactly when the argument
+// does, and with `lints` the lint attributes (also behind `cfg_attr`),
+// which belong to the binding the body uses: the parameter itself is always
+// used by the future. The signature rewrite turns an `#[expect]` left on
+// the parameter into an `#[allow]`, so the expectation is fulfilled or not
+// here alone. Other attributes stay on the parameter only.
+void binding_attrs(const FnArg& arg, bool lints, TokenStream& out) {
   Printer p(out);
   for (const Attribute& attr : arg.attrs) {
-    if (attr.style == AttrStyle::Outer && attr.path.is_ident("cfg")) print(p, attr);
+    if (attr.style != AttrStyle::Outer) continue;
+    if (attr.path.is_ident("cfg") || (lints && lint_attr(attr).levels)) print(p, attr);
   }
+}
+
+// Whether the generated `let x = x;` for `arg` needs the lints that the
+// method's own attribute silences because of it allowed again: a lint
+// level on the argument would otherwise switch them back on there. Not
+// after a `forbid`, which no later `allow` may relax; a forbidden clippy
+// lint of this kind then reports the generated binding.
+bool reallow_rebinding_lints(const FnArg& arg) {
+  bool any = false;
+  for (const Attribute& attr : arg.attrs) {
+    const LintAttr lint = lint_attr(attr);
+    if (lint.forbids) return false;
+    any = any || lint.levels;
+  }
+  return any;
 }
 
 // `let mut? name = name;`.
@@ -86,13 +108,18 @@ void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
   const auto* id = node_as<PatIdent>(*arg.pat);
   if (id && binds_whole_by_value(*id)) {
     // The signature keeps the plain name; its `mut` moves in here.
-    cfg_attrs(arg, out);
+    binding_attrs(arg, true, out);
+    if (reallow_rebinding_lints(arg)) {
+      out.append(
+          quote("#[allow(clippy::no_effect_underscore_binding, clippy::shadow_same, "
+                "clippy::used_underscore_binding)]"));
+    }
     let_same(id->mutability, id->ident, out);
     return;
   }
   const Ident positional = positional_arg(index, *arg.pat);
   if (arg.pat->kind == PatKind::Wild) {
-    cfg_attrs(arg, out);
+    binding_attrs(arg, true, out);
     let_same(std::nullopt, positional, out);
     return;
   }
@@ -100,14 +127,14 @@ void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
   // parameter's name in the signature: the identifier of `ref x` or
   // `x @ SUBPAT`, the positional name for any other pattern. The local is
   // `mut` because `ref mut` bindings in the pattern borrow it mutably.
-  cfg_attrs(arg, out);
+  binding_attrs(arg, false, out);
   push_ident(out, "let", kCallSite);
   push_ident(out, "mut", kCallSite);
   push_ident(out, positional);
   push_punct(out, '=');
   push_ident(out, id ? id->ident : positional);
   push_punct(out, ';');
-  cfg_attrs(arg, out);
+  binding_attrs(arg, true, out);
   push_ident(out, "let", kCallSite);
   out.append(to_tokens(*arg.pat));
   push_punct(out, '=');

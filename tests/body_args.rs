@@ -70,6 +70,23 @@ pub trait Args: Send + Sync {
         let _ = dropped;
         kept + *borrowed
     }
+
+    // Lint levels on arguments reach the bindings the body uses, so none of
+    // these warns, and no expectation is left unfulfilled or fulfilled twice
+    // (both would fail this file, which denies warnings).
+    async fn linted(
+        &self,
+        #[allow(unused_variables)] reason: String,
+        #[expect(unused_variables)] unused: String,
+        #[expect(non_snake_case)] Count: u8,
+        #[expect(unused_mut)] mut unchanged: u8,
+        #[expect(unused_variables)] (used, other): (u8, u8),
+        #[cfg_attr(test, allow(unused_variables))] gated: u8,
+    ) -> u8 {
+        #[cfg(not(test))]
+        let _ = gated;
+        Count + unchanged + used
+    }
 }
 
 pub struct Base(u8);
@@ -144,6 +161,13 @@ fn reference_arguments_are_borrowed() {
     assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &7, Some(&8))), 15);
     assert_eq!(v, [0, 5, 6]);
     assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &1, None)), 1);
+}
+
+#[test]
+fn lint_levels_on_arguments() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    let out = block_on(defaults.linted(String::new(), String::new(), 1, 2, (3, 4), 5));
+    assert_eq!(out, 6);
 }
 
 #[test]

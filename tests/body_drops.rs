@@ -6,6 +6,9 @@
 // the native method: when the body completes, when the future is dropped
 // while suspended, and when it is dropped before its first poll.
 #![deny(warnings)]
+// Clippy flags the `ref` arguments of the native methods, not the rewritten
+// ones.
+#![allow(clippy::toplevel_ref_arg)]
 
 mod common;
 

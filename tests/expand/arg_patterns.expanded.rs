@@ -270,6 +270,7 @@ pub trait Patterns {
     fn attributes<'life0, 'kestrel>(
         #[cfg(all())] kept: u8,
         #[allow(unused)] plain: u8,
+        #[allow(unused_variables)] spare: u8,
         #[cfg(any())] dropped: u8,
         #[cfg(all())] borrowed: &'life0 u8,
     ) -> ::core::pin::Pin<
@@ -285,7 +286,20 @@ pub trait Patterns {
             }
             #[cfg(all())]
             let kept = kept;
+            #[allow(unused)]
+            #[allow(
+                clippy::no_effect_underscore_binding,
+                clippy::shadow_same,
+                clippy::used_underscore_binding
+            )]
             let plain = plain;
+            #[expect(unused_variables)]
+            #[allow(
+                clippy::no_effect_underscore_binding,
+                clippy::shadow_same,
+                clippy::used_underscore_binding
+            )]
+            let spare = spare;
             #[cfg(any())]
             let dropped = dropped;
             let __ret: u8 = { kept + plain + *borrowed };

@@ -93,8 +93,9 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 // The whole rewritten body around the future's block `inner`, in which
-// `PRELUDE(T)` stands for the statement that fixes the output type and
-// `RET` for the final `#[allow(unreachable_code)] __ret`.
+// `PRELUDE(T)` stands for the statement that fixes the output type, `RET`
+// for the final `#[allow(unreachable_code)] __ret` and `REALLOW` for the
+// clippy lints allowed again on a `let x = x;` under the user's levels.
 std::string whole_body(std::string inner) {
   for (size_t at; (at = inner.find("PRELUDE(")) != std::string::npos;) {
     const size_t open = at + 8;
@@ -110,6 +111,9 @@ std::string whole_body(std::string inner) {
                       ty + "> { #[allow(unreachable_code)] return __ret; }");
   }
   replace_all(inner, "RET", "#[allow(unreachable_code)] __ret");
+  replace_all(inner, "REALLOW",
+              "#[allow(clippy::no_effect_underscore_binding, clippy::shadow_same, "
+              "clippy::used_underscore_binding)]");
   return "{ Box::pin(async move { " + inner + " }) }";
 }
 
@@ -234,16 +238,43 @@ const BodyCase kBodyCases[] = {
     {"reference_inside_type_rebound", "trait T { async fn r(x: Option<&u8>, y: (&u8)) {} }",
      "let x = x; let y = y; let () = { };"},
 
-    // Attributes on arguments: only `cfg` goes with the rebinding.
+    // Attributes on arguments: `cfg` and the lint levels go with the binding
+    // that the body uses, in the order written; lint levels are followed by
+    // REALLOW on a `let x = x;`, except after a `forbid`.
     {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
      "#[cfg(feature = \"a\")] let x = x; let () = { };"},
-    {"only_cfg_kept", "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[cfg(unix)] x: u8) {} }",
-     "#[cfg(test)] #[cfg(unix)] let x = x; let () = { };"},
-    {"cfg_attr_not_kept", "trait T { async fn c(#[cfg_attr(test, allow(unused))] x: u8) {} }",
+    {"lints_and_cfg_kept",
+     "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = "
+     "\"r\")] "
+     "#[cfg(unix)] mut x: u8) {} }",
+     "#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] #[cfg(unix)] "
+     "REALLOW "
+     "let mut x = x; let () = { };"},
+    {"every_lint_level",
+     "trait T { async fn c(#[warn(a)] #[deny(b)] x: u8, #[expect(c)] y: u8) {} }",
+     "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let () = { };"},
+    {"no_reallow_after_forbid", "trait T { async fn c(#[forbid(unused)] #[allow(a)] x: u8) {} }",
+     "#[forbid(unused)] #[allow(a)] let x = x; let () = { };"},
+    {"cfg_attr_with_lints_kept",
+     "trait T { async fn c(#[cfg_attr(test, allow(a), expect(b))] x: u8, "
+     "#[cfg_attr(test, forbid(c))] y: u8) {} }",
+     "#[cfg_attr(test, allow(a), expect(b))] REALLOW let x = x; #[cfg_attr(test, forbid(c))] "
+     "let y = y; let () = { };"},
+    {"other_attrs_not_kept",
+     "trait T { async fn c(#[cfg_attr(test, allow(unused), helper)] #[helper] #[clippy::x] x: u8) "
+     "{} }",
      "let x = x; let () = { };"},
-    {"cfg_on_pattern_arg", "trait T { async fn c(#[cfg(test)] (a, b): (u8, u8)) {} }",
-     "#[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] let (a, b) = __arg0; let () = { };"},
-    {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }", "let () = { };"},
+    // The local that holds the whole argument takes only `cfg`.
+    {"attrs_on_pattern_arg",
+     "trait T { async fn c(#[cfg(test)] #[expect(unused_variables)] (a, b): (u8, u8)) {} }",
+     "#[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] #[expect(unused_variables)] "
+     "let (a, b) = __arg0; let () = { };"},
+    {"attrs_on_ref_arg", "trait T { async fn c(#[deny(unused)] ref x: u8) {} }",
+     "let mut __arg0 = x; #[deny(unused)] let ref x = __arg0; let () = { };"},
+    {"attrs_on_wildcard", "trait T { async fn c(#[cfg(test)] #[allow(unused)] _: u8) {} }",
+     "#[cfg(test)] #[allow(unused)] let __arg0 = __arg0; let () = { };"},
+    {"attrs_on_reference_arg", "trait T { async fn c(#[cfg(test)] #[expect(unused)] x: &u8) {} }",
+     "let () = { };"},
 
     // Renaming of the receiver in the statements.
     {"self_renamed", "trait T { async fn f(&self) -> u8 { let n = self.len(); m!(self); n } }",

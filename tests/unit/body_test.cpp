@@ -244,12 +244,10 @@ const BodyCase kBodyCases[] = {
     {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
      "#[cfg(feature = \"a\")] let x = x; let () = { };"},
     {"lints_and_cfg_kept",
-     "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = "
-     "\"r\")] "
-     "#[cfg(unix)] mut x: u8) {} }",
-     "#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] #[cfg(unix)] "
-     "REALLOW "
-     "let mut x = x; let () = { };"},
+     "trait T { async fn c(#[allow(unused)] #[cfg(test)] "
+     "#[expect(clippy::pedantic, reason = \"r\")] #[cfg(unix)] mut x: u8) {} }",
+     "#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] "
+     "#[cfg(unix)] REALLOW let mut x = x; let () = { };"},
     {"every_lint_level",
      "trait T { async fn c(#[warn(a)] #[deny(b)] x: u8, #[expect(c)] y: u8) {} }",
      "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let () = { };"},

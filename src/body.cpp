@@ -3,9 +3,11 @@
 // `Box::pin(async move { ... })` around them.
 #include "body.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "arg_lints.hpp"
 #include "context.hpp"
 #include "error.hpp"
 #include "quote.hpp"
@@ -48,49 +50,96 @@ void rebind_receiver(const Receiver& r, TokenStream& out) {
   push_punct(out, ';');
 }
 
-// The argument's `#[cfg(...)]` attributes, so that the rebinding exists
-// exactly when the argument does. Other attributes stay on the parameter.
-void cfg_attrs(const FnArg& arg, TokenStream& out) {
+// The argument's attributes that go with a rebinding, in the order written:
+// `#[cfg(...)]`, so that the rebinding exists exactly when the argument
+// does, and with `lints` the lint attributes (also behind `cfg_attr`),
+// which belong to the binding the body uses: the parameter itself is always
+// used by the future. The signature rewrite turns an `#[expect]` left on
+// the parameter into an `#[allow]`, so the expectation is fulfilled or not
+// here alone. Other attributes stay on the parameter only.
+void binding_attrs(const FnArg& arg, bool lints, TokenStream& out) {
   Printer p(out);
   for (const Attribute& attr : arg.attrs) {
-    if (attr.style == AttrStyle::Outer && attr.path.is_ident("cfg")) print(p, attr);
+    if (attr.style != AttrStyle::Outer) continue;
+    if (attr.path.is_ident("cfg") || (lints && lint_attr(attr).levels)) print(p, attr);
   }
 }
 
-// The statement that moves typed argument `index` into the future, or
+// Whether the generated `let x = x;` for `arg` needs the lints that the
+// method's own attribute silences because of it allowed again: a lint
+// level on the argument would otherwise switch them back on there. Not
+// after a `forbid`, which no later `allow` may relax; a forbidden clippy
+// lint of this kind then reports the generated binding.
+bool reallow_rebinding_lints(const FnArg& arg) {
+  bool any = false;
+  for (const Attribute& attr : arg.attrs) {
+    const LintAttr lint = lint_attr(attr);
+    if (lint.forbids) return false;
+    any = any || lint.levels;
+  }
+  return any;
+}
+
+// `let mut? name = name;`.
+void let_same(const std::optional<Tok>& mutability, const Ident& name, TokenStream& out) {
+  push_ident(out, "let", kCallSite);
+  if (mutability) push_ident(out, "mut", mutability->span());
+  push_ident(out, name);
+  push_punct(out, '=');
+  push_ident(out, name);
+  push_punct(out, ';');
+}
+
+// True for `x` and `mut x`: a pattern that binds the whole argument by
+// value, so that one `let` both moves it into the future and names it.
+bool binds_whole_by_value(const PatIdent& id) { return !id.by_ref && !id.subpat; }
+
+// The statements that move typed argument `index` into the future, or
 // nothing for an argument of reference type, which the future borrows
 // through and which keeps its pattern in the signature.
+//
+// As in an `async fn`, the whole argument becomes a local of the future
+// before any pattern takes it apart: the parts that the pattern leaves
+// unbound (`_`, `..`) and the value that `ref` bindings borrow from stay
+// alive until the future completes or is dropped, and all of it drops in
+// reverse order of the arguments, each argument's bindings before its
+// remaining parts, after the body's own locals.
 void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
   if (arg.ty->kind == TypeKind::Reference) return;
-  cfg_attrs(arg, out);
-  push_ident(out, "let", kCallSite);
-  if (const auto* id = node_as<PatIdent>(*arg.pat)) {
-    // `ref`, `ref mut` and an `@` subpattern stay behind in the signature,
-    // which binds the argument by its plain name; `mut` moves in here.
-    if (id->mutability) push_ident(out, "mut", id->mutability->span());
-    push_ident(out, id->ident);
-    push_punct(out, '=');
-    push_ident(out, id->ident);
-  } else if (arg.pat->kind == PatKind::Wild) {
-    const Ident positional = positional_arg(index, *arg.pat);
-    push_ident(out, positional);
-    push_punct(out, '=');
-    push_ident(out, positional);
-  } else {
-    // The signature takes the argument whole under its positional name;
-    // the pattern as written destructures it inside the future.
-    const Ident positional = positional_arg(index, *arg.pat);
-    out.append(to_tokens(*arg.pat));
-    push_punct(out, '=');
-    TokenStream inner;
-    push_ident(inner, "let", kCallSite);
-    push_ident(inner, positional);
-    push_punct(inner, '=');
-    push_ident(inner, positional);
-    push_punct(inner, ';');
-    push_ident(inner, positional);
-    out.push(TokenTree::group(Delim::Brace, std::move(inner), kCallSite));
+  const auto* id = node_as<PatIdent>(*arg.pat);
+  if (id && binds_whole_by_value(*id)) {
+    // The signature keeps the plain name; its `mut` moves in here.
+    binding_attrs(arg, true, out);
+    if (reallow_rebinding_lints(arg)) {
+      out.append(
+          quote("#[allow(clippy::no_effect_underscore_binding, clippy::shadow_same, "
+                "clippy::used_underscore_binding)]"));
+    }
+    let_same(id->mutability, id->ident, out);
+    return;
   }
+  const Ident positional = positional_arg(index, *arg.pat);
+  if (arg.pat->kind == PatKind::Wild) {
+    binding_attrs(arg, true, out);
+    let_same(std::nullopt, positional, out);
+    return;
+  }
+  // `let mut __argN = PARAM; let PAT = __argN;`, where PARAM is the
+  // parameter's name in the signature: the identifier of `ref x` or
+  // `x @ SUBPAT`, the positional name for any other pattern. The local is
+  // `mut` because `ref mut` bindings in the pattern borrow it mutably.
+  binding_attrs(arg, false, out);
+  push_ident(out, "let", kCallSite);
+  push_ident(out, "mut", kCallSite);
+  push_ident(out, positional);
+  push_punct(out, '=');
+  push_ident(out, id ? id->ident : positional);
+  push_punct(out, ';');
+  binding_attrs(arg, true, out);
+  push_ident(out, "let", kCallSite);
+  out.append(to_tokens(*arg.pat));
+  push_punct(out, '=');
+  push_ident(out, positional);
   push_punct(out, ';');
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "arg_lints.hpp"
 #include "bound.hpp"
 #include "context.hpp"
 #include "error.hpp"
@@ -179,9 +180,20 @@ P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds, Span 
   return pred;
 }
 
-// Keeps argument patterns that the future can move from (identifiers, and
-// anything behind a reference, which is not moved), and names the others
-// positionally so the body can move the whole argument into the future.
+// An argument that the body moves into the future hands its expectations
+// to the rebinding there, where the lint can fire. What is left on the
+// parameter becomes an `#[allow]` of the same lints, so the parameter's own
+// lints (such as `non_snake_case` on its name) stay quiet as the
+// expectation would have kept them, without being counted twice.
+void expectations_to_allow(FnArg& arg) {
+  for (Attribute& attr : arg.attrs) expect_to_allow(attr);
+}
+
+// Keeps argument patterns that the future can move from (plain
+// identifiers, and anything behind a reference, which is not moved), and
+// names the others positionally so the body can move the whole argument
+// into the future. `ref` and `@` subpatterns are the body's: it binds them
+// on its local copy of the argument.
 void rewrite_inputs(Signature& sig) {
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     FnArg& arg = *sig.inputs[i];
@@ -192,9 +204,12 @@ void rewrite_inputs(Signature& sig) {
     auto* typed = node_as<FnArgTyped>(arg);
     if (!typed) throw InternalError{"transform_sig: unknown argument kind"};
     if (typed->ty->kind != TypeKind::Reference) {
+      expectations_to_allow(*typed);
       if (auto* id = node_as<PatIdent>(*typed->pat)) {
         id->by_ref.reset();
         id->mutability.reset();
+        id->at_token.reset();
+        id->subpat.reset();
       } else {
         auto named = std::make_unique<PatIdent>();
         named->mutability = mut_pat(*typed->pat);

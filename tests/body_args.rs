@@ -39,6 +39,14 @@ pub trait Args: Send + Sync {
         other.len()
     }
 
+    // `ref` bindings borrow from the future's own copy of the argument.
+    async fn ref_patterns(&self, ref d: u8, ref mut m: Vec<u8>, ref pair @ (first, _): (u8, u8)) -> u8 {
+        m.push(*d);
+        yield_once().await;
+        let whole: &(u8, u8) = pair;
+        *d + first + whole.1 + m.len() as u8
+    }
+
     async fn destructure(&self, Pair { left, right: mut r }: Pair, [c, d]: [u8; 2]) -> u8 {
         r += 1;
         left + r + c + d
@@ -61,6 +69,23 @@ pub trait Args: Send + Sync {
         #[cfg(not(test))]
         let _ = dropped;
         kept + *borrowed
+    }
+
+    // Lint levels on arguments reach the bindings the body uses, so none of
+    // these warns, and no expectation is left unfulfilled or fulfilled twice
+    // (both would fail this file, which denies warnings).
+    async fn linted(
+        &self,
+        #[allow(unused_variables)] reason: String,
+        #[expect(unused_variables)] unused: String,
+        #[expect(non_snake_case)] Count: u8,
+        #[expect(unused_mut)] mut unchanged: u8,
+        #[expect(unused_variables)] (used, other): (u8, u8),
+        #[cfg_attr(test, allow(unused_variables))] gated: u8,
+    ) -> u8 {
+        #[cfg(not(test))]
+        let _ = gated;
+        Count + unchanged + used
     }
 }
 
@@ -116,6 +141,12 @@ fn ref_bindings_move_the_argument_in() {
 }
 
 #[test]
+fn ref_bindings_keep_their_binding_mode() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    assert_eq!(block_on(defaults.ref_patterns(1, vec![7], (2, 3))), 8);
+}
+
+#[test]
 fn struct_and_slice_patterns() {
     let defaults: Box<dyn Args> = Box::new(Defaults);
     let pair = Pair { left: 1, right: 2 };
@@ -130,6 +161,13 @@ fn reference_arguments_are_borrowed() {
     assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &7, Some(&8))), 15);
     assert_eq!(v, [0, 5, 6]);
     assert_eq!(block_on(defaults.borrowed(&mut v, &pair, &1, None)), 1);
+}
+
+#[test]
+fn lint_levels_on_arguments() {
+    let defaults: Box<dyn Args> = Box::new(Defaults);
+    let out = block_on(defaults.linted(String::new(), String::new(), 1, 2, (3, 4), 5));
+    assert_eq!(out, 6);
 }
 
 #[test]

@@ -14,6 +14,12 @@
 // The `.stderr` files hold what the rustc named in `tests/ui/RUSTC_VERSION`
 // prints. Under another version, whose wording and notes differ, only the
 // error headlines and their `-->` locations are compared.
+//
+// A case named `twin_NAME.rs` writes its attribute as
+// `#[cfg_attr(kestrel, kestrel::kestrel)]` and is compiled twice: with
+// `--cfg kestrel`, which is the run compared with its `.stderr`, and
+// without, as native `async fn`. Both runs must report the same
+// diagnostics, word for word and at the same places, in any order.
 
 use std::env;
 use std::ffi::OsString;
@@ -29,7 +35,7 @@ fn ui() {
     let lib = macro_lib(&manifest);
     let deps = lib.parent().expect("the macro library lives in a directory").to_path_buf();
     let out = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("ui");
-    fs::create_dir_all(&out).unwrap();
+    fs::create_dir_all(out.join("native")).unwrap();
 
     let mut cases: Vec<PathBuf> = fs::read_dir(&dir)
         .unwrap_or_else(|e| panic!("cannot read {}: {}", dir.display(), e))
@@ -56,6 +62,16 @@ fn ui() {
     for (case, run) in cases.iter().zip(runs) {
         let name = case.file_stem().unwrap().to_string_lossy().into_owned();
         let actual = normalize(&run.stderr, &dir);
+        if let Some(native) = &run.native {
+            let native_stderr = normalize(&native.stderr, &dir);
+            if native.success != run.success || diagnostics(&native_stderr) != diagnostics(&actual) {
+                failures.push(format!(
+                    "{}: the macro's diagnostics differ from native async fn's\n{}",
+                    name,
+                    diff(&diagnostics(&native_stderr).join("\n"), &diagnostics(&actual).join("\n"))
+                ));
+            }
+        }
         let expected_path = dir.join(format!("{}.stderr", name));
         if update {
             if actual.is_empty() {
@@ -94,6 +110,8 @@ fn ui() {
 struct Run {
     success: bool,
     stderr: String,
+    // A twin case's run without the macro.
+    native: Option<Box<Run>>,
 }
 
 fn compile_all(cases: &[PathBuf], lib: &Path, deps: &Path, out: &Path) -> Vec<Run> {
@@ -108,7 +126,10 @@ fn compile_all(cases: &[PathBuf], lib: &Path, deps: &Path, out: &Path) -> Vec<Ru
                     return;
                 }
                 let name = cases[i].file_stem().unwrap().to_string_lossy().into_owned();
-                let run = compile(&cases[i], &name, lib, deps, out);
+                let mut run = compile(&cases[i], &name, lib, deps, out, false);
+                if name.starts_with("twin_") {
+                    run.native = Some(Box::new(compile(&cases[i], &name, lib, deps, out, true)));
+                }
                 results.lock().unwrap()[i] = Some(run);
             });
         }
@@ -144,7 +165,9 @@ fn headlines(stderr: &str) -> String {
     out
 }
 
-fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run {
+// With `native`, a twin case without `--cfg kestrel`, into its own
+// directory so that the two runs of one case do not share an output file.
+fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path, native: bool) -> Run {
     let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
     let mut extern_arg = OsString::from("kestrel=");
     extern_arg.push(lib);
@@ -155,8 +178,9 @@ fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run 
         .args(["--crate-type", "lib", "--emit", "metadata", "--color", "never"])
         .arg("--crate-name")
         .arg(name.replace('-', "_"))
+        .args(if name.starts_with("twin_") && !native { &["--cfg", "kestrel"][..] } else { &[] })
         .arg("--out-dir")
-        .arg(out)
+        .arg(if native { out.join("native") } else { out.to_path_buf() })
         .arg("--extern")
         .arg(extern_arg)
         .arg("-L")
@@ -165,7 +189,20 @@ fn compile(case: &Path, name: &str, lib: &Path, deps: &Path, out: &Path) -> Run 
         .env_remove("RUSTFLAGS")
         .output()
         .unwrap_or_else(|e| panic!("cannot run {:?}: {}", rustc, e));
-    Run { success: output.status.success(), stderr: String::from_utf8_lossy(&output.stderr).into_owned() }
+    Run { success: output.status.success(), stderr: String::from_utf8_lossy(&output.stderr).into_owned(), native: None }
+}
+
+// The diagnostics of a stderr, each with its notes and snippets (they are
+// separated by blank lines), sorted, without the closing count.
+fn diagnostics(stderr: &str) -> Vec<String> {
+    let mut out: Vec<String> = stderr
+        .split("\n\n")
+        .map(|d| d.trim().to_string())
+        .filter(|d| !d.is_empty())
+        .filter(|d| !(d.starts_with("warning: ") && d.ends_with(" emitted")))
+        .collect();
+    out.sort();
+    out
 }
 
 // The edition named by a first line `// edition:YEAR`, else 2021.

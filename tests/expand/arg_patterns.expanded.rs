@@ -32,10 +32,8 @@ pub trait Patterns {
                 return __ret;
             }
             let mut __self = self;
-            let (a, b) = {
-                let __arg1 = __arg1;
-                __arg1
-            };
+            let mut __arg1 = __arg1;
+            let (a, b) = __arg1;
             let __ret: u8 = { a + b };
             #[allow(unreachable_code)]
             __ret
@@ -134,8 +132,10 @@ pub trait Patterns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let x = x;
-            let mut y = y;
+            let mut __arg0 = x;
+            let ref x = __arg0;
+            let mut __arg1 = y;
+            let ref mut y = __arg1;
             let __ret: usize = {
                 y.push('!');
                 x.len() + y.len()
@@ -158,7 +158,7 @@ pub trait Patterns {
         clippy::used_underscore_binding
     )]
     fn bound<'kestrel>(
-        whole @ (first, _): (u8, u8),
+        whole: (u8, u8),
     ) -> ::core::pin::Pin<
         Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>,
     > {
@@ -167,7 +167,8 @@ pub trait Patterns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let whole = whole;
+            let mut __arg0 = whole;
+            let whole @ (first, _) = __arg0;
             let __ret: u8 = {
                 let _ = first;
                 whole.0 + whole.1
@@ -200,14 +201,10 @@ pub trait Patterns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let Point { x, y: mut z } = {
-                let __arg0 = __arg0;
-                __arg0
-            };
-            let [c, d] = {
-                let __arg1 = __arg1;
-                __arg1
-            };
+            let mut __arg0 = __arg0;
+            let Point { x, y: mut z } = __arg0;
+            let mut __arg1 = __arg1;
+            let [c, d] = __arg1;
             let __ret: u8 = {
                 z += 1;
                 x + z + c + d
@@ -273,6 +270,7 @@ pub trait Patterns {
     fn attributes<'life0, 'kestrel>(
         #[cfg(all())] kept: u8,
         #[allow(unused)] plain: u8,
+        #[allow(unused_variables)] spare: u8,
         #[cfg(any())] dropped: u8,
         #[cfg(all())] borrowed: &'life0 u8,
     ) -> ::core::pin::Pin<
@@ -288,7 +286,20 @@ pub trait Patterns {
             }
             #[cfg(all())]
             let kept = kept;
+            #[allow(unused)]
+            #[allow(
+                clippy::no_effect_underscore_binding,
+                clippy::shadow_same,
+                clippy::used_underscore_binding
+            )]
             let plain = plain;
+            #[expect(unused_variables)]
+            #[allow(
+                clippy::no_effect_underscore_binding,
+                clippy::shadow_same,
+                clippy::used_underscore_binding
+            )]
+            let spare = spare;
             #[cfg(any())]
             let dropped = dropped;
             let __ret: u8 = { kept + plain + *borrowed };

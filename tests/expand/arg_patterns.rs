@@ -1,8 +1,9 @@
-// How each argument is moved into the future: identifier patterns under
-// their own name (`mut` moves along, `ref` and `@` stay behind), `_` and
-// every other pattern through the positional name `__argN`, which counts
-// the receiver. Reference types are not moved, and only `cfg` attributes go
-// with the rebinding.
+// How each argument is moved into the future: plain identifier patterns
+// under their own name (`mut` moves along), `_` through the positional
+// name `__argN`, which counts the receiver. Any other pattern, `ref` and
+// `@` bindings included, binds on a local `__argN` that holds the whole
+// argument. Reference types are not moved. `cfg` and lint attributes go
+// with the rebinding; an `expect` leaves an `allow` on the parameter.
 pub struct Point {
     pub x: u8,
     pub y: u8,
@@ -46,6 +47,7 @@ pub trait Patterns {
     async fn attributes(
         #[cfg(all())] kept: u8,
         #[allow(unused)] plain: u8,
+        #[expect(unused_variables)] spare: u8,
         #[cfg(any())] dropped: u8,
         #[cfg(all())] borrowed: &u8,
     ) -> u8 {

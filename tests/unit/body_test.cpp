@@ -93,8 +93,9 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }
 
 // The whole rewritten body around the future's block `inner`, in which
-// `PRELUDE(T)` stands for the statement that fixes the output type and
-// `RET` for the final `#[allow(unreachable_code)] __ret`.
+// `PRELUDE(T)` stands for the statement that fixes the output type, `RET`
+// for the final `#[allow(unreachable_code)] __ret` and `REALLOW` for the
+// clippy lints allowed again on a `let x = x;` under the user's levels.
 std::string whole_body(std::string inner) {
   for (size_t at; (at = inner.find("PRELUDE(")) != std::string::npos;) {
     const size_t open = at + 8;
@@ -110,6 +111,9 @@ std::string whole_body(std::string inner) {
                       ty + "> { #[allow(unreachable_code)] return __ret; }");
   }
   replace_all(inner, "RET", "#[allow(unreachable_code)] __ret");
+  replace_all(inner, "REALLOW",
+              "#[allow(clippy::no_effect_underscore_binding, clippy::shadow_same, "
+              "clippy::used_underscore_binding)]");
   return "{ Box::pin(async move { " + inner + " }) }";
 }
 
@@ -195,24 +199,36 @@ const BodyCase kBodyCases[] = {
     // Typed arguments by pattern.
     {"mut_ident", "trait T { async fn h(&self, mut x: u8) {} }",
      "let __self = self; let mut x = x; let __ret: () = { };"},
-    {"ref_ident", "trait T { async fn h(ref x: String) {} }", "let x = x; let __ret: () = { };"},
-    {"ref_mut_ident", "trait T { async fn h(ref mut x: String) {} }",
-     "let mut x = x; let __ret: () = { };"},
-    {"ident_with_subpattern", "trait T { async fn h(x @ (a, b): (u8, u8)) {} }",
-     "let x = x; let __ret: () = { };"},
+    // `ref` and `@` bind on a local that holds the whole argument, named
+    // positionally; the signature keeps the plain name.
+    {"ref_ident", "trait T { async fn h(ref x: String) {} }",
+     "let mut __arg0 = x; let ref x = __arg0; let __ret: () = { };"},
+    {"ref_mut_ident", "trait T { async fn h(&self, ref mut x: String) {} }",
+     "let __self = self; let mut __arg1 = x; let ref mut x = __arg1; let __ret: () = { };"},
+    {"ident_with_subpattern", "trait T { async fn h(mut x @ (a, b): (u8, u8)) {} }",
+     "let mut __arg0 = x; let mut x @ (a, b) = __arg0; let __ret: () = { };"},
+    {"ref_ident_with_subpattern", "trait T { async fn h(ref x @ P { ref y, .. }: P) {} }",
+     "let mut __arg0 = x; let ref x @ P { ref y, .. } = __arg0; let __ret: () = { };"},
     {"wildcard_counts_receiver", "trait T { async fn w(&self, a: u8, _: u8) {} }",
      "let __self = self; let a = a; let __arg2 = __arg2; let __ret: () = { };"},
     {"wildcard_without_receiver", "trait T { async fn w(_: u8) {} }",
      "let __arg0 = __arg0; let __ret: () = { };"},
     {"tuple_pattern", "trait T { async fn t(&mut self, (a, b): (u8, u8)) -> u8 { a + b } }",
-     "PRELUDE(u8) let mut __self = self; let (a, b) = { let __arg1 = __arg1; __arg1 }; "
+     "PRELUDE(u8) let mut __self = self; let mut __arg1 = __arg1; let (a, b) = __arg1; "
      "let __ret: u8 = { a + b }; RET"},
-    {"struct_pattern", "trait T { async fn t(P { x, y: mut z }: P) {} }",
-     "let P { x, y: mut z } = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
+    // The whole argument is a local of the future before the pattern takes
+    // it apart, so what the pattern leaves unbound lives as long as it.
+    {"struct_pattern", "trait T { async fn t(P { x, y: mut z, .. }: P) {} }",
+     "let mut __arg0 = __arg0; let P { x, y: mut z, .. } = __arg0; let __ret: () = { };"},
+    {"nested_wildcards", "trait T { async fn t((a, (_, [_, ref mut b])): (G, (G, [G; 2]))) {} }",
+     "let mut __arg0 = __arg0; let (a, (_, [_, ref mut b])) = __arg0; let __ret: () = { };"},
     {"slice_pattern", "trait T { async fn t(a: u8, [b, c]: [u8; 2]) {} }",
-     "let a = a; let [b, c] = { let __arg1 = __arg1; __arg1 }; let __ret: () = { };"},
+     "let a = a; let mut __arg1 = __arg1; let [b, c] = __arg1; let __ret: () = { };"},
     {"tuple_struct_pattern", "trait T { async fn t(W(v): W) {} }",
-     "let W(v) = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
+     "let mut __arg0 = __arg0; let W(v) = __arg0; let __ret: () = { };"},
+    {"several_patterns_in_order", "trait T { async fn t((a, _): (G, G), _: G, W(b): W) {} }",
+     "let mut __arg0 = __arg0; let (a, _) = __arg0; let __arg1 = __arg1; "
+     "let mut __arg2 = __arg2; let W(b) = __arg2; let __ret: () = { };"},
 
     // Which types are moved in: only a reference written as the type itself
     // is not.
@@ -223,16 +239,40 @@ const BodyCase kBodyCases[] = {
     {"reference_inside_type_rebound", "trait T { async fn r(x: Option<&u8>, y: (&u8)) {} }",
      "let x = x; let y = y; let __ret: () = { };"},
 
-    // Attributes on arguments: only `cfg` goes with the rebinding.
+    // Attributes on arguments: `cfg` and the lint levels go with the binding
+    // that the body uses, in the order written; lint levels are followed by
+    // REALLOW on a `let x = x;`, except after a `forbid`.
     {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
      "#[cfg(feature = \"a\")] let x = x; let __ret: () = { };"},
-    {"only_cfg_kept", "trait T { async fn c(#[allow(unused)] #[cfg(test)] #[cfg(unix)] x: u8) {} }",
-     "#[cfg(test)] #[cfg(unix)] let x = x; let __ret: () = { };"},
-    {"cfg_attr_not_kept", "trait T { async fn c(#[cfg_attr(test, allow(unused))] x: u8) {} }",
+    {"lints_and_cfg_kept",
+     "trait T { async fn c(#[allow(unused)] #[cfg(test)] "
+     "#[expect(clippy::pedantic, reason = \"r\")] #[cfg(unix)] mut x: u8) {} }",
+     "#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] "
+     "#[cfg(unix)] REALLOW let mut x = x; let __ret: () = { };"},
+    {"every_lint_level",
+     "trait T { async fn c(#[warn(a)] #[deny(b)] x: u8, #[expect(c)] y: u8) {} }",
+     "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let __ret: () = { };"},
+    {"no_reallow_after_forbid", "trait T { async fn c(#[forbid(unused)] #[allow(a)] x: u8) {} }",
+     "#[forbid(unused)] #[allow(a)] let x = x; let __ret: () = { };"},
+    {"cfg_attr_with_lints_kept",
+     "trait T { async fn c(#[cfg_attr(test, allow(a), expect(b))] x: u8, "
+     "#[cfg_attr(test, forbid(c))] y: u8) {} }",
+     "#[cfg_attr(test, allow(a), expect(b))] REALLOW let x = x; #[cfg_attr(test, forbid(c))] "
+     "let y = y; let __ret: () = { };"},
+    {"other_attrs_not_kept",
+     "trait T { async fn c(#[cfg_attr(test, allow(unused), helper)] #[helper] #[clippy::x] x: u8) "
+     "{} }",
      "let x = x; let __ret: () = { };"},
-    {"cfg_on_pattern_arg", "trait T { async fn c(#[cfg(test)] (a, b): (u8, u8)) {} }",
-     "#[cfg(test)] let (a, b) = { let __arg0 = __arg0; __arg0 }; let __ret: () = { };"},
-    {"cfg_on_reference_arg", "trait T { async fn c(#[cfg(test)] x: &u8) {} }",
+    // The local that holds the whole argument takes only `cfg`.
+    {"attrs_on_pattern_arg",
+     "trait T { async fn c(#[cfg(test)] #[expect(unused_variables)] (a, b): (u8, u8)) {} }",
+     "#[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] #[expect(unused_variables)] "
+     "let (a, b) = __arg0; let __ret: () = { };"},
+    {"attrs_on_ref_arg", "trait T { async fn c(#[deny(unused)] ref x: u8) {} }",
+     "let mut __arg0 = x; #[deny(unused)] let ref x = __arg0; let __ret: () = { };"},
+    {"attrs_on_wildcard", "trait T { async fn c(#[cfg(test)] #[allow(unused)] _: u8) {} }",
+     "#[cfg(test)] #[allow(unused)] let __arg0 = __arg0; let __ret: () = { };"},
+    {"attrs_on_reference_arg", "trait T { async fn c(#[cfg(test)] #[expect(unused)] x: &u8) {} }",
      "let __ret: () = { };"},
 
     // Renaming of the receiver in the statements.
@@ -325,9 +365,11 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   EXPECT_EQ(src.where(let_self->span), "1:23 mixed");
   EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:23");
 
-  // The positional name points at the pattern's first token, mixed site.
-  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 0)->span), "1:29 mixed");
-  EXPECT_EQ(src.where(nth_ident(fut, "__arg1", 2)->span), "1:29 mixed");
+  // The positional name points at the pattern's first token, mixed site,
+  // in `let mut __arg1 = __arg1; let (a, b) = __arg1;`; that `mut` is
+  // generated.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(src.where(nth_ident(fut, "__arg1", i)->span), "1:29 mixed");
+  EXPECT_EQ(src.where(nth_ident(fut, "mut", 0)->span), "call site");
   // The pattern and the plain argument keep their own spans.
   EXPECT_EQ(src.where(nth_ident(fut, "a", 0)->span), "1:30");
   EXPECT_EQ(src.where(nth_ident(fut, "x", 0)->span), "1:47");

@@ -181,7 +181,7 @@ TEST(Expand, BodyIsRewrittenFromTheSignatureAsWritten) {
       expand_shorthands(
           "impl T for S { LINTS10 fn f<'life0, 'kestrel>(&'life0 self, x: u8, __arg2: (u8, u8)) "
           "-> BOX(()) where 'life0: 'kestrel, Self: 'kestrel { Box::pin(async move { "
-          "let __self = self; let mut x = x; let (a, b) = { let __arg2 = __arg2; __arg2 }; "
+          "let __self = self; let mut x = x; let mut __arg2 = __arg2; let (a, b) = __arg2; "
           "let __ret: () = { x += a + b; }; }) } }"));
 }
 

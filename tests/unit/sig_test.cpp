@@ -231,8 +231,20 @@ const SigCase kSigCases[] = {
      "fn f<'life0, 'life1, 'kestrel>(&'life0 self, x: u8, y: u8, __arg3: u8, __arg4: (u8, u8), "
      "mut __arg5: (u8, u8), mut e: &'life1 u8, g: String) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
+    // The body binds the subpattern on its own copy of the argument.
     {"binding_with_subpattern", "trait T { async fn f(mut x @ (a, b): (u8, u8)); }", false, false,
-     "fn f<'kestrel>(x @ (a, b): (u8, u8)) -> BOX(())"},
+     "fn f<'kestrel>(x: (u8, u8)) -> BOX(())"},
+    {"ref_binding_with_subpattern", "trait T { async fn f(ref x @ P { ref y, .. }: P); }", false,
+     false, "fn f<'kestrel>(x: P) -> BOX(())"},
+    // An expectation on a moved argument goes to the body's binding; the
+    // parameter keeps an `allow` of the same lints. Other levels stay, and a
+    // reference argument, not moved, keeps its `expect`.
+    {"expectations_become_allows",
+     "trait T { async fn f(#[expect(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
+     "#[expect(c)] (a, b): (u8, u8), #[expect(d)] r: &u8); }",
+     false, false,
+     "fn f<'life0, 'kestrel>(#[allow(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
+     "#[allow(c)] __arg1: (u8, u8), #[expect(d)] r: &'life0 u8) -> BOX(()) where 'life0: 'kestrel"},
     {"reference_keeps_pattern", "trait T { async fn f((a, b): &(u8, u8), &v: &u8); }", false, false,
      "fn f<'life0, 'life1, 'kestrel>((a, b): &'life0 (u8, u8), &v: &'life1 u8) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel"},

@@ -86,20 +86,16 @@ struct Case {
     name: &'static str,
     call: Call,
     result: usize,
-    // Whether the permit is still held while the body waits at the gate.
-    held_in_body: bool,
 }
 
 const CASES: &[Case] = &[
-    Case { name: "named and used", call: |w, p, g| w.named(p, g), result: 0, held_in_body: true },
-    Case { name: "named, unused", call: |w, p, g| w.unused(p, g), result: 1, held_in_body: true },
-    Case { name: "wildcard", call: |w, p, g| w.wildcard(p, g), result: 2, held_in_body: true },
-    Case { name: "wildcard, default body", call: |w, p, g| w.by_default(p, g), result: 4, held_in_body: true },
-    // An async fn would keep the `_` part of the tuple until the end, as it
-    // does for the plain wildcard above. The rewrite destructures a
-    // temporary (`let (_, gate) = { .. };`), so the permit is dropped as
-    // soon as the body starts. This should become `true`.
-    Case { name: "wildcard in a tuple", call: |w, p, g| w.in_tuple((p, g)), result: 3, held_in_body: false },
+    Case { name: "named and used", call: |w, p, g| w.named(p, g), result: 0 },
+    Case { name: "named, unused", call: |w, p, g| w.unused(p, g), result: 1 },
+    Case { name: "wildcard", call: |w, p, g| w.wildcard(p, g), result: 2 },
+    Case { name: "wildcard, default body", call: |w, p, g| w.by_default(p, g), result: 4 },
+    // The `_` part of a destructured argument lives as long as the future,
+    // as a plain wildcard does.
+    Case { name: "wildcard in a tuple", call: |w, p, g| w.in_tuple((p, g)), result: 3 },
 ];
 
 async fn permit(semaphore: &Arc<Semaphore>) -> OwnedSemaphorePermit {
@@ -128,8 +124,7 @@ async fn arguments_live_as_long_as_the_future() {
         });
         pool.started.notified().await;
         assert_eq!(pool.entered.load(Ordering::SeqCst), 1, "{}", case.name);
-        let held = semaphore.available_permits() == 0;
-        assert_eq!(held, case.held_in_body, "{}: permit held while suspended", case.name);
+        assert_eq!(semaphore.available_permits(), 0, "{}: not held while suspended", case.name);
         gate.notify_one();
         assert_eq!(running.await.unwrap(), case.result, "{}", case.name);
         assert_eq!(semaphore.available_permits(), 1, "{}: kept after completion", case.name);

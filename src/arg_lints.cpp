@@ -1,0 +1,112 @@
+// Lint attributes on arguments: recognising them, also behind `cfg_attr`,
+// and turning an expectation into a plain `allow`.
+#include "arg_lints.hpp"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "syntax/tree.hpp"
+
+// File-local helpers live in their own namespace: the crate's build script
+// may compile several source files as one unit.
+namespace kestrel::arg_lints_detail {
+namespace {
+
+using tok::Delim;
+using tok::TokenStream;
+using tok::TokenTree;
+
+bool is_level(std::string_view name) {
+  return name == "allow" || name == "expect" || name == "warn" || name == "deny" ||
+         name == "forbid";
+}
+
+// The comma-separated items of a `cfg_attr(...)` group's contents, as
+// index ranges [first, second); a trailing comma adds no empty item.
+std::vector<std::pair<size_t, size_t>> items(const TokenStream& ts) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t start = 0;
+  for (size_t i = 0; i < ts.size(); ++i) {
+    if (ts[i].is_punct(',')) {
+      out.emplace_back(start, i);
+      start = i + 1;
+    }
+  }
+  if (start < ts.size()) out.emplace_back(start, ts.size());
+  return out;
+}
+
+bool classify(std::string_view name, const TokenStream& args, LintAttr& out);
+
+// `PRED, ATTR, ...`, the contents of a `cfg_attr`: true when there is at
+// least one attribute after the predicate and each is `NAME(..)` with a
+// lint level or `cfg_attr` for NAME.
+bool classify_cfg_attr(const TokenStream& args, LintAttr& out) {
+  const auto parts = items(args);
+  if (parts.size() < 2 || parts[0].first == parts[0].second) return false;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const auto [from, to] = parts[i];
+    if (to - from != 2 || !args[from].is_ident() || args[from].raw ||
+        !args[from + 1].is_group(Delim::Paren)) {
+      return false;
+    }
+    if (!classify(args[from].text, *args[from + 1].stream, out)) return false;
+  }
+  return true;
+}
+
+// The attribute `name(args)`.
+bool classify(std::string_view name, const TokenStream& args, LintAttr& out) {
+  if (is_level(name)) {
+    out.forbids = out.forbids || name == "forbid";
+    return true;
+  }
+  return name == "cfg_attr" && classify_cfg_attr(args, out);
+}
+
+// `expect` -> `allow` in the contents of a `cfg_attr` group that
+// `classify_cfg_attr` accepted; the group keeps its spans.
+TokenTree cfg_attr_expect_to_allow(const TokenTree& group) {
+  TokenStream args = *group.stream;
+  const auto parts = items(args);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    TokenTree& name = args[parts[i].first];
+    TokenTree& inner = args[parts[i].first + 1];
+    if (name.is_keyword("expect")) name.text = "allow";
+    if (name.is_keyword("cfg_attr")) inner = cfg_attr_expect_to_allow(inner);
+  }
+  return TokenTree::group(group.delim, std::make_shared<const TokenStream>(std::move(args)),
+                          group.span, group.open, group.close);
+}
+
+}  // namespace
+}  // namespace kestrel::arg_lints_detail
+
+namespace kestrel {
+
+LintAttr lint_attr(const syntax::Attribute& attr) {
+  using namespace arg_lints_detail;
+  const syntax::Ident* name = attr.path.get_ident();
+  if (attr.style != syntax::AttrStyle::Outer || !name || name->raw || attr.tokens.size() != 1 ||
+      !attr.tokens[0].is_group(Delim::Paren)) {
+    return {};
+  }
+  LintAttr out;
+  out.levels = classify(name->text, *attr.tokens[0].stream, out);
+  if (!out.levels) out.forbids = false;
+  return out;
+}
+
+void expect_to_allow(syntax::Attribute& attr) {
+  using namespace arg_lints_detail;
+  if (!lint_attr(attr).levels) return;
+  if (attr.path.is_ident("expect")) {
+    attr.path.segments.items[0].ident.text = "allow";
+  } else if (attr.path.is_ident("cfg_attr")) {
+    attr.tokens[0] = cfg_attr_expect_to_allow(attr.tokens[0]);
+  }
+}
+
+}  // namespace kestrel

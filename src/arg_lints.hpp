@@ -1,0 +1,26 @@
+// Lint attributes written on arguments. The body rewrite rebinds a moved
+// argument inside the future, and the body sees that binding, not the
+// parameter: the lint levels the user wrote on the argument must reach it.
+#pragma once
+
+#include "syntax/fwd.hpp"
+
+namespace kestrel {
+
+struct LintAttr {
+  bool levels = false;   // the attribute sets lint levels and does nothing else
+  bool forbids = false;  // one of the levels is `forbid`
+};
+
+// Whether `attr` is `#[allow(..)]`, `#[expect(..)]`, `#[warn(..)]`,
+// `#[deny(..)]` or `#[forbid(..)]` (for any lints, tool lints included), or
+// a `#[cfg_attr(PRED, ..)]` whose every attribute is one of these or such a
+// `cfg_attr` itself. Only reads `attr`.
+LintAttr lint_attr(const syntax::Attribute& attr);
+
+// Turns the `expect` of such an attribute into `allow`, also inside
+// `cfg_attr`; the lints, reasons and spans stay. Other attributes are left
+// alone.
+void expect_to_allow(syntax::Attribute& attr);
+
+}  // namespace kestrel

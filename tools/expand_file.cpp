@@ -43,8 +43,8 @@ std::optional<TokenStream> kestrel_args(const TokenStream& attr) {
 
 class Expander {
  public:
-  Expander(const tok::SpanTable& table, const std::string& name, std::vector<std::string>& errors)
-      : table_(table), name_(name), errors_(errors) {}
+  Expander(const tok::SpanTable& table, std::vector<Diagnostic>& errors)
+      : table_(table), errors_(errors) {}
 
   // items: (outer-attribute* item | 'mod' IDENT '{' items '}' | token)*
   TokenStream stream(const TokenStream& ts, int rescans) {
@@ -114,26 +114,25 @@ class Expander {
     try {
       TokenStream result = expand_call(args, item);
       if (rescans >= kMaxRescans) {
-        errors_.push_back(position(hash, hash) + ": #[kestrel] expands to itself too many times");
+        errors_.push_back({position(hash, hash), "#[kestrel] expands to itself too many times"});
         return;
       }
       out.append(stream(result, rescans + 1));
     } catch (const Error& e) {
-      errors_.push_back(position(e.start, hash) + ": " + e.message);
+      errors_.push_back({position(e.start, hash), e.message});
     }
   }
 
-  // NAME:LINE:COL of a span; the call site, which has no position of its
-  // own, is the `#` of the attribute.
-  std::string position(Span span, Span call_site) const {
+  // Where a span starts; the call site, which has no position of its own,
+  // is the `#` of the attribute.
+  tok::SourceLoc position(Span span, Span call_site) const {
     tok::SourceLoc loc = table_.range(span).start;
     if (loc.line == 0) loc = table_.range(call_site).start;
-    return name_ + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
+    return loc;
   }
 
   const tok::SpanTable& table_;
-  const std::string& name_;
-  std::vector<std::string>& errors_;
+  std::vector<Diagnostic>& errors_;
 };
 
 }  // namespace
@@ -160,20 +159,73 @@ bool read_source(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-Expansion expand_source(std::string_view src, const std::string& name) {
+Expansion expand_source(std::string_view src) {
   Expansion result;
   tok::SpanTable table;
   TokenStream tokens;
   tok::LexError err;
   if (!tok::lex(src, table, tokens, err)) {
-    result.errors.push_back(name + ":" + std::to_string(err.loc.line) + ":" +
-                            std::to_string(err.loc.column) + ": " + err.message);
+    result.errors.push_back({err.loc, err.message});
     return result;
   }
-  Expander expander(table, name, result.errors);
+  Expander expander(table, result.errors);
   TokenStream expanded = expander.stream(tokens, 0);
   if (result.errors.empty()) result.output = pretty(expanded);
   return result;
+}
+
+namespace {
+
+// Whether `s` is exactly one UTF-8 encoded code point.
+bool one_code_point(std::string_view s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  const size_t n = b < 0x80           ? 1
+                   : (b >> 5) == 0x6  ? 2
+                   : (b >> 4) == 0xE  ? 3
+                   : (b >> 3) == 0x1E ? 4
+                                      : 0;
+  return n == s.size();
+}
+
+}  // namespace
+
+std::string format_diagnostic(const std::string& name, std::string_view src, const Diagnostic& d) {
+  std::string out = name + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) +
+                    ": " + d.message + "\n";
+  if (d.at.line == 0) return out;
+  // The line, as the lexer counts lines: ended by a line feed.
+  size_t start = 0;
+  for (uint32_t line = 1; line < d.at.line; ++line) {
+    start = src.find('\n', start);
+    if (start == std::string_view::npos) return out;
+    ++start;
+  }
+  size_t end = src.find('\n', start);
+  std::string_view text = src.substr(start, end == std::string_view::npos ? end : end - start);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  // Both lines are indented alike, and the caret line copies the tabs in
+  // front of the column, so that the caret lines up wherever tabs stop. A
+  // column is what the lexer counts as one: a byte that does not continue
+  // a UTF-8 sequence, with the bytes that do; one that is not a whole code
+  // point shows as U+FFFD.
+  std::string shown = "  ", caret = "  ";
+  uint32_t column = 1;
+  while (!text.empty()) {
+    size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    const std::string_view unit = text.substr(0, n);
+    if (column < d.at.column) caret += unit[0] == '\t' ? '\t' : ' ';
+    if (!one_code_point(unit)) {
+      shown += "\xEF\xBF\xBD";
+    } else if (static_cast<unsigned char>(unit[0]) < 0x20 && unit[0] != '\t') {
+      shown += ' ';  // other control characters would move the cursor
+    } else {
+      shown += unit;
+    }
+    text.remove_prefix(n);
+    ++column;
+  }
+  return out + shown + "\n" + caret + "^\n";
 }
 
 int run_expand(const std::vector<std::string>& args) {
@@ -190,13 +242,16 @@ int run_expand(const std::vector<std::string>& args) {
   }
   Expansion result;
   try {
-    result = expand_source(text, path == "-" ? "<stdin>" : path);
+    result = expand_source(text);
   } catch (const InternalError& e) {
     std::fprintf(stderr, "kestrel-expand: internal error: %s\n", e.message.c_str());
     return 1;
   }
   if (!result.errors.empty()) {
-    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    const std::string name = path == "-" ? "<stdin>" : path;
+    for (const Diagnostic& d : result.errors) {
+      std::fputs(format_diagnostic(name, text, d).c_str(), stderr);
+    }
     return 1;
   }
   std::fwrite(result.output.data(), 1, result.output.size(), stdout);

@@ -56,18 +56,36 @@ check two_files 2 "" "kestrel-expand: expected one FILE (or - for standard input
 check missing_file 1 "" "kestrel-expand: cannot read missing.rs: No such file or directory" \
   -- "$bin" missing.rs
 check directory 1 "" "kestrel-expand: cannot read .: Is a directory" -- "$bin" .
-check unterminated_string 1 "" "unterminated.rs:3:13: unterminated double quote string" \
-  -- "$bin" unterminated.rs
-check not_utf8 1 "" "not_utf8.rs:1:4: invalid utf-8" -- "$bin" not_utf8.rs
+# Each error is followed by its source line and a caret under its column.
+check unterminated_string 1 "" 'unterminated.rs:3:13: unterminated double quote string
+      let s = "abc;
+              ^' -- "$bin" unterminated.rs
+check not_utf8 1 "" $'not_utf8.rs:1:4: invalid utf-8\n  fn \xef\xbf\xbd() {}\n     ^' \
+  -- "$bin" not_utf8.rs
+check tab_and_utf8 1 "" $'tab_and_utf8.rs:4:10: expected one of: `unsafe`, `pub`, `trait`, `impl`
+  \t/* \xc3\xa9 */ struct S;
+  \t        ^' -- "$bin" tab_and_utf8.rs
 # Every bad attribute is reported, each at its `#`, and nothing is printed.
 check bad_arguments 1 "" "bad_args.rs:3:1: $args_error
-bad_args.rs:9:5: $args_error" -- "$bin" bad_args.rs
+  #[kestrel(Send)]
+  ^
+bad_args.rs:9:5: $args_error
+      #[kestrel(?Sync)]
+      ^" -- "$bin" bad_args.rs
 check item_errors 1 "" 'item_errors.rs:4:3: expected one of: `unsafe`, `pub`, `trait`, `impl`
-item_errors.rs:8:1: expected a trait impl' -- "$bin" item_errors.rs
+    struct S;
+    ^
+item_errors.rs:8:1: expected a trait impl
+  #[kestrel]
+  ^' -- "$bin" item_errors.rs
 check expand_file 0 "$(cat "$here/expand.out")" "" -- "$bin" expand.rs
 check expand_stdin 0 "$(cat "$here/expand.out")" "" -- sh -c "\"$bin\" - < expand.rs"
 check stdin_error_name 1 "" "<stdin>:3:1: $args_error
-<stdin>:9:5: $args_error" -- sh -c "\"$bin\" - < bad_args.rs"
+  #[kestrel(Send)]
+  ^
+<stdin>:9:5: $args_error
+      #[kestrel(?Sync)]
+      ^" -- sh -c "\"$bin\" - < bad_args.rs"
 
 echo "cli: $passed passed, $failed failed"
 [[ $failed == 0 ]]

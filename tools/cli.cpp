@@ -5,9 +5,12 @@
 // arguments and returning the exit status.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "cli.hpp"
+#include "error.hpp"
 #include "expand_file.hpp"
 #include "roundtrip.hpp"
 
@@ -54,8 +57,9 @@ int show_help(const std::vector<std::string>&) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int run(const std::vector<std::string>& args) {
   if (args.empty()) {
     std::fprintf(stderr, "kestrel-expand: expected a FILE; see kestrel-expand --help\n");
     return 2;
@@ -71,4 +75,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   return kestrel::tools::run_expand(args);
+}
+
+}  // namespace
+
+// The modes report the core's errors themselves; what is caught here would
+// otherwise unwind into the caller, which may be Rust code.
+int kestrel_expand_main(int argc, const char* const* argv) {
+  int status = 1;
+  try {
+    status = run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const kestrel::InternalError& e) {
+    std::fprintf(stderr, "kestrel-expand: internal error: %s\n", e.message.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrel-expand: internal error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "kestrel-expand: internal error\n");
+  }
+  if (std::fflush(stdout) != 0 && status == 0) status = 1;
+  return status;
 }

@@ -19,6 +19,7 @@ namespace {
 const char kUsage[] =
     "usage: kestrel-expand FILE\n"
     "       kestrel-expand -            (read standard input)\n"
+    "       kestrel-expand --only NAME FILE\n"
     "\n"
     "Prints FILE with every item that carries #[kestrel], #[kestrel(?Send)]\n"
     "or #[kestrel::kestrel(...)] replaced by the attribute's output, at the\n"
@@ -37,6 +38,7 @@ const char kUsage[] =
 
 struct Mode {
   const char* flag;
+  const char* operands;  // what follows the flag, for the help
   const char* help;
   int (*run)(const std::vector<std::string>& args);
 };
@@ -44,14 +46,21 @@ struct Mode {
 int show_help(const std::vector<std::string>&);
 
 const Mode kModes[] = {
-    {"--help", "show this help", show_help},
-    {"--roundtrip", "parse and print back whole files (--roundtrip --help)",
+    {"--help", "", "show this help", show_help},
+    {"--only", "NAME FILE",
+     "only the #[kestrel] items named NAME: a trait, an impl of it, or\n"
+     "                         an impl for a type of that name",
+     kestrel::tools::run_only},
+    {"--roundtrip", "", "parse and print back whole files (--roundtrip --help)",
      kestrel::tools::run_roundtrip},
 };
 
 int show_help(const std::vector<std::string>&) {
   std::fputs(kUsage, stdout);
-  for (const Mode& m : kModes) std::printf("  %-22s %s\n", m.flag, m.help);
+  for (const Mode& m : kModes) {
+    const std::string usage = std::string(m.flag) + (*m.operands ? " " : "") + m.operands;
+    std::printf("  %-22s %s\n", usage.c_str(), m.help);
+  }
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "expand_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +42,49 @@ std::optional<TokenStream> kestrel_args(const TokenStream& attr) {
   return std::nullopt;
 }
 
+// The names an annotated item answers to for --only: a trait's name; an
+// impl's trait and the type it is for, each the last identifier of its path
+// outside generic arguments (`impl<T> a::Store<T> for b::Mem<T>`: Store and
+// Mem).
+std::vector<std::string> item_names(const TokenStream& item) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  const size_t n = item.size();
+  while (i < n && !item[i].is_keyword("trait") && !item[i].is_keyword("impl")) ++i;
+  if (i + 1 < n && item[i].is_keyword("trait")) {
+    if (item[i + 1].is_ident()) names.push_back(item[i + 1].text);
+    return names;
+  }
+  // impl generics? (path 'for')? type: the last identifier of each at
+  // angle depth zero; `>` after `-` is an arrow, not a closing angle.
+  int depth = 0;
+  const std::string* last = nullptr;
+  for (++i; i < n; ++i) {
+    const TokenTree& t = item[i];
+    if (t.is_punct('<')) {
+      ++depth;
+    } else if (t.is_punct('>') && !(i > 0 && item[i - 1].is_punct('-'))) {
+      --depth;
+    } else if (depth == 0 && t.is_keyword("for")) {
+      if (last) names.push_back(*last);
+      last = nullptr;
+    } else if (depth == 0 && (t.is_keyword("where") || t.is_group(Delim::Brace))) {
+      break;
+    } else if (depth == 0 && t.is_ident() && !t.is_keyword("dyn") && !t.is_keyword("mut")) {
+      last = &t.text;
+    }
+  }
+  if (last) names.push_back(*last);
+  return names;
+}
+
 class Expander {
  public:
-  Expander(const tok::SpanTable& table, std::vector<Diagnostic>& errors)
-      : table_(table), errors_(errors) {}
+  // With `only`, the expansions of the user's items named so are also
+  // appended to `selected`.
+  Expander(const tok::SpanTable& table, std::vector<Diagnostic>& errors,
+           const std::string* only = nullptr, TokenStream* selected = nullptr)
+      : table_(table), errors_(errors), only_(only), selected_(selected) {}
 
   // items: (outer-attribute* item | 'mod' IDENT '{' items '}' | token)*
   TokenStream stream(const TokenStream& ts, int rescans) {
@@ -117,7 +157,14 @@ class Expander {
         errors_.push_back({position(hash, hash), "#[kestrel] expands to itself too many times"});
         return;
       }
-      out.append(stream(result, rescans + 1));
+      TokenStream expanded = stream(result, rescans + 1);
+      if (only_ && rescans == 0) {
+        std::vector<std::string> names = item_names(item);
+        if (std::find(names.begin(), names.end(), *only_) != names.end()) {
+          selected_->append(expanded);
+        }
+      }
+      out.append(std::move(expanded));
     } catch (const Error& e) {
       errors_.push_back({position(e.start, hash), e.message});
     }
@@ -133,6 +180,8 @@ class Expander {
 
   const tok::SpanTable& table_;
   std::vector<Diagnostic>& errors_;
+  const std::string* only_;
+  TokenStream* selected_;
 };
 
 }  // namespace
@@ -159,7 +208,7 @@ bool read_source(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-Expansion expand_source(std::string_view src) {
+Expansion expand_source(std::string_view src, const std::string* only) {
   Expansion result;
   tok::SpanTable table;
   TokenStream tokens;
@@ -168,9 +217,12 @@ Expansion expand_source(std::string_view src) {
     result.errors.push_back({err.loc, err.message});
     return result;
   }
-  Expander expander(table, result.errors);
+  TokenStream selected;
+  Expander expander(table, result.errors, only, &selected);
   TokenStream expanded = expander.stream(tokens, 0);
-  if (result.errors.empty()) result.output = pretty(expanded);
+  if (!result.errors.empty()) return result;
+  result.found = !only || !selected.empty();
+  result.output = pretty(only ? selected : expanded);
   return result;
 }
 
@@ -228,13 +280,9 @@ std::string format_diagnostic(const std::string& name, std::string_view src, con
   return out + shown + "\n" + caret + "^\n";
 }
 
-int run_expand(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr,
-                 "kestrel-expand: expected one FILE (or - for standard input); see --help\n");
-    return 2;
-  }
-  const std::string& path = args[0];
+namespace {
+
+int expand_file(const std::string& path, const std::string* only) {
   std::string text, error;
   if (!read_source(path, text, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -242,7 +290,7 @@ int run_expand(const std::vector<std::string>& args) {
   }
   Expansion result;
   try {
-    result = expand_source(text);
+    result = expand_source(text, only);
   } catch (const InternalError& e) {
     std::fprintf(stderr, "kestrel-expand: internal error: %s\n", e.message.c_str());
     return 1;
@@ -254,8 +302,32 @@ int run_expand(const std::vector<std::string>& args) {
     }
     return 1;
   }
+  if (!result.found) {
+    std::fprintf(stderr, "kestrel-expand: %s has no #[kestrel] item named %s\n",
+                 path == "-" ? "standard input" : path.c_str(), only->c_str());
+    return 1;
+  }
   std::fwrite(result.output.data(), 1, result.output.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run_expand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr,
+                 "kestrel-expand: expected one FILE (or - for standard input); see --help\n");
+    return 2;
+  }
+  return expand_file(args[0], nullptr);
+}
+
+int run_only(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::fprintf(stderr, "kestrel-expand: expected --only NAME FILE; see --help\n");
+    return 2;
+  }
+  return expand_file(args[1], &args[0]);
 }
 
 }  // namespace kestrel::tools

@@ -23,6 +23,7 @@ struct Diagnostic {
 struct Expansion {
   std::string output;              // the expanded file, when `errors` is empty
   std::vector<Diagnostic> errors;  // in source order
+  bool found = true;               // false when `only` named no annotated item
 };
 
 // "NAME:LINE:COL: message", then the source line of the position and a line
@@ -33,12 +34,18 @@ std::string format_diagnostic(const std::string& name, std::string_view src, con
 
 // Lexes `src`, runs the attribute on every item that carries #[kestrel],
 // #[kestrel(...)] or #[kestrel::kestrel(...)] at the top level or in an
-// inline module, and prints the whole file. Throws kestrel::InternalError
-// from the core.
-Expansion expand_source(std::string_view src);
+// inline module, and prints the whole file; with `only`, just the expansions
+// of the annotated items it names (a trait's name, or an impl's trait or
+// type, the last identifier of its path), in source order. Throws
+// kestrel::InternalError from the core.
+Expansion expand_source(std::string_view src, const std::string* only = nullptr);
 
 // `kestrel-expand FILE`: prints the expansion or the errors; returns the
 // exit status.
 int run_expand(const std::vector<std::string>& args);
+
+// `kestrel-expand --only NAME FILE`: the same, printing only the items
+// named NAME.
+int run_only(const std::vector<std::string>& args);
 
 }  // namespace kestrel::tools

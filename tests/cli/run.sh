@@ -78,6 +78,33 @@ check item_errors 1 "" 'item_errors.rs:4:3: expected one of: `unsafe`, `pub`, `t
 item_errors.rs:8:1: expected a trait impl
   #[kestrel]
   ^' -- "$bin" item_errors.rs
+# --only NAME: the trait so named and its impls, an impl by its type, an
+# item in a module; a name no annotated item has is an input error.
+only_store='#[doc = " Documented."]
+pub trait Store: Send {
+    fn get(&self, key: &str) -> Option<u8>;
+}
+impl Store for Mem {
+    fn get(&self, _key: &str) -> Option<u8> {
+        self.0.first().copied()
+    }
+}'
+check only_trait_and_impls 0 "$only_store" "" -- "$bin" --only Store expand.rs
+check only_impl_by_type 0 "$(printf '%s\n' "$only_store" | sed -n '5,$p')" "" -- "$bin" --only Mem expand.rs
+check only_in_module 0 "pub trait Deep {}" "" -- "$bin" --only Deep expand.rs
+generic_impl='impl<T: Fn() -> u8> crate::a::Store<T> for crate::b::Mem<T> where T: Send {}'
+for name in Store Mem; do
+  check "only_generic_impl_$name" 0 "$generic_impl" "" -- "$bin" --only $name generic_impl.rs
+done
+for name in T Fn a b u8 Send; do
+  check "only_generic_impl_not_$name" 1 "" \
+    "kestrel-expand: generic_impl.rs has no #[kestrel] item named $name" \
+    -- "$bin" --only $name generic_impl.rs
+done
+check only_unknown_name 1 "" "kestrel-expand: expand.rs has no #[kestrel] item named main" \
+  -- "$bin" --only main expand.rs
+check only_without_file 2 "" "kestrel-expand: expected --only NAME FILE; see --help" \
+  -- "$bin" --only Store
 check expand_file 0 "$(cat "$here/expand.out")" "" -- "$bin" expand.rs
 check expand_stdin 0 "$(cat "$here/expand.out")" "" -- sh -c "\"$bin\" - < expand.rs"
 check stdin_error_name 1 "" "<stdin>:3:1: $args_error

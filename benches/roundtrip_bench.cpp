@@ -30,20 +30,23 @@ std::string items(int n) {
 }
 
 std::string statements(int n) {
-  return "fn f() {\n" + repeat(n, [](int i) { return "let a" + std::to_string(i) + " = b + 1;\n"; }) +
-         "}\n";
+  return "fn f() {\n" +
+         repeat(n, [](int i) { return "let a" + std::to_string(i) + " = b + 1;\n"; }) + "}\n";
 }
 
 std::string trait_members(int n) {
-  return "trait T {\n" + repeat(n, [](int i) {
-           return "async fn m" + std::to_string(i) + "(&self, x: &str) -> Option<u8>;\n";
-         }) +
+  return "trait T {\n" +
+         repeat(n,
+                [](int i) {
+                  return "async fn m" + std::to_string(i) + "(&self, x: &str) -> Option<u8>;\n";
+                }) +
          "}\n";
 }
 
 std::string match_arms(int n) {
   return "fn f(x: u32) -> u32 { match x {\n" +
-         repeat(n, [](int i) { return std::to_string(i) + " => x + " + std::to_string(i) + ",\n"; }) +
+         repeat(n,
+                [](int i) { return std::to_string(i) + " => x + " + std::to_string(i) + ",\n"; }) +
          "_ => 0 } }\n";
 }
 
@@ -56,8 +59,8 @@ std::string method_chain(int n) {
 }
 
 std::string or_pattern(int n) {
-  return "fn f(x: u32) { match x { 0" + repeat(n, [](int i) { return " | " + std::to_string(i + 1); }) +
-         " => {} _ => {} } }\n";
+  return "fn f(x: u32) { match x { 0" +
+         repeat(n, [](int i) { return " | " + std::to_string(i + 1); }) + " => {} _ => {} } }\n";
 }
 
 std::string else_if_chain(int n) {
@@ -104,7 +107,7 @@ void BM_CopyTokensBaseline(benchmark::State& state) {
   state.SetComplexityN(static_cast<int64_t>(tokens));
 }
 
-#define KESTREL_SHAPE(name, make, base)                                 \
+#define KESTREL_SHAPE(name, make, base)                                    \
   void BM_##name(benchmark::State& state) { run_round_trip(state, make); } \
   BENCHMARK(BM_##name)->Arg(base)->Arg(2 * (base))->Arg(4 * (base))->Complexity();
 

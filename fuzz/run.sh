@@ -7,7 +7,7 @@
 # New inputs found during the run go to a temporary directory, so the seed
 # corpus in the repository stays as committed. A crashing input is kept as
 # build-fuzz/crash-<name>-*, and the script exits 1 naming it. When clang or
-# its fuzzer runtime is missing, the script says so and exits 0.
+# its fuzzer runtime is missing, the script says so and exits 77.
 #
 # Environment: KESTREL_FUZZ_BUILD_DIR (default build-fuzz), KESTREL_JOBS
 # (build jobs, default the number of cores, at most 8), CXX_FUZZ (default
@@ -32,13 +32,13 @@ trap 'rm -rf "$tmp"' EXIT
 # A one-line fuzz target tells whether this clang links libFuzzer.
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: skipped: $cxx not found"
-  exit 0
+  exit 77
 fi
 printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n' \
   >"$tmp/probe.cpp"
 if ! "$cxx" -fsanitize=fuzzer,address,undefined "$tmp/probe.cpp" -o "$tmp/probe" >/dev/null 2>&1; then
   echo "fuzz: skipped: $cxx cannot link -fsanitize=fuzzer,address,undefined (no fuzzer runtime)"
-  exit 0
+  exit 77
 fi
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" \

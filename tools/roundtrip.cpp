@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <unordered_set>
@@ -220,14 +221,23 @@ void append_as_module(TokenStream& out, const TokenStream& file, size_t index) {
   out.push(TokenTree::group(Delim::Brace, file, Span::call_site()));
 }
 
-// The best of three timed parse-and-print runs over `ts`.
+// Processor time of one parse and print of `ts`: unlike the time on the
+// clock, it does not grow while other processes have the core.
 double time_round_trip(const TokenStream& ts) {
-  double best = 0;
-  for (int run = 0; run < 3; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    TokenStream printed = parse_and_print(ts, Span::call_site());
-    double t = seconds_since(start);
-    if (run == 0 || t < best) best = t;
+  const std::clock_t start = std::clock();
+  TokenStream printed = parse_and_print(ts, Span::call_site());
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// The best of five parse-and-print runs over each of `once` and `twice`,
+// taken in turns, so that a burst of load on a shared machine (caches and
+// memory bandwidth shared with others) weighs on both sizes alike.
+std::pair<double, double> time_both(const TokenStream& once, const TokenStream& twice) {
+  std::pair<double, double> best{0, 0};
+  for (int run = 0; run < 5; ++run) {
+    double a = time_round_trip(once), b = time_round_trip(twice);
+    if (run == 0 || a < best.first) best.first = a;
+    if (run == 0 || b < best.second) best.second = b;
   }
   return best;
 }
@@ -367,14 +377,13 @@ int run_roundtrip(const std::vector<std::string>& args) {
     for (size_t i = 0; i < combined.size(); i += 3) {
       append_as_module(doubled, *combined[i + 2].stream, combined.size() + i);
     }
-    double once = time_round_trip(combined);
-    double twice = time_round_trip(doubled);
+    const auto [once, twice] = time_both(combined, doubled);
     double ratio = twice / once;
     // Twice the input should take twice the time; the margin absorbs timing
     // noise, while a quadratic path shows as a ratio near 4.
     bool linear = ratio <= kMaxDoublingRatio;
-    std::printf("one copy: %.3f s, two copies: %.3f s, ratio %.2f (%s, limit %.1f)\n", once, twice,
-                ratio, linear ? "linear" : "NOT LINEAR", kMaxDoublingRatio);
+    std::printf("one copy: %.3f s, two copies: %.3f s of CPU, ratio %.2f (%s, limit %.1f)\n", once,
+                twice, ratio, linear ? "linear" : "NOT LINEAR", kMaxDoublingRatio);
     if (!linear) ++failed;
   }
   if (files.size() > 1 && (options.check || timing)) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Golden expansions: every tests/expand/NAME.rs is expanded by kestrel-expand
-# and laid out by rustfmt; the result must equal NAME.expanded.rs.
+# Golden expansions: every tests/expand/NAME.rs is expanded by kestrel-expand;
+# the output must equal NAME.expanded.rs. The layout is kestrel-expand's own
+# (tools/pretty.cpp), so the goldens do not change with another tool's
+# version.
 #
 #   tests/expand/run.sh [path/to/kestrel-expand]   (default: $KESTREL_EXPAND,
 #                                                   else build/kestrel-expand)
@@ -12,17 +14,15 @@
 # Every expanded golden is also compiled by rustc as a library with
 # `-D warnings`, so a golden that does not compile, or whose generated code
 # warns, cannot land. A case whose source enables a `#![feature(...)]` is
-# compiled with the nightly toolchain, and skipped with a message when there
-# is none. `renamed_and_removed_lints` is allowed there because the lint
-# attribute names a lint (`elided_named_lifetimes`) that newer compilers
-# have renamed; rustc does not report that inside a macro's output, only in
-# the expanded text.
+# compiled with the nightly toolchain; without one the script says so and,
+# when every other case passed, exits with status 77 (skipped in part).
+# `renamed_and_removed_lints` is allowed there because the lint attribute
+# names a lint (`elided_named_lifetimes`) that newer compilers have renamed;
+# rustc does not report that inside a macro's output, only in the expanded
+# text.
 #
 # A case named fail_NAME.rs must be rejected by kestrel-expand; its
 # standard error must equal fail_NAME.stderr.
-#
-# The goldens need rustfmt for their layout (the tool prints one line per
-# item). Without rustfmt the script exits with status 77 (skipped).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,10 +33,6 @@ if [[ ! -x $bin ]]; then
   exit 2
 fi
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-if ! command -v rustfmt > /dev/null; then
-  echo "expand: skipped, rustfmt is not installed"
-  exit 77
-fi
 rustc_cmd=${RUSTC:-rustc}
 have_nightly=0
 if command -v rustup > /dev/null && rustup run nightly rustc --version > /dev/null 2>&1; then
@@ -78,12 +74,8 @@ for src in *.rs; do
     continue
   fi
 
-  if ! "$bin" "$src" > "$work/raw" 2> "$work/err"; then
+  if ! "$bin" "$src" > "$work/expanded" 2> "$work/err"; then
     fail "$name" "  kestrel-expand failed:" "$(cat "$work/err")"
-    continue
-  fi
-  if ! rustfmt --edition 2021 --emit stdout < "$work/raw" > "$work/expanded" 2> "$work/err"; then
-    fail "$name" "  rustfmt failed on the expansion:" "$(cat "$work/err")"
     continue
   fi
   [[ $update == 1 ]] && cp "$work/expanded" "$name.expanded.rs"
@@ -98,7 +90,6 @@ for src in *.rs; do
     if [[ $have_nightly == 0 ]]; then
       echo "skip $name: needs a nightly toolchain to compile"
       skipped=$((skipped + 1))
-      passed=$((passed + 1))
       continue
     fi
     compiler=(rustup run nightly rustc)
@@ -112,5 +103,6 @@ for src in *.rs; do
   passed=$((passed + 1))
 done
 
-echo "expand: $passed passed ($skipped not compiled), $failed failed"
-[[ $passed -gt 0 && $failed == 0 ]]
+echo "expand: $passed passed, $failed failed, $skipped not compiled"
+[[ $passed -gt 0 && $failed == 0 ]] || exit 1
+[[ $skipped == 0 ]] || exit 77

@@ -3,27 +3,8 @@ pub trait Items {
     fn name(&self) -> &str;
     fn f(&self, i: &u8) -> u8;
     #[must_use]
-    #[allow(
-        elided_named_lifetimes,
-        clippy::async_yields_async,
-        clippy::diverging_sub_expression,
-        clippy::let_unit_value,
-        clippy::needless_arbitrary_self_type,
-        clippy::no_effect_underscore_binding,
-        clippy::shadow_same,
-        clippy::type_complexity,
-        clippy::type_repetition_in_bounds,
-        clippy::used_underscore_binding
-    )]
-    fn count<'life0, 'kestrel>(
-        &'life0 self,
-    ) -> ::core::pin::Pin<
-        Box<dyn ::core::future::Future<Output = usize> + ::core::marker::Send + 'kestrel>,
-    >
-    where
-        'life0: 'kestrel,
-        Self: ::core::marker::Sync + 'kestrel,
-    {
+    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
+    fn count<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = usize> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<usize> {
                 #[allow(unreachable_code)]
@@ -35,34 +16,15 @@ pub trait Items {
                 println!("{} {}", __self.name(), n);
                 fn util() {}
                 util();
-                __self.items().iter().map(|i| __self.f(i)).count()
+                __self.items().iter().map(| i | __self.f(i)).count()
             };
             #[allow(unreachable_code)]
             __ret
         })
     }
     #[must_use]
-    #[allow(
-        elided_named_lifetimes,
-        clippy::async_yields_async,
-        clippy::diverging_sub_expression,
-        clippy::let_unit_value,
-        clippy::needless_arbitrary_self_type,
-        clippy::no_effect_underscore_binding,
-        clippy::shadow_same,
-        clippy::type_complexity,
-        clippy::type_repetition_in_bounds,
-        clippy::used_underscore_binding
-    )]
-    fn nested<'life0, 'kestrel>(
-        &'life0 self,
-    ) -> ::core::pin::Pin<
-        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>,
-    >
-    where
-        'life0: 'kestrel,
-        Self: ::core::marker::Sync + 'kestrel,
-    {
+    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
+    fn nested<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -70,7 +32,9 @@ pub trait Items {
             }
             let __self = self;
             let __ret: u8 = {
-                let later = async move { __self.f(&1) };
+                let later = async move {
+                    __self.f(&1)
+                };
                 struct Local;
                 impl Local {
                     fn get(&self) -> u8 {
@@ -84,27 +48,8 @@ pub trait Items {
         })
     }
     #[must_use]
-    #[allow(
-        elided_named_lifetimes,
-        clippy::async_yields_async,
-        clippy::diverging_sub_expression,
-        clippy::let_unit_value,
-        clippy::needless_arbitrary_self_type,
-        clippy::no_effect_underscore_binding,
-        clippy::shadow_same,
-        clippy::type_complexity,
-        clippy::type_repetition_in_bounds,
-        clippy::used_underscore_binding
-    )]
-    fn in_macros<'life0, 'kestrel>(
-        &'life0 self,
-    ) -> ::core::pin::Pin<
-        Box<dyn ::core::future::Future<Output = String> + ::core::marker::Send + 'kestrel>,
-    >
-    where
-        'life0: 'kestrel,
-        Self: ::core::marker::Sync + 'kestrel,
-    {
+    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
+    fn in_macros<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = String> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<String> {
                 #[allow(unreachable_code)]
@@ -117,11 +62,7 @@ pub trait Items {
                         __self.items()[0]
                     };
                 }
-                assert!(
-                    !__self.items().is_empty(),
-                    "{self:p} is empty",
-                    self = __self
-                );
+                assert!(!__self.items().is_empty(), "{self:p} is empty", self = __self);
                 let path = stringify!(__self::helper());
                 let with_fn = stringify!(self.items(), fn g() {});
                 format!("{} {} {} {}", first!(), path, with_fn, __self.name())

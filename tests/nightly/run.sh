@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the checks that need a nightly compiler (`cargo +nightly test` in this
-# crate). Skips, successfully and with a message, on a machine without a
+# crate). Skips with a message and exit status 77 on a machine without a
 # nightly toolchain.
 #
 #   tests/nightly/run.sh [cargo test arguments...]
@@ -11,7 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 if ! command -v rustup >/dev/null 2>&1 || ! rustup run nightly rustc --version >/dev/null 2>&1; then
   echo "tests/nightly: skipped: no nightly toolchain (rustup toolchain install nightly)"
-  exit 0
+  exit 77
 fi
 export CARGO_TARGET_DIR=${CARGO_TARGET_DIR:-$(cd ../.. && pwd)/target/nightly}
 exec cargo +nightly test --offline "$@"

@@ -12,8 +12,10 @@
 #    dependencies of librust-tokio-dev). Every file must round-trip; any
 #    failure fails the test.
 # 2. The standard library sources of Debian's rust-src
-#    (/usr/lib/rustlib/src/rust/library). These use unstable syntax that the
-#    parser does not accept; failures are listed but do not fail the test.
+#    (/usr/lib/rustlib/src/rust/library). Some use unstable syntax that the
+#    parser does not accept; std_expected_failures.txt lists them with the
+#    reason, and the test fails when the files that fail are not exactly
+#    those (a new failure, or a listed file that now round-trips).
 #
 # Each file is parsed for the edition its crate declares (the nearest
 # Cargo.toml; 2015 when none is written). A corpus that is not installed is
@@ -109,11 +111,42 @@ else
   echo "$registry: not installed, skipped"
 fi
 
-if [[ -d $stdlib ]]; then
-  if ! run_corpus "$stdlib" "$out/stdlib.txt" "$out/stdlib-files"; then
-    echo "standard library files that do not round-trip (not a failure):"
-    sed 's/^/  /' "$out/stdlib.txt"
+# The failing files of the standard library against the committed list.
+check_stdlib_failures() {
+  local list=$here/std_expected_failures.txt bad
+  bad=$(grep -nvE $'^(#.*|[^\t]+\t[^\t]+)$' "$list")
+  if [[ -n $bad ]]; then
+    echo "$list: lines without a path, a tab and a reason:"
+    echo "$bad"
+    return 1
   fi
+  grep -v '^#' "$list" | cut -f1 | sort > "$out/stdlib-expected"
+  sed -E "s|^$stdlib/||; s|:[0-9]+:[0-9]+: .*||" "$out/stdlib.txt" | sort -u > "$out/stdlib-failed"
+  local new fixed status=0
+  new=$(comm -13 "$out/stdlib-expected" "$out/stdlib-failed")
+  fixed=$(comm -23 "$out/stdlib-expected" "$out/stdlib-failed")
+  if [[ -n $new ]]; then
+    echo "standard library files that fail and are not in $list"
+    echo "(a parser fault, or new unstable syntax: then list the file with the reason):"
+    local f
+    while IFS= read -r f; do
+      grep -F "$stdlib/$f:" "$out/stdlib.txt" | sed 's/^/  /'
+    done <<<"$new"
+    status=1
+  fi
+  if [[ -n $fixed ]]; then
+    echo "listed in $list but round-trip now (take them out of the list):"
+    printf '%s\n' "$fixed" | sed 's/^/  /'
+    status=1
+  fi
+  [[ $status == 0 ]] &&
+    echo "$stdlib: the $(wc -l < "$out/stdlib-failed") files that fail are the ones listed"
+  return $status
+}
+
+if [[ -d $stdlib ]]; then
+  run_corpus "$stdlib" "$out/stdlib.txt" "$out/stdlib-files"
+  check_stdlib_failures || status=1
 else
   echo "$stdlib: not installed, skipped"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tokio test crate against the tokio that Debian packages
-# (librust-tokio-dev). Skips, successfully, on a machine without it; .ci/run
-# installs it, so CI always runs these tests.
+# (librust-tokio-dev). Skips with exit status 77 on a machine without it;
+# .ci/run installs it, so CI always runs these tests.
 #
 #   tests/tokio/run.sh [cargo test arguments...]
 #
@@ -18,7 +18,7 @@ for crate in tokio tokio-macros; do
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "tests/tokio: skipped: no ${missing[*]} under $registry (apt-get install librust-tokio-dev)"
-  exit 0
+  exit 77
 fi
 
 cores=$(nproc 2>/dev/null || echo 2)

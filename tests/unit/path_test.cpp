@@ -103,6 +103,14 @@ TEST(Path, GenericArgumentKinds) {
       {"A<N = { 3 }>", GenericArgumentKind::AssocConst},
       {"A<Item: Send>", GenericArgumentKind::Constraint},
       {"A<Item<'a>: Send>", GenericArgumentKind::Constraint},
+      // A lifetime followed by `+` starts a trait object written without
+      // `dyn`, as the compiler reads it; `?` and `for<` start one as well.
+      {"A<'static + Send>", GenericArgumentKind::Type},
+      {"A<'a + ?Sized>", GenericArgumentKind::Type},
+      {"A<'a +>", GenericArgumentKind::Type},
+      {"A<?Sized>", GenericArgumentKind::Type},
+      {"A<for<'a> Fn(&'a u8) + Send>", GenericArgumentKind::Type},
+      {"A<(B) + Send>", GenericArgumentKind::Type},
   };
   for (const Case& tc : cases) {
     auto lexed = testing::lex_source(tc.src);

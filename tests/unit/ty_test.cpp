@@ -162,6 +162,68 @@ TEST(Type, ParenthesesTuplesAndTheTrailingComma) {
   }
 }
 
+// A trait object written without `dyn` starts wherever the compiler starts
+// one: at a lifetime followed by `+` inside generic arguments, and at a
+// parenthesized trait bound followed by `+`. Each prints back as written.
+TEST(Type, BareTraitObjectsStartWhereTheCompilerStartsThem) {
+  struct Case {
+    const char* src;
+    TypeKind kind;
+    // The kind of the first generic argument of the first path segment,
+    // or of the first bound of a trait object ("lifetime", "type", "trait",
+    // "paren-trait"); "" when neither applies.
+    const char* first;
+  };
+  const Case cases[] = {
+      {"Box<'static + Send>", TypeKind::Path, "type"},
+      {"Box<'a>", TypeKind::Path, "lifetime"},
+      {"Box<'a, 'b + B>", TypeKind::Path, "lifetime"},
+      {"Box<'a + ?Sized>", TypeKind::Path, "type"},
+      {"'a + B", TypeKind::TraitObject, "lifetime"},
+      {"(B) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"(B<u8>) + Send + 'a", TypeKind::TraitObject, "paren-trait"},
+      {"(?Sized) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"(for<'a> Fn(&'a u8)) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"dyn (B) + Send", TypeKind::TraitObject, "paren-trait"},
+      // Without a `+` after it, or holding more than one trait bound, the
+      // parenthesized type is a type.
+      {"(B)", TypeKind::Paren, ""},
+      {"(dyn B)", TypeKind::Paren, ""},
+      {"(B + Send)", TypeKind::Paren, ""},
+      {"&(B)", TypeKind::Reference, ""},
+      {"fn() -> (B)", TypeKind::BareFn, ""},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.src);
+    auto out = parse_and_print(tc.src, type_of);
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.printed, normalized(tc.src));
+    EXPECT_TRUE(out.spans_kept);
+    if (!out.error.empty()) continue;
+    auto lexed = testing::lex_source(tc.src);
+    P<Type> ty = parse_ok(lexed);
+    EXPECT_EQ(ty->kind, tc.kind);
+    std::string first;
+    if (auto* path = node_as<TypePath>(*ty)) {
+      const auto& args = path->path.segments[0].arguments.angle_bracketed;
+      if (args && !args->args.empty()) {
+        first = args->args[0]->kind == GenericArgumentKind::Lifetime ? "lifetime" : "type";
+      }
+    } else if (auto* obj = node_as<TypeTraitObject>(*ty)) {
+      const TypeParamBound& b = *obj->bounds[0];
+      if (b.kind == TypeParamBoundKind::Lifetime) {
+        first = "lifetime";
+      } else {
+        first = static_cast<const TraitBound&>(b).paren ? "paren-trait" : "trait";
+      }
+    }
+    EXPECT_EQ(first, tc.first);
+  }
+  // A parenthesized lifetime is no trait bound: `('a) + B` stays an error,
+  // as for the compiler.
+  EXPECT_EQ(parse_error("Box<('a) + B>", type_of), "expected `,` or `>` @ 10");
+}
+
 TEST(Type, FnPointerPieces) {
   auto lexed = testing::lex_source("for<'a> unsafe extern \"C\" fn(x: &'a u8, _: u8, ...) -> u8");
   P<Type> ty = parse_ok(lexed);

@@ -112,7 +112,7 @@ void print(Printer& p, const Receiver& node) {
 
 void print(Printer& p, const FnArgTyped& node) {
   print_outer(p, node.attrs);
-  print(p, *node.pat);
+  print_pat_at(p, *node.pat, PatPosition::NoTopAlt);
   p.punct(":", node.colon);
   print(p, *node.ty);
 }

@@ -331,7 +331,7 @@ void print(Printer& p, const AngleBracketedGenericArguments& node) {
 
 void print(Printer& p, const ParenthesizedGenericArguments& node) {
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.inputs, ","); });
-  print(p, node.output);
+  print_return_type_no_plus(p, node.output);
 }
 
 void print(Printer& p, const ReturnType& node) {

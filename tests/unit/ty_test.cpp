@@ -287,6 +287,53 @@ TEST(Type, InvisibleGroupsHoldATypeAndPrintBackAsGroups) {
   EXPECT_TRUE(impl_printed[1].is_group(Delim::None));
 }
 
+// The compiler reads a macro's output without its invisible groups: where
+// a `+` would end the type (after `&`, `*const`, a fn pointer's or `Fn()`'s
+// `->`, and `as`), a group whose content has a top-level `+` prints as a
+// parenthesized group at the group's spans. Anything else prints as the
+// group it is: parentheses around a lone path draw `unused_parens`.
+TEST(Type, InvisibleGroupsPrintInParenthesesWhereAPlusWouldEndThem) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* printed;  // « » marks an invisible group
+  };
+  const Case cases[] = {
+      {"&$", "dyn A + Send", "&(dyn A + Send)"},
+      {"&'a mut $", "impl A + 'a", "&'a mut (impl A + 'a)"},
+      {"*const $", "dyn A + Send", "*const (dyn A + Send)"},
+      {"*mut $", "'a + A", "*mut ('a + A)"},
+      {"fn() -> $", "dyn A + Send", "fn() -> (dyn A + Send)"},
+      {"Box<dyn Fn(u8) -> $>", "dyn A + B", "Box<dyn Fn(u8) -> (dyn A + B)>"},
+      {"&$", "A +", "&(A +)"},
+      // No top-level `+`: the group stays.
+      {"&$", "u8", "&«u8»"},
+      {"&$", "dyn A", "&«dyn A»"},
+      {"&$", "(dyn A + Send)", "&«(dyn A + Send)»"},
+      {"&$", "Box<dyn A + Send>", "&«Box<dyn A + Send>»"},
+      {"&$", "fn() -> u8", "&«fn() -> u8»"},
+      // Where `+` may continue the type.
+      {"Box<$>", "dyn A + Send", "Box<«dyn A + Send»>"},
+      {"fn($)", "dyn A + Send", "fn(«dyn A + Send»)"},
+      {"($,)", "dyn A + Send", "(«dyn A + Send»,)"},
+      {"[$]", "dyn A + Send", "[«dyn A + Send»]"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Type> ty = parse_all(ts, Span::call_site(), type_of);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*ty))),
+              testing::without_spaces(tc.printed));
+  }
+  TokenStream printed =
+      to_tokens(*parse_all(testing::fragment_in("&$", "dyn A + Send"), Span::call_site(), type_of));
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_TRUE(printed[1].is_group(Delim::Paren));
+  EXPECT_EQ(printed[1].span, Span{9});
+  EXPECT_EQ(printed[1].open, Span{9});
+  EXPECT_EQ(printed[1].close, Span{9});
+}
+
 TEST(Type, Errors) {
   struct Case {
     const char* src;

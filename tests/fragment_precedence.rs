@@ -366,6 +366,47 @@ fn type_fragments_with_a_plus_keep_their_grouping() {
     assert_eq!(got.2, "i64 2");
 }
 
+trait NativePlain {
+    async fn plain(&self, v: &i64) -> (bool, i64, i64);
+}
+
+#[kestrel]
+trait BoxedPlain {
+    async fn plain(&self, v: &i64) -> (bool, i64, i64);
+}
+
+// `$t` is a path type: after `&` and `*const` it needs no parentheses (they
+// would draw `unused_parens`), but a cast to it followed by `<` or `<<`
+// would take the operator for generic arguments.
+macro_rules! plain_impl {
+    ($(#[$attr:meta])? $tr:ident, $t:ty) => {
+        $(#[$attr])?
+        impl $tr for Pt {
+            async fn plain(&self, v: &$t) -> (bool, $t, $t) {
+                let ptr = v as *const $t;
+                // SAFETY: `ptr` points at `*v`, alive for the whole call.
+                let read = unsafe { *ptr };
+                (self.v as $t < 5, self.v as $t << 2, read + *v)
+            }
+        }
+    };
+}
+
+plain_impl!(NativePlain, i64);
+plain_impl!(
+    #[kestrel]
+    BoxedPlain,
+    i64
+);
+
+#[test]
+fn plain_type_fragments_stay_as_they_are() {
+    let p = Pt { v: 3 };
+    let b: &dyn BoxedPlain = &p;
+    assert_eq!(block_on(b.plain(&4)), block_on(NativePlain::plain(&p, &4)));
+    assert_eq!(block_on(b.plain(&4)), (true, 12, 8));
+}
+
 // --- Patterns ------------------------------------------------------------------
 
 type Matched = (i64, i64, i64, i64);

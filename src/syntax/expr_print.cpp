@@ -364,6 +364,24 @@ void print_suffix(Printer& p, const Expr& e) {
   }
 }
 
+// The invisible group around the type of `cast` when `link`, the operator
+// right after the cast, is `<` or `<<` and the type is a path ending in a
+// plain identifier (`x as $t < y` with $t = `u8`), or null. Without the
+// group the compiler would take the operator for the type's generic
+// arguments.
+const Delimited* cast_group_before_lt(const Expr& link, const Expr& cast) {
+  const auto* bin = node_as<ExprBinary>(link);
+  const auto* c = node_as<ExprCast>(cast);
+  if (!bin || !c || (bin->op != BinOp::Lt && bin->op != BinOp::Shl)) return nullptr;
+  const auto* g = node_as<TypeGroup>(*c->ty);
+  if (!g) return nullptr;
+  const Type* content = g->elem.get();
+  while (const auto* inner = node_as<TypeGroup>(*content)) content = inner->elem.get();
+  const auto* path = node_as<TypePath>(*content);
+  if (!path || path->path.segments.empty()) return nullptr;
+  return path->path.segments.items.back().arguments.empty() ? &g->group : nullptr;
+}
+
 // Prints a left-nested chain: the innermost operand, then each link's
 // suffix from the inside out. Links with attributes of their own end the
 // chain (they print with them, recursively).
@@ -375,8 +393,31 @@ void print_chain(Printer& p, const Expr& top) {
     links.push_back(leaf);
     leaf = left_operand(*leaf);
   }
-  print_operand(p, *leaf, left_position(*links.back()));
-  for (size_t i = links.size(); i-- > 0;) print_suffix(p, *links[i]);
+  bool cast_before_lt = false;
+  for (size_t i = 0; i + 1 < links.size(); ++i) {
+    cast_before_lt = cast_before_lt || cast_group_before_lt(*links[i], *links[i + 1]);
+  }
+  if (!cast_before_lt) {
+    print_operand(p, *leaf, left_position(*links.back()));
+    for (size_t i = links.size(); i-- > 0;) print_suffix(p, *links[i]);
+    return;
+  }
+  // The chain up to such a cast goes in parentheses at the spans of the
+  // type's group: `(x as u8) < y`.
+  TokenStream acc;
+  Printer q(acc);
+  print_operand(q, *leaf, left_position(*links.back()));
+  for (size_t i = links.size(); i-- > 0;) {
+    if (i + 1 < links.size()) {
+      if (const Delimited* spans = cast_group_before_lt(*links[i], *links[i + 1])) {
+        TokenStream wrapped;
+        Printer(wrapped).push_group(Delim::Paren, *spans, std::move(acc));
+        acc = std::move(wrapped);
+      }
+    }
+    print_suffix(q, *links[i]);
+  }
+  p.tokens(acc);
 }
 
 }  // namespace

@@ -674,6 +674,13 @@ TEST(Expr, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
       {"a..=$", "|| c", "a..=(|| c)"},
       // Nested groups: the outer one takes the parentheses.
       {"$ * 10", "«1 + 2»", "(«1 + 2») * 10"},
+      // A cast to a `$t:ty` path followed by `<` or `<<` goes in
+      // parentheses itself (the spans are the type's group's).
+      {"x as $ < b", "u8", "(x as «u8») < b"},
+      {"x as $ << b << c", "u8", "(x as «u8») << b << c"},
+      {"-x as $ < b", "a::U", "(- x as «a::U») < b"},
+      {"x as $ < b", "Vec<u8>", "x as «Vec<u8>» < b"},
+      {"x as $ > b", "u8", "x as «u8» > b"},
       // Elsewhere a group prints as it is.
       {"f($, b)", "a + b", "f(«a + b», b)"},
       {"[$; 2]", "a + b", "[«a + b»; 2]"},

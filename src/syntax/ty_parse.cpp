@@ -202,6 +202,9 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
   DepthGuard guard(c);
   const TokenTree* t = c.peek();
   if (!t) c.error("expected type");
+  // A lifetime starts a trait object without `dyn`, also one that came as a
+  // `$l:lifetime` fragment (an invisible group holding the lifetime).
+  if (c.peek_lifetime()) return parse_bare_trait_object(c, allow_plus);
   if (t->is_group()) {
     switch (t->delim) {
       case Delim::Paren: return parse_paren_or_tuple(c, allow_plus);
@@ -228,7 +231,7 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
     parse_qpath(c, PathStyle::Type, path->qself, path->path);
     return path;
   }
-  if (c.peek_punct("?") || c.peek_lifetime() || (c.peek_punct("~") && c.peek_keyword("const", 1))) {
+  if (c.peek_punct("?") || (c.peek_punct("~") && c.peek_keyword("const", 1))) {
     return parse_bare_trait_object(c, allow_plus);
   }
   if (detail::peek_underscore_token(c)) {

@@ -147,6 +147,21 @@ TEST(Path, InvisibleGroupsInArgumentsHoldAConstOrAType) {
     ASSERT_EQ(printed.size(), 4u) << tc.content;
     EXPECT_TRUE(printed[2].is_group(Delim::None)) << tc.content;
   }
+  // A `$l:lifetime` followed by `+` starts a type, as a written lifetime
+  // does; alone it is a lifetime argument. (A lifetime prints without its
+  // group.)
+  struct Lifetime {
+    const char* outer;
+    GenericArgumentKind kind;
+    const char* printed;
+  };
+  for (Lifetime tc : {Lifetime{"A<$ + Send>", GenericArgumentKind::Type, "A<'a + Send>"},
+                      Lifetime{"A<$, T>", GenericArgumentKind::Lifetime, "A<'a, T>"}}) {
+    TokenStream input = testing::fragment_in(tc.outer, "'a");
+    Path path = parse_all(input, Span::call_site(), path_in(PathStyle::Type));
+    EXPECT_EQ(path.segments[0].arguments.angle_bracketed->args[0]->kind, tc.kind) << tc.outer;
+    EXPECT_EQ(testing::text(to_tokens(path)), testing::normalized(tc.printed)) << tc.outer;
+  }
 }
 
 TEST(Path, AssociatedItemKeepsItsOwnGenerics) {

@@ -409,7 +409,7 @@ fn plain_type_fragments_stay_as_they_are() {
 
 // --- Patterns ------------------------------------------------------------------
 
-type Matched = (i64, i64, i64, i64);
+type Matched = (i64, i64, i64, i64, i64);
 
 trait NativePat {
     async fn matched(&self, v: i64, r: Result<i64, i64>) -> Matched;
@@ -442,7 +442,14 @@ macro_rules! pat_impl {
                         $k
                     }
                 };
-                (by_ref, bound, closure, mutable)
+                let mut owned = v;
+                let by_mut = match &mut owned {
+                    &mut $m => {
+                        $k *= 2;
+                        $k
+                    }
+                };
+                (by_ref, bound, closure, mutable, by_mut)
             }
         }
     };

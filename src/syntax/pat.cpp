@@ -374,7 +374,7 @@ bool regroups_at(const Pat& content, PatPosition pos) {
   if (pos == PatPosition::NoTopAlt) return false;
   if (cur->kind == PatKind::Range) return true;
   const auto* id = node_as<PatIdent>(*cur);
-  return id && id->mutability && !id->by_ref;
+  return pos == PatPosition::Reference && id && id->mutability && !id->by_ref;
 }
 
 }  // namespace
@@ -477,7 +477,7 @@ void print(Printer& p, const PatReference& node) {
   print_attrs_of(p, node);
   p.punct("&", node.and_token);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print_pat_at(p, *node.pat, PatPosition::Reference);
+  print_pat_at(p, *node.pat, node.mutability ? PatPosition::MutReference : PatPosition::Reference);
 }
 
 void print(Printer& p, const PatRest& node) {

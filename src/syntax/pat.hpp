@@ -262,9 +262,11 @@ enum class PatPosition : uint8_t {
   // No top-level `|`: a closure parameter, the pattern of `p: T`, the
   // subpattern after `@` (`x @ a | b` would read as `(x @ a) | b`).
   NoTopAlt,
-  // After `&` or `&mut`: no `|`, no range, and no leading `mut` (`&mut x`
-  // would read as a `&mut` reference pattern).
+  // After `&`: no `|`, no range, and no leading `mut` (`&mut x` would read
+  // as a `&mut` reference pattern).
   Reference,
+  // After `&mut`: no `|` and no range (`&mut mut x` reads as written).
+  MutReference,
 };
 
 // Prints `node` standing at `pos`: an invisible group whose content would

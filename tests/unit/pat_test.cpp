@@ -271,7 +271,8 @@ TEST(PatTest, InvisibleGroups) {
 // The compiler reads a macro's output without its invisible groups: a
 // group whose content would join the tokens around it prints as a
 // parenthesized group at the group's spans. After `&`: an or-pattern, a
-// range, a `mut` binding; after `@`, as a closure parameter and before the
+// range, a `mut` binding (not after `&mut`: `&mut mut x` reads as written);
+// after `@`, as a closure parameter and before the
 // `:` of a typed pattern: an or-pattern. Anything else prints as the group
 // it is, since needless parentheses around a pattern draw `unused_parens`.
 TEST(PatTest, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
@@ -285,7 +286,8 @@ TEST(PatTest, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
       {"&$", "1..=5", "&(1..=5)"},
       {"&$", "..5", "&(..5)"},
       {"&$", "mut x", "&(mut x)"},
-      {"&mut $", "mut x", "&mut (mut x)"},
+      {"&mut $", "mut x", "&mut «mut x»"},
+      {"&mut $", "1 | 2", "&mut (1 | 2)"},
       {"&$", "mut x @ 1", "&(mut x @ 1)"},
       {"x @ $", "1 | 2", "x @ (1 | 2)"},
       {"&$", "ref mut x", "&«ref mut x»"},

@@ -169,50 +169,61 @@ bool ends_with_cast(const Expr& e) {
 
 // True when a struct literal in `e` stands outside of any delimiters, where
 // the head of `if`, `while`, `match` or `for` would take its `{` for the
-// body (`if S { x: 1 } == s {}`).
+// body (`if S { x: 1 } == s {}`). The left operands of a chain are followed
+// in a loop, so a long chain does not recurse once per link.
 bool exposes_struct_literal(const Expr& e) {
-  switch (e.kind) {
-    case ExprKind::Struct: return true;
-    case ExprKind::Group: return exposes_struct_literal(*static_cast<const ExprGroup&>(e).expr);
-    case ExprKind::Binary: {
-      const auto& n = static_cast<const ExprBinary&>(e);
-      return exposes_struct_literal(*n.left) || exposes_struct_literal(*n.right);
+  const Expr* cur = &e;
+  for (;;) {
+    switch (cur->kind) {
+      case ExprKind::Struct: return true;
+      case ExprKind::Group: cur = static_cast<const ExprGroup*>(cur)->expr.get(); continue;
+      case ExprKind::Binary: {
+        const auto* n = static_cast<const ExprBinary*>(cur);
+        if (exposes_struct_literal(*n->right)) return true;
+        cur = n->left.get();
+        continue;
+      }
+      case ExprKind::Assign: {
+        const auto* n = static_cast<const ExprAssign*>(cur);
+        if (exposes_struct_literal(*n->right)) return true;
+        cur = n->left.get();
+        continue;
+      }
+      case ExprKind::Range: {
+        const auto* n = static_cast<const ExprRange*>(cur);
+        if (n->end && exposes_struct_literal(*n->end)) return true;
+        if (!n->start) return false;
+        cur = n->start.get();
+        continue;
+      }
+      case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
+      case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
+      case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
+      case ExprKind::Cast: cur = static_cast<const ExprCast*>(cur)->expr.get(); continue;
+      case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
+      case ExprKind::Return: {
+        const auto* n = static_cast<const ExprReturn*>(cur);
+        if (!n->expr) return false;
+        cur = n->expr.get();
+        continue;
+      }
+      case ExprKind::Break: {
+        const auto* n = static_cast<const ExprBreak*>(cur);
+        if (!n->expr) return false;
+        cur = n->expr.get();
+        continue;
+      }
+      // A postfix chain starts with its receiver: `S {}.f()`.
+      case ExprKind::MethodCall:
+        cur = static_cast<const ExprMethodCall*>(cur)->receiver.get();
+        continue;
+      case ExprKind::Field: cur = static_cast<const ExprField*>(cur)->base.get(); continue;
+      case ExprKind::Index: cur = static_cast<const ExprIndex*>(cur)->expr.get(); continue;
+      case ExprKind::Try: cur = static_cast<const ExprTry*>(cur)->expr.get(); continue;
+      case ExprKind::Await: cur = static_cast<const ExprAwait*>(cur)->base.get(); continue;
+      case ExprKind::Call: cur = static_cast<const ExprCall*>(cur)->func.get(); continue;
+      default: return false;
     }
-    case ExprKind::Assign: {
-      const auto& n = static_cast<const ExprAssign&>(e);
-      return exposes_struct_literal(*n.left) || exposes_struct_literal(*n.right);
-    }
-    case ExprKind::Range: {
-      const auto& n = static_cast<const ExprRange&>(e);
-      return (n.start && exposes_struct_literal(*n.start)) ||
-             (n.end && exposes_struct_literal(*n.end));
-    }
-    case ExprKind::Unary: return exposes_struct_literal(*static_cast<const ExprUnary&>(e).expr);
-    case ExprKind::Reference:
-      return exposes_struct_literal(*static_cast<const ExprReference&>(e).expr);
-    case ExprKind::RawAddr: return exposes_struct_literal(*static_cast<const ExprRawAddr&>(e).expr);
-    case ExprKind::Cast: return exposes_struct_literal(*static_cast<const ExprCast&>(e).expr);
-    case ExprKind::Let: return exposes_struct_literal(*static_cast<const ExprLet&>(e).expr);
-    case ExprKind::Return: {
-      const auto& n = static_cast<const ExprReturn&>(e);
-      return n.expr && exposes_struct_literal(*n.expr);
-    }
-    case ExprKind::Break: {
-      const auto& n = static_cast<const ExprBreak&>(e);
-      return n.expr && exposes_struct_literal(*n.expr);
-    }
-    default: break;
-  }
-  // A postfix chain starts with its receiver: `S {}.f()`.
-  switch (e.kind) {
-    case ExprKind::MethodCall:
-      return exposes_struct_literal(*static_cast<const ExprMethodCall&>(e).receiver);
-    case ExprKind::Field: return exposes_struct_literal(*static_cast<const ExprField&>(e).base);
-    case ExprKind::Index: return exposes_struct_literal(*static_cast<const ExprIndex&>(e).expr);
-    case ExprKind::Try: return exposes_struct_literal(*static_cast<const ExprTry&>(e).expr);
-    case ExprKind::Await: return exposes_struct_literal(*static_cast<const ExprAwait&>(e).base);
-    case ExprKind::Call: return exposes_struct_literal(*static_cast<const ExprCall&>(e).func);
-    default: return false;
   }
 }
 

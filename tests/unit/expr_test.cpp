@@ -806,6 +806,16 @@ TEST(Expr, LongChainsParseAndPrintWithoutRecursingPerLink) {
     EXPECT_TRUE(tok::same_tokens(to_tokens(*e), ts)) << tc.link;
     e.reset();  // destroyed in a loop as well
   }
+  // A long chain in an invisible group whose place asks about its content
+  // (the head of `if`, an operand) is looked through in a loop too.
+  for (const char* outer : {"if $ {}", "$ * 2", "$.f()"}) {
+    std::string inner = "S {}";
+    for (int i = 0; i < n; ++i) inner += " + a";
+    TokenStream ts = testing::fragment_in(outer, inner);
+    P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
+    TokenStream printed = to_tokens(*e);
+    EXPECT_GT(printed.size(), 0u) << outer;
+  }
 }
 
 TEST(Expr, AbsurdNestingIsAnError) {

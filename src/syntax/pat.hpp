@@ -259,8 +259,10 @@ void print(Printer& p, const PatWild& node);
 // fragment in a macro's output, so its content could join the tokens
 // around it.
 enum class PatPosition : uint8_t {
-  // No top-level `|`: a closure parameter, the pattern of `p: T`, the
-  // subpattern after `@` (`x @ a | b` would read as `(x @ a) | b`).
+  // No top-level `|`: a closure parameter (also the pattern of one typed
+  // `p: T`), the subpattern after `@` (`x @ a | b` would read as
+  // `(x @ a) | b`). Function parameters and `let p: T` are left as they
+  // are: there the compiler refuses an or-pattern fragment natively too.
   NoTopAlt,
   // After `&`: no `|`, no range, and no leading `mut` (`&mut x` would read
   // as a `&mut` reference pattern).

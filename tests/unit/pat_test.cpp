@@ -272,9 +272,10 @@ TEST(PatTest, InvisibleGroups) {
 // group whose content would join the tokens around it prints as a
 // parenthesized group at the group's spans. After `&`: an or-pattern, a
 // range, a `mut` binding (not after `&mut`: `&mut mut x` reads as written);
-// after `@`, as a closure parameter and before the
-// `:` of a typed pattern: an or-pattern. Anything else prints as the group
-// it is, since needless parentheses around a pattern draw `unused_parens`.
+// after `@` and as a closure parameter (typed or not): an or-pattern.
+// Anything else prints as the group it is, since needless parentheses
+// around a pattern draw `unused_parens`; so do a `let p: T` and a function
+// parameter, where the compiler refuses an or-pattern fragment natively.
 TEST(PatTest, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
   struct Case {
     const char* outer;
@@ -322,6 +323,17 @@ TEST(PatTest, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
     TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
     P<Expr> e = parse_all(ts, Span::call_site(), parse_expr);
     EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*e))),
+              testing::without_spaces(tc.printed));
+  }
+  const Case statements[] = {
+      {"let $: R = r;", "Ok(x) | Err(x)", "let «Ok(x) | Err(x)»: R = r;"},
+      {"let $ = r;", "Ok(x) | Err(x)", "let «Ok(x) | Err(x)» = r;"},
+  };
+  for (const Case& tc : statements) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Stmt> stmt = parse_all(ts, Span::call_site(), parse_stmt);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*stmt))),
               testing::without_spaces(tc.printed));
   }
   TokenStream printed =

@@ -321,6 +321,51 @@ fn a_field_fragment_called_stays_a_field() {
     assert_eq!(block_on(b.call()), 8);
 }
 
+static OPT: &Option<i64> = &Some(3);
+static PAIR: &(i64, i64) = &(1, 2);
+static ARR: &[i64; 2] = &[5, 6];
+
+trait NativePostfix {
+    async fn postfix(&self) -> (Option<i64>, i64, i64, i64);
+}
+
+#[kestrel]
+trait BoxedPostfix {
+    async fn postfix(&self) -> (Option<i64>, i64, i64, i64);
+}
+
+// Dereferences before `?`, a field and an index: `(*OPT)?`, `(*PAIR).0`,
+// `(*ARR)[1]`, where `*OPT?` would apply `?` to the reference.
+macro_rules! postfix_impl {
+    ($(#[$attr:meta])? $tr:ident, $o:expr, $pair:expr, $arr:expr, $fut:expr) => {
+        $(#[$attr])?
+        impl $tr for Pt {
+            async fn postfix(&self) -> (Option<i64>, i64, i64, i64) {
+                let tried = (|| -> Option<i64> { Some($o? + self.v) })();
+                (tried, $pair.0, $arr[1], $fut.await)
+            }
+        }
+    };
+}
+
+postfix_impl!(NativePostfix, *OPT, *PAIR, *ARR, std::future::ready(v(4)));
+postfix_impl!(
+    #[kestrel]
+    BoxedPostfix,
+    *OPT,
+    *PAIR,
+    *ARR,
+    std::future::ready(v(4))
+);
+
+#[test]
+fn dereferenced_fragments_before_postfix_forms() {
+    let p = Pt { v: 1 };
+    let b: &dyn BoxedPostfix = &p;
+    assert_eq!(block_on(b.postfix()), block_on(NativePostfix::postfix(&p)));
+    assert_eq!(block_on(b.postfix()), (Some(4), 1, 6, 4));
+}
+
 // --- Types ---------------------------------------------------------------------
 
 trait NativeType {

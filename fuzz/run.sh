@@ -9,9 +9,14 @@
 # build-fuzz/crash-<name>-*, and the script exits 1 naming it. When clang or
 # its fuzzer runtime is missing, the script says so and exits 77.
 #
+# Inputs may grow to KESTREL_FUZZ_MAX_LEN bytes (default 65536) from the
+# start (-len_control=0): libFuzzer's own limit follows the largest seed and
+# grows slowly (under 1 KB after 20 s), and some faults only show in items
+# longer than that.
+#
 # Environment: KESTREL_FUZZ_BUILD_DIR (default build-fuzz), KESTREL_JOBS
 # (build jobs, default the number of cores, at most 8), CXX_FUZZ (default
-# clang++).
+# clang++), KESTREL_FUZZ_MAX_LEN (default 65536).
 set -euo pipefail
 
 if [[ $# -ne 1 || ! "$1" =~ ^[0-9]+$ ]]; then
@@ -25,6 +30,7 @@ build=${KESTREL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-clang++}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${KESTREL_JOBS:-$((cores < 8 ? cores : 8))}
+max_len=${KESTREL_FUZZ_MAX_LEN:-65536}
 
 tmp=$(mktemp -d /tmp/kestrel-fuzz.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
@@ -110,7 +116,8 @@ for target in "${targets[@]}"; do
   seeds=()
   [[ -d "$corpus" ]] && seeds+=("$corpus")
   echo "fuzz: $target for $seconds s over ${seeds[*]:-no seed corpus}"
-  if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 \
+       -timeout=10 -rss_limit_mb=2048 \
        -dict="$tmp/rust.dict" -print_final_stats=1 -artifact_prefix="$build/crash-$name-" \
        "$tmp/$name" "${seeds[@]}" >"$tmp/$name.log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done' "$tmp/$name.log" || true

@@ -68,6 +68,239 @@ const ExprField* float_pair_inner(const ExprField& node) {
   return inner;
 }
 
+// --- Invisible groups in operand positions ----------------------------------
+//
+// The compiler reads the tokens of a macro's output without their invisible
+// groups, so the content of a `$e:expr` fragment joins the tokens around it:
+// `$e * 10` with `$e` = `1 + 2` would read as `1 + 2 * 10`. Where the
+// content binds more loosely than its position needs, the group prints as a
+// parenthesized group with the group's spans; elsewhere (a `let`
+// initializer, a call argument, a block's tail) it prints as it is.
+
+// How tightly an expression binds, from loosest to tightest, in the order
+// of the parser's precedence climbing.
+enum Binding : int {
+  kBindJump,  // closures, `return`, `break`, `continue`: take all that follows
+  kBindAssign,
+  kBindRange,
+  kBindOr,
+  kBindAnd,
+  kBindCompare,
+  kBindBitOr,
+  kBindBitXor,
+  kBindBitAnd,
+  kBindShift,
+  kBindSum,
+  kBindProduct,
+  kBindCast,
+  kBindPrefix,   // `-x`, `!x`, `*x`, `&x`, `&raw const x`
+  kBindPostfix,  // postfix forms and everything that is delimited or atomic
+};
+
+int binop_binding(BinOp op) {
+  switch (op) {
+    case BinOp::Mul:
+    case BinOp::Div:
+    case BinOp::Rem: return kBindProduct;
+    case BinOp::Add:
+    case BinOp::Sub: return kBindSum;
+    case BinOp::Shl:
+    case BinOp::Shr: return kBindShift;
+    case BinOp::BitAnd: return kBindBitAnd;
+    case BinOp::BitXor: return kBindBitXor;
+    case BinOp::BitOr: return kBindBitOr;
+    case BinOp::Eq:
+    case BinOp::Lt:
+    case BinOp::Le:
+    case BinOp::Ne:
+    case BinOp::Ge:
+    case BinOp::Gt: return kBindCompare;
+    case BinOp::And: return kBindAnd;
+    case BinOp::Or: return kBindOr;
+    default: return kBindAssign;  // the compound assignments
+  }
+}
+
+bool is_comparison_op(BinOp op) { return binop_binding(op) == kBindCompare; }
+
+// The expression inside invisible groups.
+const Expr& ungrouped(const Expr& e) {
+  const Expr* cur = &e;
+  while (const auto* g = node_as<ExprGroup>(*cur)) cur = g->expr.get();
+  return *cur;
+}
+
+int binding(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Group: return binding(ungrouped(e));
+    case ExprKind::Closure:
+    case ExprKind::Return:
+    case ExprKind::Break:
+    case ExprKind::Continue:
+    case ExprKind::Let: return kBindJump;
+    case ExprKind::Assign: return kBindAssign;
+    case ExprKind::Range: return kBindRange;
+    case ExprKind::Binary: return binop_binding(static_cast<const ExprBinary&>(e).op);
+    case ExprKind::Cast: return kBindCast;
+    case ExprKind::Unary:
+    case ExprKind::Reference:
+    case ExprKind::RawAddr: return kBindPrefix;
+    default: return kBindPostfix;
+  }
+}
+
+// True when the last tokens of `e` are a cast's type, which a following
+// `<` or `<<` would extend with generic arguments (`x as u8 < y`).
+bool ends_with_cast(const Expr& e) {
+  const Expr* cur = &e;
+  for (;;) {
+    switch (cur->kind) {
+      case ExprKind::Cast: return true;
+      case ExprKind::Group: cur = static_cast<const ExprGroup*>(cur)->expr.get(); continue;
+      case ExprKind::Binary: cur = static_cast<const ExprBinary*>(cur)->right.get(); continue;
+      case ExprKind::Assign: cur = static_cast<const ExprAssign*>(cur)->right.get(); continue;
+      case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
+      case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
+      case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
+      default: return false;
+    }
+  }
+}
+
+// True when a struct literal in `e` stands outside of any delimiters, where
+// the head of `if`, `while`, `match` or `for` would take its `{` for the
+// body (`if S { x: 1 } == s {}`). The left operands of a chain are followed
+// in a loop, so a long chain does not recurse once per link.
+bool exposes_struct_literal(const Expr& e) {
+  const Expr* cur = &e;
+  for (;;) {
+    switch (cur->kind) {
+      case ExprKind::Struct: return true;
+      case ExprKind::Group: cur = static_cast<const ExprGroup*>(cur)->expr.get(); continue;
+      case ExprKind::Binary: {
+        const auto* n = static_cast<const ExprBinary*>(cur);
+        if (exposes_struct_literal(*n->right)) return true;
+        cur = n->left.get();
+        continue;
+      }
+      case ExprKind::Assign: {
+        const auto* n = static_cast<const ExprAssign*>(cur);
+        if (exposes_struct_literal(*n->right)) return true;
+        cur = n->left.get();
+        continue;
+      }
+      case ExprKind::Range: {
+        const auto* n = static_cast<const ExprRange*>(cur);
+        if (n->end && exposes_struct_literal(*n->end)) return true;
+        if (!n->start) return false;
+        cur = n->start.get();
+        continue;
+      }
+      case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
+      case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
+      case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
+      case ExprKind::Cast: cur = static_cast<const ExprCast*>(cur)->expr.get(); continue;
+      case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
+      case ExprKind::Return: {
+        const auto* n = static_cast<const ExprReturn*>(cur);
+        if (!n->expr) return false;
+        cur = n->expr.get();
+        continue;
+      }
+      case ExprKind::Break: {
+        const auto* n = static_cast<const ExprBreak*>(cur);
+        if (!n->expr) return false;
+        cur = n->expr.get();
+        continue;
+      }
+      // A postfix chain starts with its receiver: `S {}.f()`.
+      case ExprKind::MethodCall:
+        cur = static_cast<const ExprMethodCall*>(cur)->receiver.get();
+        continue;
+      case ExprKind::Field: cur = static_cast<const ExprField*>(cur)->base.get(); continue;
+      case ExprKind::Index: cur = static_cast<const ExprIndex*>(cur)->expr.get(); continue;
+      case ExprKind::Try: cur = static_cast<const ExprTry*>(cur)->expr.get(); continue;
+      case ExprKind::Await: cur = static_cast<const ExprAwait*>(cur)->base.get(); continue;
+      case ExprKind::Call: cur = static_cast<const ExprCall*>(cur)->func.get(); continue;
+      default: return false;
+    }
+  }
+}
+
+// What an operand position needs of an invisible group's content so that
+// the tokens read the same without the group.
+struct Operand {
+  int min = kBindJump;     // the loosest binding that may stand here
+  bool callee = false;     // `f(...)`: a field access would become a method call
+  bool before_lt = false;  // a `<` may follow: a trailing cast would take it
+  bool no_struct = false;  // the head of `if`, `while`, `match`, `for`
+};
+
+bool needs_parens(const ExprGroup& g, const Operand& at) {
+  const Expr& content = ungrouped(*g.expr);
+  if (binding(content) < at.min) return true;
+  if (at.callee && content.kind == ExprKind::Field) return true;
+  if (at.before_lt && ends_with_cast(content)) return true;
+  return at.no_struct && exposes_struct_literal(content);
+}
+
+// Prints `e` standing at `at`: a group that needs them in parentheses.
+void print_operand(Printer& p, const Expr& e, const Operand& at) {
+  const auto* g = node_as<ExprGroup>(e);
+  if (!g || !needs_parens(*g, at)) return print(p, e);
+  print_attrs(p, g->attrs);
+  p.group(Delim::Paren, g->group, [&](Printer& q) { print(q, *g->expr); });
+}
+
+Operand at_least(int min) {
+  Operand at;
+  at.min = min;
+  return at;
+}
+
+// The position of the left operand of `link` (a binary operator, cast or
+// postfix form).
+Operand left_position(const Expr& link) {
+  switch (link.kind) {
+    case ExprKind::Binary: {
+      const auto& n = static_cast<const ExprBinary&>(link);
+      int prec = binop_binding(n.op);
+      Operand at;
+      if (prec == kBindAssign) {
+        at.min = kBindOr;  // `a..b += c` does not parse
+      } else {
+        // Comparisons do not chain; the others associate to the left.
+        at.min = is_comparison_op(n.op) ? prec + 1 : prec;
+      }
+      at.before_lt = n.op == BinOp::Lt || n.op == BinOp::Shl;
+      return at;
+    }
+    case ExprKind::Cast: return at_least(kBindCast);
+    case ExprKind::Call: {
+      Operand at = at_least(kBindPostfix);
+      at.callee = true;
+      return at;
+    }
+    default: return at_least(kBindPostfix);
+  }
+}
+
+// The position of a binary operator's right operand.
+Operand right_position(BinOp op) {
+  int prec = binop_binding(op);
+  // A compound assignment takes any expression on its right.
+  Operand at = at_least(prec == kBindAssign ? kBindJump : prec + 1);
+  // What follows the operator expression may be a `<`.
+  at.before_lt = true;
+  return at;
+}
+
+Operand head_position() {
+  Operand at;
+  at.no_struct = true;
+  return at;
+}
+
 // The left operand of an expression that prints as `left suffix`, or null.
 const Expr* left_operand(const Expr& e) {
   switch (e.kind) {
@@ -93,13 +326,13 @@ void print_suffix(Printer& p, const Expr& e) {
     case ExprKind::Binary: {
       const auto& n = static_cast<const ExprBinary&>(e);
       p.punct(binop_text(n.op), n.op_token);
-      print(p, *n.right);
+      print_operand(p, *n.right, right_position(n.op));
       return;
     }
     case ExprKind::Cast: {
       const auto& n = static_cast<const ExprCast&>(e);
       p.keyword("as", n.as_token);
-      print(p, *n.ty);
+      print_type_no_plus(p, *n.ty);
       return;
     }
     case ExprKind::Await: {
@@ -142,6 +375,24 @@ void print_suffix(Printer& p, const Expr& e) {
   }
 }
 
+// The invisible group around the type of `cast` when `link`, the operator
+// right after the cast, is `<` or `<<` and the type is a path ending in a
+// plain identifier (`x as $t < y` with $t = `u8`), or null. Without the
+// group the compiler would take the operator for the type's generic
+// arguments.
+const Delimited* cast_group_before_lt(const Expr& link, const Expr& cast) {
+  const auto* bin = node_as<ExprBinary>(link);
+  const auto* c = node_as<ExprCast>(cast);
+  if (!bin || !c || (bin->op != BinOp::Lt && bin->op != BinOp::Shl)) return nullptr;
+  const auto* g = node_as<TypeGroup>(*c->ty);
+  if (!g) return nullptr;
+  const Type* content = g->elem.get();
+  while (const auto* inner = node_as<TypeGroup>(*content)) content = inner->elem.get();
+  const auto* path = node_as<TypePath>(*content);
+  if (!path || path->path.segments.empty()) return nullptr;
+  return path->path.segments.items.back().arguments.empty() ? &g->group : nullptr;
+}
+
 // Prints a left-nested chain: the innermost operand, then each link's
 // suffix from the inside out. Links with attributes of their own end the
 // chain (they print with them, recursively).
@@ -153,8 +404,31 @@ void print_chain(Printer& p, const Expr& top) {
     links.push_back(leaf);
     leaf = left_operand(*leaf);
   }
-  print(p, *leaf);
-  for (size_t i = links.size(); i-- > 0;) print_suffix(p, *links[i]);
+  bool cast_before_lt = false;
+  for (size_t i = 0; i + 1 < links.size(); ++i) {
+    cast_before_lt = cast_before_lt || cast_group_before_lt(*links[i], *links[i + 1]);
+  }
+  if (!cast_before_lt) {
+    print_operand(p, *leaf, left_position(*links.back()));
+    for (size_t i = links.size(); i-- > 0;) print_suffix(p, *links[i]);
+    return;
+  }
+  // The chain up to such a cast goes in parentheses at the spans of the
+  // type's group: `(x as u8) < y`.
+  TokenStream acc;
+  Printer q(acc);
+  print_operand(q, *leaf, left_position(*links.back()));
+  for (size_t i = links.size(); i-- > 0;) {
+    if (i + 1 < links.size()) {
+      if (const Delimited* spans = cast_group_before_lt(*links[i], *links[i + 1])) {
+        TokenStream wrapped;
+        Printer(wrapped).push_group(Delim::Paren, *spans, std::move(acc));
+        acc = std::move(wrapped);
+      }
+    }
+    print_suffix(q, *links[i]);
+  }
+  p.tokens(acc);
 }
 
 }  // namespace
@@ -245,7 +519,7 @@ void print(Printer& p, const ExprArray& node) {
 
 void print(Printer& p, const ExprAssign& node) {
   print_attrs(p, node.attrs);
-  print(p, *node.left);
+  print_operand(p, *node.left, at_least(kBindOr));
   p.punct("=", node.eq_token);
   print(p, *node.right);
 }
@@ -287,7 +561,10 @@ void print(Printer& p, const ExprClosure& node) {
     p.punct("||", bars);
   } else {
     p.punct("|", node.or1_token);
-    print_punctuated(p, node.inputs, ",");
+    for (size_t i = 0; i < node.inputs.size(); ++i) {
+      print_pat_at(p, *node.inputs[i], PatPosition::NoTopAlt);
+      if (i < node.inputs.seps.size()) p.punct(",", node.inputs.seps[i]);
+    }
     p.punct("|", node.or2_token);
   }
   print(p, node.output);
@@ -314,7 +591,7 @@ void print(Printer& p, const ExprForLoop& node) {
   p.keyword("for", node.for_token);
   print(p, *node.pat);
   p.keyword("in", node.in_token);
-  print(p, *node.expr);
+  print_operand(p, *node.expr, head_position());
   print(p, node.body);
 }
 
@@ -329,7 +606,7 @@ void print(Printer& p, const ExprIf& node) {
   const ExprIf* link = &node;
   for (;;) {
     p.keyword("if", link->if_token);
-    print(p, *link->cond);
+    print_operand(p, *link->cond, head_position());
     print(p, link->then_branch);
     if (!link->else_branch) return;
     p.keyword("else", *link->else_token);
@@ -354,7 +631,10 @@ void print(Printer& p, const ExprLet& node) {
   p.keyword("let", node.let_token);
   print(p, *node.pat);
   p.punct("=", node.eq_token);
-  print(p, *node.expr);
+  // The scrutinee ends before `&&` and `||`, which chain conditions.
+  Operand at = head_position();
+  at.min = kBindCompare;
+  print_operand(p, *node.expr, at);
 }
 
 void print(Printer& p, const ExprLit& node) {
@@ -381,7 +661,7 @@ void print(Printer& p, const ExprMacro& node) {
 void print(Printer& p, const ExprMatch& node) {
   print_attrs(p, node.attrs);
   p.keyword("match", node.match_token);
-  print(p, *node.expr);
+  print_operand(p, *node.expr, head_position());
   p.group(Delim::Brace, node.brace, [&](Printer& q) {
     print_attrs(q, node.inner_attrs);
     for (const Arm& arm : node.arms) print(q, arm);
@@ -402,9 +682,10 @@ void print(Printer& p, const ExprPath& node) {
 
 void print(Printer& p, const ExprRange& node) {
   print_attrs(p, node.attrs);
-  if (node.start) print(p, *node.start);
+  // Ranges do not chain: a bound binds more tightly than `..`.
+  if (node.start) print_operand(p, *node.start, at_least(kBindOr));
   p.punct(node.limits == RangeLimits::Closed ? "..=" : "..", node.limits_token);
-  if (node.end) print(p, *node.end);
+  if (node.end) print_operand(p, *node.end, at_least(kBindOr));
 }
 
 void print(Printer& p, const ExprRawAddr& node) {
@@ -412,14 +693,14 @@ void print(Printer& p, const ExprRawAddr& node) {
   p.punct("&", node.and_token);
   p.ident(Ident("raw", node.raw_token.span()));
   p.keyword(node.is_mut ? "mut" : "const", node.mutability);
-  print(p, *node.expr);
+  print_operand(p, *node.expr, at_least(kBindPrefix));
 }
 
 void print(Printer& p, const ExprReference& node) {
   print_attrs(p, node.attrs);
   p.punct("&", node.and_token);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print(p, *node.expr);
+  print_operand(p, *node.expr, at_least(kBindPrefix));
 }
 
 void print(Printer& p, const ExprRepeat& node) {
@@ -458,7 +739,7 @@ void print(Printer& p, const ExprUnary& node) {
   print_attrs(p, node.attrs);
   const char* op = node.op == UnOp::Deref ? "*" : node.op == UnOp::Not ? "!" : "-";
   p.punct(op, node.op_token);
-  print(p, *node.expr);
+  print_operand(p, *node.expr, at_least(kBindPrefix));
 }
 
 void print(Printer& p, const ExprUnsafe& node) {
@@ -471,7 +752,7 @@ void print(Printer& p, const ExprWhile& node) {
   print_attrs(p, node.attrs);
   print_opt_label(p, node.label);
   p.keyword("while", node.while_token);
-  print(p, *node.cond);
+  print_operand(p, *node.cond, head_position());
   print(p, node.body);
 }
 

@@ -81,8 +81,9 @@ void parse_opt_where_clause(Cursor& c, Generics& generics) {
 }
 
 // where_predicate: lifetime ':' lifetime_bounds | for_lifetimes? type ':' bounds?
+// A lifetime followed by `+` starts a type (`'a + Send: Copy`).
 P<WherePredicate> parse_where_predicate(Cursor& c) {
-  if (c.peek_lifetime()) {
+  if (c.peek_lifetime() && !detail::peek_lifetime_then_plus(c)) {
     auto pred = std::make_unique<PredicateLifetime>();
     pred->lifetime = c.expect_lifetime();
     pred->colon_token = c.expect_punct(":");

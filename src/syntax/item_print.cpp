@@ -112,6 +112,8 @@ void print(Printer& p, const Receiver& node) {
 
 void print(Printer& p, const FnArgTyped& node) {
   print_outer(p, node.attrs);
+  // An or-pattern fragment prints in its group: the compiler asks for
+  // parentheses around it here, as it does for the native function.
   print(p, *node.pat);
   p.punct(":", node.colon);
   print(p, *node.ty);

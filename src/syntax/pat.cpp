@@ -363,6 +363,29 @@ P<Pat> parse_pat_no_top_alt(Cursor& c) {
 
 // --- Printing -----------------------------------------------------------------
 
+namespace {
+
+// True when `content` (a group's pattern, seen through further groups)
+// would read differently without the group at `pos`.
+bool regroups_at(const Pat& content, PatPosition pos) {
+  const Pat* cur = &content;
+  while (const auto* g = node_as<PatGroup>(*cur)) cur = g->pat.get();
+  if (cur->kind == PatKind::Or) return true;
+  if (pos == PatPosition::NoTopAlt) return false;
+  if (cur->kind == PatKind::Range) return true;
+  const auto* id = node_as<PatIdent>(*cur);
+  return pos == PatPosition::Reference && id && id->mutability && !id->by_ref;
+}
+
+}  // namespace
+
+void print_pat_at(Printer& p, const Pat& node, PatPosition pos) {
+  const auto* g = node_as<PatGroup>(node);
+  if (!g || !regroups_at(*g->pat, pos)) return print(p, node);
+  print_attrs_of(p, node);
+  p.group(Delim::Paren, g->group, [&](Printer& q) { print(q, *g->pat); });
+}
+
 void print(Printer& p, const Pat& node) {
   switch (node.kind) {
     case PatKind::Const: return print(p, static_cast<const PatConst&>(node));
@@ -403,7 +426,7 @@ void print(Printer& p, const PatIdent& node) {
   p.ident(node.ident);
   if (node.at_token) {
     p.punct("@", *node.at_token);
-    print(p, *node.subpat);
+    print_pat_at(p, *node.subpat, PatPosition::NoTopAlt);
   }
 }
 
@@ -454,7 +477,7 @@ void print(Printer& p, const PatReference& node) {
   print_attrs_of(p, node);
   p.punct("&", node.and_token);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print(p, *node.pat);
+  print_pat_at(p, *node.pat, node.mutability ? PatPosition::MutReference : PatPosition::Reference);
 }
 
 void print(Printer& p, const PatRest& node) {
@@ -511,7 +534,7 @@ void print(Printer& p, const PatTupleStruct& node) {
 
 void print(Printer& p, const PatType& node) {
   print_attrs_of(p, node);
-  print(p, *node.pat);
+  print_pat_at(p, *node.pat, PatPosition::NoTopAlt);
   p.punct(":", node.colon);
   print(p, *node.ty);
 }

@@ -254,4 +254,27 @@ void print(Printer& p, const PatTupleStruct& node);
 void print(Printer& p, const PatType& node);
 void print(Printer& p, const PatWild& node);
 
+// Where a pattern stands when the compiler reads it without invisible
+// groups: the compiler does not see the invisible group of a `$p:pat`
+// fragment in a macro's output, so its content could join the tokens
+// around it.
+enum class PatPosition : uint8_t {
+  // No top-level `|`: a closure parameter (also the pattern of one typed
+  // `p: T`), the subpattern after `@` (`x @ a | b` would read as
+  // `(x @ a) | b`). Function parameters and `let p: T` are left as they
+  // are: there the compiler refuses an or-pattern fragment natively too.
+  NoTopAlt,
+  // After `&`: no `|`, no range, and no leading `mut` (`&mut x` would read
+  // as a `&mut` reference pattern).
+  Reference,
+  // After `&mut`: no `|` and no range (`&mut mut x` reads as written).
+  MutReference,
+};
+
+// Prints `node` standing at `pos`: an invisible group whose content would
+// change meaning there prints as a parenthesized group with the group's
+// spans; anything else prints as it is (needless parentheses around a
+// pattern draw `unused_parens`).
+void print_pat_at(Printer& p, const Pat& node, PatPosition pos);
+
 }  // namespace kestrel::syntax

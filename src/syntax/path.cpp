@@ -34,6 +34,13 @@ bool peek_args_start(const Cursor& c, size_t n) {
   return c.peek_punct("<", n) && !c.peek_punct("<=", n) && !c.peek_punct("<<=", n);
 }
 
+bool peek_lifetime_then_plus(const Cursor& c) {
+  if (!c.peek_lifetime()) return false;
+  // A lifetime is one token tree inside an invisible group (`$l:lifetime`),
+  // two otherwise (`'` and the identifier).
+  return c.peek_punct("+", c.peek_group(Delim::None) ? 1 : 2);
+}
+
 bool peek_segment_ident(const Cursor& c, size_t n) {
   return peek_plain_ident(c, n) || c.peek_keyword("self", n) || c.peek_keyword("Self", n) ||
          c.peek_keyword("super", n) || c.peek_keyword("crate", n);
@@ -229,9 +236,11 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
 }
 
 // generic_arg: lifetime | const_arg | assoc_item_or_type | type
+// A lifetime followed by `+` starts a type, a trait object without `dyn`
+// (`Box<'static + Send>`), as the compiler reads it.
 P<GenericArgument> parse_generic_argument(Cursor& c) {
   DepthGuard guard(c);
-  if (c.peek_lifetime()) {
+  if (c.peek_lifetime() && !detail::peek_lifetime_then_plus(c)) {
     auto arg = std::make_unique<GenericArgumentLifetime>();
     arg->lifetime = c.expect_lifetime();
     return arg;
@@ -322,7 +331,7 @@ void print(Printer& p, const AngleBracketedGenericArguments& node) {
 
 void print(Printer& p, const ParenthesizedGenericArguments& node) {
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.inputs, ","); });
-  print(p, node.output);
+  print_return_type_no_plus(p, node.output);
 }
 
 void print(Printer& p, const ReturnType& node) {

@@ -256,7 +256,17 @@ void print(Printer& p, const LocalInit& node) {
 void print(Printer& p, const StmtLocal& node) {
   print_attrs(p, node.attrs);
   p.keyword("let", node.let_token);
-  print(p, *node.pat);
+  if (const auto* typed = node_as<PatType>(*node.pat)) {
+    // `let $p: T` with an or-pattern fragment prints in its group: the
+    // compiler asks for parentheses around it, as it does for the native
+    // function (a closure parameter, printed as a PatType, gets them).
+    print_attrs(p, typed->attrs);
+    print(p, *typed->pat);
+    p.punct(":", typed->colon);
+    print(p, *typed->ty);
+  } else {
+    print(p, *node.pat);
+  }
   if (node.init) print(p, *node.init);
   if (node.semi_token) p.punct(";", *node.semi_token);
 }

@@ -212,6 +212,13 @@ bool peek_type_start(const Cursor& c);
 // --- Printing --------------------------------------------------------------
 
 void print(Printer& p, const Type& node);
+// A type where a `+` would end it (after `&` and `*const`, a fn pointer's or
+// `Fn()`'s `->`, `as`): an invisible group whose content has a top-level
+// `+` prints in parentheses at the group's spans, since the compiler does
+// not see invisible groups in a macro's output.
+void print_type_no_plus(Printer& p, const Type& node);
+// `-> T` with T printed as by print_type_no_plus; nothing without a type.
+void print_return_type_no_plus(Printer& p, const ReturnType& node);
 void print(Printer& p, const TypeArray& node);
 void print(Printer& p, const TypeBareFn& node);
 void print(Printer& p, const TypeGroup& node);

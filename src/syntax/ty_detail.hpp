@@ -12,6 +12,10 @@ namespace kestrel::syntax::detail {
 // non-keyword (or raw) identifier other than `_`.
 bool peek_plain_ident(const Cursor& c, size_t n = 0);
 
+// A lifetime followed by `+`: the start of a type (`'a + Send`), not a
+// lifetime standing alone.
+bool peek_lifetime_then_plus(const Cursor& c);
+
 // An identifier that can start a path segment: a plain identifier or one of
 // `self`, `Self`, `super`, `crate`.
 bool peek_segment_ident(const Cursor& c, size_t n = 0);

@@ -16,8 +16,31 @@ P<Type> parse_bare_trait_object(Cursor& c, bool allow_plus) {
   return ty;
 }
 
+// The first bound of `(Trait) + Send` (also `(?Sized) + Send` and
+// `(for<'a> Fn(&'a u8)) + Send`): the type in the parentheses as a
+// parenthesized trait bound, or null when it is no single trait bound.
+P<TraitBound> paren_as_bound(P<Type>& elem, const Delimited& paren) {
+  P<TraitBound> bound;
+  if (auto* path = node_as<TypePath>(*elem); path && !path->qself) {
+    bound = std::make_unique<TraitBound>();
+    bound->path = std::move(path->path);
+  } else if (auto* obj = node_as<TypeTraitObject>(*elem);
+             obj && !obj->dyn_token && obj->bounds.size() == 1 && obj->bounds.seps.empty() &&
+             obj->bounds[0]->kind == TypeParamBoundKind::Trait) {
+    auto* first = static_cast<TraitBound*>(obj->bounds[0].get());
+    if (first->paren) return nullptr;
+    bound.reset(static_cast<TraitBound*>(obj->bounds.items[0].release()));
+  } else {
+    return nullptr;
+  }
+  bound->paren = paren;
+  bound->paren_delim = Delim::Paren;
+  return bound;
+}
+
 // paren_or_tuple: '(' ')' | '(' type ')' | '(' type ',' (type (',' type)* ','?)? ')'
-P<Type> parse_paren_or_tuple(Cursor& c) {
+//               | '(' trait_bound ')' '+' bounds   (a trait object without `dyn`)
+P<Type> parse_paren_or_tuple(Cursor& c, bool allow_plus) {
   Delimited paren;
   Cursor in = c.expect_group(Delim::Paren, &paren);
   if (in.eof()) {
@@ -27,6 +50,16 @@ P<Type> parse_paren_or_tuple(Cursor& c) {
   }
   P<Type> first = parse_type(in);
   if (in.eof()) {
+    // As the compiler reads it, `(Trait) + Send` is a trait object whose
+    // first bound is parenthesized.
+    if (allow_plus && c.peek_punct("+")) {
+      if (P<TraitBound> bound = paren_as_bound(first, paren)) {
+        auto obj = std::make_unique<TypeTraitObject>();
+        obj->bounds.items.push_back(std::move(bound));
+        detail::parse_more_bounds(c, obj->bounds);
+        return obj;
+      }
+    }
     auto ty = std::make_unique<TypeParen>();
     ty->paren = paren;
     ty->elem = std::move(first);
@@ -169,9 +202,12 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
   DepthGuard guard(c);
   const TokenTree* t = c.peek();
   if (!t) c.error("expected type");
+  // A lifetime starts a trait object without `dyn`, also one that came as a
+  // `$l:lifetime` fragment (an invisible group holding the lifetime).
+  if (c.peek_lifetime()) return parse_bare_trait_object(c, allow_plus);
   if (t->is_group()) {
     switch (t->delim) {
-      case Delim::Paren: return parse_paren_or_tuple(c);
+      case Delim::Paren: return parse_paren_or_tuple(c, allow_plus);
       case Delim::Bracket: return parse_slice_or_array(c);
       case Delim::None: {
         auto group = std::make_unique<TypeGroup>();
@@ -195,7 +231,7 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
     parse_qpath(c, PathStyle::Type, path->qself, path->path);
     return path;
   }
-  if (c.peek_punct("?") || c.peek_lifetime() || (c.peek_punct("~") && c.peek_keyword("const", 1))) {
+  if (c.peek_punct("?") || (c.peek_punct("~") && c.peek_keyword("const", 1))) {
     return parse_bare_trait_object(c, allow_plus);
   }
   if (detail::peek_underscore_token(c)) {

@@ -5,6 +5,38 @@ namespace kestrel::syntax {
 
 // --- Printing ----------------------------------------------------------------
 
+namespace {
+
+// True when `ty`, seen through invisible groups, prints with a `+` at its
+// top level: `dyn A + B`, `impl A + 'a`, `'a + B`, `A +`.
+bool has_top_level_plus(const Type& ty) {
+  const Type* cur = &ty;
+  while (const auto* g = node_as<TypeGroup>(*cur)) cur = g->elem.get();
+  const Punctuated<P<TypeParamBound>>* bounds = nullptr;
+  if (const auto* obj = node_as<TypeTraitObject>(*cur)) bounds = &obj->bounds;
+  if (const auto* impl = node_as<TypeImplTrait>(*cur)) bounds = &impl->bounds;
+  return bounds && !bounds->seps.empty();
+}
+
+}  // namespace
+
+// The compiler reads the tokens of a macro's output without their
+// invisible groups, so a `$t:ty` fragment holding `dyn A + Send` after `&`
+// would read as `&dyn A` followed by `+ Send`. Such a group prints as a
+// parenthesized one, with the group's spans; any other type prints as it
+// is (parentheses around a lone path would draw `unused_parens`).
+void print_type_no_plus(Printer& p, const Type& node) {
+  const auto* g = node_as<TypeGroup>(node);
+  if (!g || !has_top_level_plus(node)) return print(p, node);
+  p.group(Delim::Paren, g->group, [&](Printer& q) { print(q, *g->elem); });
+}
+
+void print_return_type_no_plus(Printer& p, const ReturnType& node) {
+  if (!node.ty) return;
+  p.punct("->", node.arrow ? *node.arrow : Tok::at(Span::call_site()));
+  print_type_no_plus(p, *node.ty);
+}
+
 void print(Printer& p, const Type& node) {
   switch (node.kind) {
     case TypeKind::Array: return print(p, static_cast<const TypeArray&>(node));
@@ -41,7 +73,7 @@ void print(Printer& p, const TypeBareFn& node) {
     print_punctuated(q, node.inputs, ",");
     if (node.variadic) print(q, *node.variadic);
   });
-  print(p, node.output);
+  print_return_type_no_plus(p, node.output);
 }
 
 void print(Printer& p, const TypeGroup& node) {
@@ -72,14 +104,14 @@ void print(Printer& p, const TypeRawPtr& node) {
   } else {
     p.keyword("const", node.const_token ? *node.const_token : Tok::at(Span::call_site()));
   }
-  print(p, *node.elem);
+  print_type_no_plus(p, *node.elem);
 }
 
 void print(Printer& p, const TypeReference& node) {
   p.punct("&", node.and_token);
   if (node.lifetime) p.lifetime(*node.lifetime);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print(p, *node.elem);
+  print_type_no_plus(p, *node.elem);
 }
 
 void print(Printer& p, const TypeSlice& node) {

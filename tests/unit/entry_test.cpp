@@ -10,6 +10,7 @@
 #include "bridge.hpp"
 #include "entry.hpp"
 #include "support/token_testing.hpp"
+#include "token/print.hpp"
 #include "token/wire.hpp"
 
 namespace kestrel {
@@ -134,6 +135,34 @@ TEST(Entry, TokensAfterTheItemAreAnUnexpectedToken) {
       EXPECT_EQ(e.start, ts[c.consumed].span);
       EXPECT_EQ(e.end, ts[c.consumed].span);
     }
+  }
+}
+
+// Types that the compiler parses as trait objects without `dyn` (a leading
+// lifetime followed by `+`, a parenthesized first bound) expand like any
+// other: the return type goes into `None::<T>` and the binding's type, and
+// argument types stay in the signature.
+TEST(Entry, TraitObjectsWithoutDynExpand) {
+  struct Case {
+    const char* item;
+    const char* expected;  // text that the expansion holds
+  };
+  const Case cases[] = {
+      {"impl T for X { async fn f(&self) -> 'a + B {} }",
+       "if let :: core :: option :: Option :: Some (__ret) = "
+       ":: core :: option :: Option :: None :: < 'a + B >"},
+      {"impl T for X { async fn f(&self) -> 'a + B {} }", "let __ret : 'a + B = { } ;"},
+      {"impl T for X { async fn f(&self, b: Box<'static + Send>) {} }",
+       "b : Box < 'static + Send >"},
+      {"impl T for X { async fn f(&self) -> (B) + Send {} }", "None :: < (B) + Send >"},
+      {"trait T { async fn f(&self) where 'a + Send: Copy; }", "where 'a + Send : Copy ,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::string out = tok::to_string(kestrel(TokenStream(), lex_text(c.item)));
+    EXPECT_EQ(out.find("compile_error"), std::string::npos) << out;
+    std::string expected = tok::to_string(lex_text(c.expected));
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
   }
 }
 

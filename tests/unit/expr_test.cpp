@@ -564,11 +564,14 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
     const char* outer;
     const char* inner;
     const char* shape;
+    // The printed form, when it is not the input: where the content would
+    // regroup without its group, the group prints in parentheses.
+    const char* printed = nullptr;
   };
   const Case cases[] = {
       // `$e * c` with $e = `a + b` keeps the group as one operand.
-      {"$ * c", "a + b", "(* (group (+ a b)) c)"},
-      {"$.f()", "a + b", "(.f (group (+ a b)))"},
+      {"$ * c", "a + b", "(* (group (+ a b)) c)", "(a + b) * c"},
+      {"$.f()", "a + b", "(.f (group (+ a b)))", "(a + b).f()"},
       {"-$", "1", "(- (group 1))"},
       {"x = $", "if a { 1 } else { 2 }", "(= x (group if a {1} else {2}))"},
       // `$p { .. }` with $p = `a::B` is a struct literal.
@@ -582,6 +585,10 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
     TokenStream ts = with_group(tc.outer, tc.inner);
     P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
     EXPECT_EQ(shape(*e), tc.shape) << tc.outer << " / " << tc.inner;
+    if (tc.printed) {
+      EXPECT_EQ(testing::text(to_tokens(*e)), normalized(tc.printed)) << tc.outer;
+      continue;
+    }
     std::string diff;
     EXPECT_TRUE(tok::same_tokens(to_tokens(*e), ts, &diff)) << tc.outer << ": " << diff;
   }
@@ -601,6 +608,146 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
   auto* brk = node_as<ExprBreak>(*node_as<StmtExpr>(*block->block.stmts[0])->expr);
   ASSERT_TRUE(brk && brk->label && brk->label_group);
   EXPECT_EQ(brk->label->ident.text, "a");
+}
+
+// The compiler reads a macro's output without its invisible groups, so a
+// group whose content would regroup with the tokens around it prints as a
+// parenthesized group at the group's spans; a group whose content binds
+// tightly enough for its place prints as the group it is.
+TEST(Expr, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* printed;  // « » marks an invisible group
+  };
+  const Case cases[] = {
+      // Binary operands, by precedence and associativity.
+      {"$ * 10", "1 + 2", "(1 + 2) * 10"},
+      {"10 - $", "1 + 2", "10 - (1 + 2)"},
+      {"10 - $", "1 * 2", "10 - «1 * 2»"},
+      {"$ + 10", "1 + 2", "«1 + 2» + 10"},
+      {"$ + 10", "1 * 2", "«1 * 2» + 10"},
+      {"$ == b", "a == c", "(a == c) == b"},
+      {"b == $", "a == c", "b == (a == c)"},
+      {"$ && b", "a || c", "(a || c) && b"},
+      {"$ || b", "a && c", "«a && c» || b"},
+      {"$ << 1", "a + b", "«a + b» << 1"},
+      {"$ & 1", "a == b", "(a == b) & 1"},
+      {"$ + 1", "x..y", "(x..y) + 1"},
+      {"$ + 1", "|| 2", "(|| 2) + 1"},
+      {"$ + 1", "return 2", "(return 2) + 1"},
+      {"$ + 1", "continue", "(continue) + 1"},
+      // A cast's type takes a `<` that follows as generic arguments.
+      {"$ < b", "x as u8", "(x as u8) < b"},
+      {"$ << b", "a + x as u8", "(a + x as u8) << b"},
+      {"$ > b", "x as u8", "«x as u8» > b"},
+      {"a + $", "x as u8", "a + (x as u8)"},
+      // Assignments.
+      {"x = $", "a = b", "x = «a = b»"},
+      {"x += $", "a..b", "x += «a..b»"},
+      {"$ = 1", "a..b", "(a..b) = 1"},
+      {"$ += 1", "*a", "«* a» += 1"},
+      // Prefix operators and casts.
+      {"-$", "a + b", "- (a + b)"},
+      {"!$", "a.b()", "! «a.b()»"},
+      {"&$", "a as u8", "& (a as u8)"},
+      {"&mut $", "-a", "& mut «- a»"},
+      {"&raw const $", "a + b", "& raw const (a + b)"},
+      {"$ as u16", "a + b", "(a + b) as u16"},
+      {"$ as u16", "-a", "«- a» as u16"},
+      {"$ as u16", "a as u8", "«a as u8» as u16"},
+      // Postfix forms.
+      {"$.f()", "-a", "(- a).f()"},
+      {"$?", "-a", "(- a)?"},
+      {"$.await", "a.b()", "«a.b()».await"},
+      {"$.0", "a + b", "(a + b).0"},
+      {"$[0]", "&a", "(& a)[0]"},
+      {"$[0]", "a[1]", "«a[1]»[0]"},
+      {"$()", "a.f", "(a.f)()"},
+      {"$()", "a.f()", "«a.f()»()"},
+      {"$.f", "1", "«1».f"},
+      {"$.f", "(a + b)", "«(a + b)».f"},
+      {"$.f", "{ a }", "«{a}».f"},
+      // Ranges do not chain.
+      {"$..b", "a..c", "(a..c)..b"},
+      {"a..$", "b || c", "a..«b || c»"},
+      {"a..=$", "|| c", "a..=(|| c)"},
+      // Nested groups: the outer one takes the parentheses.
+      {"$ * 10", "«1 + 2»", "(«1 + 2») * 10"},
+      // A cast to a `$t:ty` path followed by `<` or `<<` goes in
+      // parentheses itself (the spans are the type's group's).
+      {"x as $ < b", "u8", "(x as «u8») < b"},
+      {"x as $ << b << c", "u8", "(x as «u8») << b << c"},
+      {"-x as $ < b", "a::U", "(- x as «a::U») < b"},
+      {"x as $ < b", "Vec<u8>", "x as «Vec<u8>» < b"},
+      {"x as $ > b", "u8", "x as «u8» > b"},
+      // Elsewhere a group prints as it is.
+      {"f($, b)", "a + b", "f(«a + b», b)"},
+      {"[$; 2]", "a + b", "[«a + b»; 2]"},
+      {"{ $ }", "a = b", "{«a = b»}"},
+      {"(x, $)", "|| 1", "(x, «|| 1»)"},
+      {"a[$]", "b..c", "a[«b..c»]"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    std::string inner = tc.inner;
+    TokenStream ts;
+    if (inner.rfind("«", 0) == 0) {
+      // A group inside the group.
+      std::string body = inner.substr(2, inner.size() - 4);
+      TokenStream nested;
+      nested.push(TokenTree::group(Delim::None, tok::lex_at(body, Span{5}), Span{6}));
+      ts = substitute(tok::lex_at(tc.outer, Span{3}),
+                      TokenTree::group(Delim::None, nested, Span{9}));
+    } else {
+      ts = with_group(tc.outer, tc.inner);
+    }
+    P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
+    TokenStream printed = to_tokens(*e);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(printed)),
+              testing::without_spaces(tc.printed));
+  }
+  // The parentheses carry the group's spans, and the printed form parses
+  // to the same shape with a parenthesized operand.
+  TokenStream ts = with_group("$ * 10", "1 + 2");
+  TokenStream printed = to_tokens(*parse_all(ts, Span::call_site(), expr_of));
+  ASSERT_TRUE(printed[0].is_group(Delim::Paren));
+  EXPECT_EQ(printed[0].span, ts[0].span);
+  EXPECT_EQ(printed[0].open, ts[0].open);
+  EXPECT_EQ(printed[0].close, ts[0].close);
+  EXPECT_EQ(shape(*parse_all(printed, Span::call_site(), expr_of)), "(* (paren (+ 1 2)) 10)");
+}
+
+// In the head of `if`, `while`, `match` and `for`, a struct literal outside
+// of delimiters would lose its braces to the body; in a `let` of a
+// condition, `&&` and `||` would end the scrutinee.
+TEST(Expr, InvisibleGroupsInHeadsKeepTheirStructLiteralsAndChains) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"if $ {}", "S { x: 1 } == s", "if (S {x : 1} == s) {}"},
+      {"if $ {}", "s == S { x: 1 }", "if (s == S {x : 1}) {}"},
+      {"while $ {}", "S {}.ok()", "while (S {}.ok()) {}"},
+      {"match $ {}", "S {}", "match (S {}) {}"},
+      {"for x in $ {}", "a..S {}.n", "for x in (a..S {}.n) {}"},
+      {"if $ {}", "a == b", "if «a == b» {}"},
+      {"if $ {}", "f(S {})", "if «f(S {})» {}"},
+      {"if let x = $ {}", "a && b", "if let x = (a && b) {}"},
+      {"if let x = $ {}", "a || b", "if let x = (a || b) {}"},
+      {"if let x = $ {}", "a == b", "if let x = «a == b» {}"},
+      {"if let x = $ {}", "S {}", "if let x = (S {}) {}"},
+      {"if a && $ {}", "b || c", "if a && (b || c) {}"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = with_group(tc.outer, tc.inner);
+    P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*e))),
+              testing::without_spaces(tc.printed));
+  }
 }
 
 TEST(Expr, WhatStartsAnExpressionAndWhatIsBlockLike) {
@@ -658,6 +805,16 @@ TEST(Expr, LongChainsParseAndPrintWithoutRecursingPerLink) {
     P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
     EXPECT_TRUE(tok::same_tokens(to_tokens(*e), ts)) << tc.link;
     e.reset();  // destroyed in a loop as well
+  }
+  // A long chain in an invisible group whose place asks about its content
+  // (the head of `if`, an operand) is looked through in a loop too.
+  for (const char* outer : {"if $ {}", "$ * 2", "$.f()"}) {
+    std::string inner = "S {}";
+    for (int i = 0; i < n; ++i) inner += " + a";
+    TokenStream ts = testing::fragment_in(outer, inner);
+    P<Expr> e = parse_all(ts, Span::call_site(), expr_of);
+    TokenStream printed = to_tokens(*e);
+    EXPECT_GT(printed.size(), 0u) << outer;
   }
 }
 

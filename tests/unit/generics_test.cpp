@@ -131,6 +131,10 @@ TEST(Generics, WhereClauses) {
       {"where T:", "where T:"},
       {"where 'a:", "where 'a:"},
       {"where <T as Tr>::Out: Send", "where <T as Tr>::Out: Send"},
+      // A lifetime followed by `+` starts a bounded type, not a lifetime
+      // predicate.
+      {"where 'a + Send: Copy, 'b: 'c", "where 'a + Send: Copy, 'b: 'c"},
+      {"where for<'x> 'x + B: Copy", "where for<'x> 'x + B: Copy"},
       // A clause without predicates prints nothing, not even `where`.
       {"<T> where", "<T>"},
       {"", ""},

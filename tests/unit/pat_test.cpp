@@ -268,6 +268,81 @@ TEST(PatTest, InvisibleGroups) {
   }
 }
 
+// The compiler reads a macro's output without its invisible groups: a
+// group whose content would join the tokens around it prints as a
+// parenthesized group at the group's spans. After `&`: an or-pattern, a
+// range, a `mut` binding (not after `&mut`: `&mut mut x` reads as written);
+// after `@` and as a closure parameter (typed or not): an or-pattern.
+// Anything else prints as the group it is, since needless parentheses
+// around a pattern draw `unused_parens`; so do a `let p: T` and a function
+// parameter, where the compiler refuses an or-pattern fragment natively.
+TEST(PatTest, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* printed;  // « » marks an invisible group
+  };
+  const Case cases[] = {
+      {"&$", "1 | 2", "&(1 | 2)"},
+      {"&$", "1..=5", "&(1..=5)"},
+      {"&$", "..5", "&(..5)"},
+      {"&$", "mut x", "&(mut x)"},
+      {"&mut $", "mut x", "&mut «mut x»"},
+      {"&mut $", "1 | 2", "&mut (1 | 2)"},
+      {"&$", "mut x @ 1", "&(mut x @ 1)"},
+      {"x @ $", "1 | 2", "x @ (1 | 2)"},
+      {"&$", "ref mut x", "&«ref mut x»"},
+      {"&$", "x", "&«x»"},
+      {"&$", "(1 | 2)", "&«(1 | 2)»"},
+      {"&$", "Some(x)", "&«Some(x)»"},
+      {"&$", "x @ 1..=5", "&«x @ 1..=5»"},
+      {"x @ $", "1..=5", "x @ «1..=5»"},
+      {"&$", "&mut x", "&«&mut x»"},
+      {"($, b)", "a | c", "(«a | c», b)"},
+      {"[$]", "a | c", "[«a | c»]"},
+      {"Some($)", "a | c", "Some(«a | c»)"},
+      {"$ | b", "a | c", "«a | c» | b"},
+      {"$", "a | c", "«a | c»"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Pat> pat = parse_all(ts, Span::call_site(), top);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*pat))),
+              testing::without_spaces(tc.printed));
+  }
+  // A closure's parameters and typed patterns, through the expression
+  // printer.
+  const Case closures[] = {
+      {"|$| 0", "Ok(x) | Err(x)", "|(Ok(x) | Err(x))| 0"},
+      {"|$: R, y| 0", "Ok(x) | Err(x)", "|(Ok(x) | Err(x)): R, y| 0"},
+      {"|x, $| 0", "Some(y)", "|x, «Some(y)»| 0"},
+  };
+  for (const Case& tc : closures) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Expr> e = parse_all(ts, Span::call_site(), parse_expr);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*e))),
+              testing::without_spaces(tc.printed));
+  }
+  const Case statements[] = {
+      {"let $: R = r;", "Ok(x) | Err(x)", "let «Ok(x) | Err(x)»: R = r;"},
+      {"let $ = r;", "Ok(x) | Err(x)", "let «Ok(x) | Err(x)» = r;"},
+  };
+  for (const Case& tc : statements) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Stmt> stmt = parse_all(ts, Span::call_site(), parse_stmt);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*stmt))),
+              testing::without_spaces(tc.printed));
+  }
+  TokenStream printed =
+      to_tokens(*parse_all(testing::fragment_in("&$", "1 | 2"), Span::call_site(), top));
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_TRUE(printed[1].is_group(Delim::Paren));
+  EXPECT_EQ(printed[1].span, Span{9});
+}
+
 // The walk reaches every binding in source order and lets a walker replace
 // a pattern in its slot.
 TEST(PatTest, WalkVisitsBindingsInOrderAndReplacesSlots) {

@@ -103,6 +103,14 @@ TEST(Path, GenericArgumentKinds) {
       {"A<N = { 3 }>", GenericArgumentKind::AssocConst},
       {"A<Item: Send>", GenericArgumentKind::Constraint},
       {"A<Item<'a>: Send>", GenericArgumentKind::Constraint},
+      // A lifetime followed by `+` starts a trait object written without
+      // `dyn`, as the compiler reads it; `?` and `for<` start one as well.
+      {"A<'static + Send>", GenericArgumentKind::Type},
+      {"A<'a + ?Sized>", GenericArgumentKind::Type},
+      {"A<'a +>", GenericArgumentKind::Type},
+      {"A<?Sized>", GenericArgumentKind::Type},
+      {"A<for<'a> Fn(&'a u8) + Send>", GenericArgumentKind::Type},
+      {"A<(B) + Send>", GenericArgumentKind::Type},
   };
   for (const Case& tc : cases) {
     auto lexed = testing::lex_source(tc.src);
@@ -138,6 +146,21 @@ TEST(Path, InvisibleGroupsInArgumentsHoldAConstOrAType) {
     TokenStream printed = to_tokens(path);
     ASSERT_EQ(printed.size(), 4u) << tc.content;
     EXPECT_TRUE(printed[2].is_group(Delim::None)) << tc.content;
+  }
+  // A `$l:lifetime` followed by `+` starts a type, as a written lifetime
+  // does; alone it is a lifetime argument. (A lifetime prints without its
+  // group.)
+  struct Lifetime {
+    const char* outer;
+    GenericArgumentKind kind;
+    const char* printed;
+  };
+  for (Lifetime tc : {Lifetime{"A<$ + Send>", GenericArgumentKind::Type, "A<'a + Send>"},
+                      Lifetime{"A<$, T>", GenericArgumentKind::Lifetime, "A<'a, T>"}}) {
+    TokenStream input = testing::fragment_in(tc.outer, "'a");
+    Path path = parse_all(input, Span::call_site(), path_in(PathStyle::Type));
+    EXPECT_EQ(path.segments[0].arguments.angle_bracketed->args[0]->kind, tc.kind) << tc.outer;
+    EXPECT_EQ(testing::text(to_tokens(path)), testing::normalized(tc.printed)) << tc.outer;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,69 @@ inline void clear_spacing(TokenStream& ts) {
 inline std::string text(TokenStream ts) {
   clear_spacing(ts);
   return tok::to_string(ts);
+}
+
+// The text of a stream (as tok::to_string writes it) with the content of every
+// invisible group between `«` and `»`, so that a test sees where the
+// groups stand: `«a + b» * c`, `(a + b) * c`.
+inline std::string text_with_groups(const TokenStream& ts) {
+  std::string out;
+  TokenStream run;  // tokens since the last group
+  auto append = [&out](const std::string& piece) {
+    if (!out.empty() && !piece.empty()) out += ' ';
+    out += piece;
+  };
+  for (const TokenTree& t : ts) {
+    if (!t.is_group()) {
+      run.push(t);
+      continue;
+    }
+    append(tok::to_string(run));
+    run = TokenStream();
+    const char* open = "«";
+    const char* close = "»";
+    switch (t.delim) {
+      case Delim::Paren: open = "(", close = ")"; break;
+      case Delim::Bracket: open = "[", close = "]"; break;
+      case Delim::Brace: open = "{", close = "}"; break;
+      case Delim::None: break;
+    }
+    append(open + text_with_groups(*t.stream) + close);
+  }
+  append(tok::to_string(run));
+  return out;
+}
+
+// `outer` lexed, with every `$` (at any depth) replaced by an invisible
+// group holding `inner` lexed, as a `macro_rules!` fragment reaches a
+// macro. The group's spans are Span{9}; its tokens' spans are Span{7}.
+inline TokenStream fragment_in(std::string_view outer, std::string_view inner) {
+  const TokenTree group = TokenTree::group(Delim::None, tok::lex_at(inner, Span{7}), Span{9});
+  struct Substitute {
+    const TokenTree& group;
+    TokenStream operator()(const TokenStream& ts) const {
+      TokenStream out;
+      for (const TokenTree& t : ts) {
+        if (t.is_punct('$')) {
+          out.push(group);
+        } else if (t.is_group()) {
+          TokenTree copy = t;
+          copy.stream = std::make_shared<const TokenStream>((*this)(*t.stream));
+          out.push(std::move(copy));
+        } else {
+          out.push(t);
+        }
+      }
+      return out;
+    }
+  };
+  return Substitute{group}(tok::lex_at(outer, Span{3}));
+}
+
+// `s` without its spaces, to compare printed forms whatever their spacing.
+inline std::string without_spaces(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
 }
 
 // Result of parsing a whole source with one entry point.

@@ -162,6 +162,68 @@ TEST(Type, ParenthesesTuplesAndTheTrailingComma) {
   }
 }
 
+// A trait object written without `dyn` starts wherever the compiler starts
+// one: at a lifetime followed by `+` inside generic arguments, and at a
+// parenthesized trait bound followed by `+`. Each prints back as written.
+TEST(Type, BareTraitObjectsStartWhereTheCompilerStartsThem) {
+  struct Case {
+    const char* src;
+    TypeKind kind;
+    // The kind of the first generic argument of the first path segment,
+    // or of the first bound of a trait object ("lifetime", "type", "trait",
+    // "paren-trait"); "" when neither applies.
+    const char* first;
+  };
+  const Case cases[] = {
+      {"Box<'static + Send>", TypeKind::Path, "type"},
+      {"Box<'a>", TypeKind::Path, "lifetime"},
+      {"Box<'a, 'b + B>", TypeKind::Path, "lifetime"},
+      {"Box<'a + ?Sized>", TypeKind::Path, "type"},
+      {"'a + B", TypeKind::TraitObject, "lifetime"},
+      {"(B) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"(B<u8>) + Send + 'a", TypeKind::TraitObject, "paren-trait"},
+      {"(?Sized) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"(for<'a> Fn(&'a u8)) + Send", TypeKind::TraitObject, "paren-trait"},
+      {"dyn (B) + Send", TypeKind::TraitObject, "paren-trait"},
+      // Without a `+` after it, or holding more than one trait bound, the
+      // parenthesized type is a type.
+      {"(B)", TypeKind::Paren, ""},
+      {"(dyn B)", TypeKind::Paren, ""},
+      {"(B + Send)", TypeKind::Paren, ""},
+      {"&(B)", TypeKind::Reference, ""},
+      {"fn() -> (B)", TypeKind::BareFn, ""},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.src);
+    auto out = parse_and_print(tc.src, type_of);
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.printed, normalized(tc.src));
+    EXPECT_TRUE(out.spans_kept);
+    if (!out.error.empty()) continue;
+    auto lexed = testing::lex_source(tc.src);
+    P<Type> ty = parse_ok(lexed);
+    EXPECT_EQ(ty->kind, tc.kind);
+    std::string first;
+    if (auto* path = node_as<TypePath>(*ty)) {
+      const auto& args = path->path.segments[0].arguments.angle_bracketed;
+      if (args && !args->args.empty()) {
+        first = args->args[0]->kind == GenericArgumentKind::Lifetime ? "lifetime" : "type";
+      }
+    } else if (auto* obj = node_as<TypeTraitObject>(*ty)) {
+      const TypeParamBound& b = *obj->bounds[0];
+      if (b.kind == TypeParamBoundKind::Lifetime) {
+        first = "lifetime";
+      } else {
+        first = static_cast<const TraitBound&>(b).paren ? "paren-trait" : "trait";
+      }
+    }
+    EXPECT_EQ(first, tc.first);
+  }
+  // A parenthesized lifetime is no trait bound: `('a) + B` stays an error,
+  // as for the compiler.
+  EXPECT_EQ(parse_error("Box<('a) + B>", type_of), "expected `,` or `>` @ 10");
+}
+
 TEST(Type, FnPointerPieces) {
   auto lexed = testing::lex_source("for<'a> unsafe extern \"C\" fn(x: &'a u8, _: u8, ...) -> u8");
   P<Type> ty = parse_ok(lexed);
@@ -223,6 +285,53 @@ TEST(Type, InvisibleGroupsHoldATypeAndPrintBackAsGroups) {
   TokenStream impl_printed = to_tokens(impl_ty);
   ASSERT_EQ(impl_printed.size(), 2u);
   EXPECT_TRUE(impl_printed[1].is_group(Delim::None));
+}
+
+// The compiler reads a macro's output without its invisible groups: where
+// a `+` would end the type (after `&`, `*const`, a fn pointer's or `Fn()`'s
+// `->`, and `as`), a group whose content has a top-level `+` prints as a
+// parenthesized group at the group's spans. Anything else prints as the
+// group it is: parentheses around a lone path draw `unused_parens`.
+TEST(Type, InvisibleGroupsPrintInParenthesesWhereAPlusWouldEndThem) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* printed;  // « » marks an invisible group
+  };
+  const Case cases[] = {
+      {"&$", "dyn A + Send", "&(dyn A + Send)"},
+      {"&'a mut $", "impl A + 'a", "&'a mut (impl A + 'a)"},
+      {"*const $", "dyn A + Send", "*const (dyn A + Send)"},
+      {"*mut $", "'a + A", "*mut ('a + A)"},
+      {"fn() -> $", "dyn A + Send", "fn() -> (dyn A + Send)"},
+      {"Box<dyn Fn(u8) -> $>", "dyn A + B", "Box<dyn Fn(u8) -> (dyn A + B)>"},
+      {"&$", "A +", "&(A +)"},
+      // No top-level `+`: the group stays.
+      {"&$", "u8", "&«u8»"},
+      {"&$", "dyn A", "&«dyn A»"},
+      {"&$", "(dyn A + Send)", "&«(dyn A + Send)»"},
+      {"&$", "Box<dyn A + Send>", "&«Box<dyn A + Send>»"},
+      {"&$", "fn() -> u8", "&«fn() -> u8»"},
+      // Where `+` may continue the type.
+      {"Box<$>", "dyn A + Send", "Box<«dyn A + Send»>"},
+      {"fn($)", "dyn A + Send", "fn(«dyn A + Send»)"},
+      {"($,)", "dyn A + Send", "(«dyn A + Send»,)"},
+      {"[$]", "dyn A + Send", "[«dyn A + Send»]"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.outer) + " / " + tc.inner);
+    TokenStream ts = testing::fragment_in(tc.outer, tc.inner);
+    P<Type> ty = parse_all(ts, Span::call_site(), type_of);
+    EXPECT_EQ(testing::without_spaces(testing::text_with_groups(to_tokens(*ty))),
+              testing::without_spaces(tc.printed));
+  }
+  TokenStream printed =
+      to_tokens(*parse_all(testing::fragment_in("&$", "dyn A + Send"), Span::call_site(), type_of));
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_TRUE(printed[1].is_group(Delim::Paren));
+  EXPECT_EQ(printed[1].span, Span{9});
+  EXPECT_EQ(printed[1].open, Span{9});
+  EXPECT_EQ(printed[1].close, Span{9});
 }
 
 TEST(Type, Errors) {

@@ -251,7 +251,8 @@ const BodyCase kBodyCases[] = {
      "#[cfg(unix)] REALLOW let mut x = x; let __ret: () = { };"},
     {"every_lint_level",
      "trait T { async fn c(#[warn(a)] #[deny(b)] x: u8, #[expect(c)] y: u8) {} }",
-     "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let __ret: () = { };"},
+     "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let __ret: () = { "
+     "};"},
     {"no_reallow_after_forbid", "trait T { async fn c(#[forbid(unused)] #[allow(a)] x: u8) {} }",
      "#[forbid(unused)] #[allow(a)] let x = x; let __ret: () = { };"},
     {"cfg_attr_with_lints_kept",

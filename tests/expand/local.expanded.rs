@@ -54,8 +54,8 @@ pub trait Local {
     fn make<'kestrel>(
     ) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = Self> + 'kestrel>>
     where
-        Self: Sized + Default,
         Self: 'kestrel,
+        Self: Sized + Default,
     {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<Self> {

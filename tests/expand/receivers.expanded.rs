@@ -85,8 +85,8 @@ pub trait Receivers {
         Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>,
     >
     where
-        Self: Sized,
         Self: ::core::marker::Send + 'kestrel,
+        Self: Sized,
     {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
@@ -118,8 +118,8 @@ pub trait Receivers {
         Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>,
     >
     where
-        Self: Sized,
         Self: ::core::marker::Send + 'kestrel,
+        Self: Sized,
     {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {

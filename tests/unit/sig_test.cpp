@@ -202,6 +202,10 @@ const SigCase kSigCases[] = {
      false, false,
      "fn f<'life0, 'kestrel, T>(&'life0 self, t: T) -> BOX(()) "
      "where T: 'kestrel +, 'life0: 'kestrel, Self: 'kestrel, T: Clone,"},
+    {"user_where_clause_only", "trait T { async fn f(x: u8) where u8: Copy, String: Clone; }",
+     false, false, "fn f<'kestrel>(x: u8) -> BOX(()) where u8: Copy, String: Clone"},
+    {"user_where_clause_empty", "trait T { async fn f(&self) where; }", false, false,
+     "fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) where 'life0: 'kestrel, Self: 'kestrel"},
 
     // Lifetimes of the trait or impl header.
     {"context_lifetime_once", "trait Tr<'a> { async fn f(&self, x: &'a str, y: &'a str); }", false,

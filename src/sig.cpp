@@ -365,7 +365,10 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
     generics.params.push(lifetime_param(lt));
     where.predicates.push(outlives_kestrel(lt, lt.span()));
   }
-  generics.params.push(lifetime_param(kestrel_lifetime(kCallSite)));
+  // `'kestrel` is declared at the function's name: a diagnostic about the
+  // method's generic parameters (their number differing from the trait's)
+  // or about the future's lifetime then points at the user's function.
+  generics.params.push(lifetime_param(kestrel_lifetime(sig.ident.span.call_site_at())));
 
   if (has_self) {
     std::vector<InferredBound> bounds;

@@ -359,7 +359,8 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
   const TokenTree& life0 = out.find("life0");
   EXPECT_EQ(src.where(life0.span), "1:22");  // the receiver's `&`
   EXPECT_EQ(src.where(out.find("life1").span), "1:32");
-  EXPECT_EQ(src.where(out.find("kestrel").span), "call site");  // the parameter
+  // The parameter `'kestrel` at the name, resolving at the call site.
+  EXPECT_EQ(src.where(out.find("kestrel").span), "1:20 call");
 
   // where 'life0: 'kestrel: the `:` and `'kestrel` at the lifetime's span;
   // the created `where` at the end of the signature, the closing

@@ -95,15 +95,26 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
     if (auto* tp = node_as<TypeParam>(*param)) {
       const Span at = tp->colon_token ? tp->colon_token->span() : tp->ident.span;
       tp->colon_token.reset();
+      // The compiler suggests a missing bound right after this colon when
+      // the parameter has no bound of the user's; located at the user's colon,
+      // or at the name, it edits the parameter rather than the attribute.
       if (!tp->attrs.empty()) {
-        tp->colon_token = Tok::at(kCallSite);
+        tp->colon_token = Tok::at(at.call_site_at());
         tp->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
         continue;
       }
+      // `'kestrel` resolves at the call site, so the compiler does not take
+      // it for a bound the user wrote: it suggests a missing bound after the
+      // user's own last bound of `T`, or as a predicate at the end of the
+      // where clause, rather than as `T + Bound` in the generic list. The
+      // `+` after it keeps the user's resolution: when it ends the last
+      // predicate, the predicate's span is then the user's `T` (or colon)
+      // alone, and the compiler's end of the where clause is a point, not a
+      // stretch of the user's signature that a suggestion would replace.
       auto pred = std::make_unique<PredicateType>();
       pred->bounded_ty = path_type(Path(tp->ident));
       pred->colon_token = Tok::at(at);
-      pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at)), Tok::at(at));
+      pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at.call_site_at())), Tok::at(at));
       for (size_t i = 0; i < tp->bounds.items.size(); ++i) {
         pred->bounds.items.push_back(std::move(tp->bounds.items[i]));
         if (i < tp->bounds.seps.size()) pred->bounds.seps.push_back(tp->bounds.seps[i]);
@@ -310,12 +321,12 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
     unit->paren = Delimited::at(output_at.lo.call_site_at());
     output = std::move(unit);
   }
-  // A created `where` and the `Self` predicate stand at the end of the
-  // user's signature, with the user's resolution but for the paths in
-  // them. The compiler reports the function at the span it joins from the
-  // signature's first token, the user's, to its last, most often this
-  // predicate's `'kestrel`; it can join the two only when both resolve
-  // alike, and would otherwise fall back to one token or to the attribute.
+  // The `Self` predicate stands at the end of the user's return type, with
+  // the user's resolution but for the paths in it. The compiler reports
+  // the function at the span it joins from the signature's first token,
+  // the user's, to its last, most often this predicate's `'kestrel`; it can
+  // join the two only when both resolve alike, and would otherwise fall
+  // back to one token or to the attribute.
   const Span sig_end = output_at.hi;
   sig.output.arrow.reset();
 
@@ -328,22 +339,51 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
     }
   }
 
+  // The compiler suggests a missing bound by editing the end of the where
+  // clause: `, Bound` after its last predicate, or ` where Bound` when it
+  // has none. The generated predicates must not invite that edit at a place
+  // where it would corrupt the user's text. A `where` the user did not
+  // write (or wrote with nothing after it) resolves at the call site: the
+  // compiler then takes the clause for generated and suggests no predicate
+  // on `Self` or on an associated type. (For a type parameter without any
+  // bound it still suggests `, T: Bound` at the clause's end, after the
+  // return type: once a clause has predicates the compiler knows no other
+  // form, and no span makes that edit right.) The user's own predicates are
+  // set aside here and printed after the generated ones, so a clause the
+  // user wrote ends as written and every such edit lands where it would
+  // without the attribute.
   Generics& generics = sig.generics;
-  WhereClause& where = where_clause_or_default(generics.where_clause, sig_end);
+  Punctuated<P<WherePredicate>> user_predicates;
+  if (generics.where_clause) {
+    user_predicates = std::move(generics.where_clause->predicates);
+    generics.where_clause->predicates = {};
+    if (user_predicates.empty()) {
+      Tok& kw = generics.where_clause->where_token;
+      kw = Tok::at(kw.span().call_site_at());
+    }
+  }
+  WhereClause& where = where_clause_or_default(generics.where_clause, sig_end.call_site_at());
   move_param_bounds(generics, where);
 
   for (const LifetimeParam* lp : cx.lifetimes(lifetimes.explicit_)) {
     where.predicates.push(outlives_kestrel(lp->lifetime, lp->lifetime.span()));
   }
 
-  token_or_default(generics.lt_token, sig.ident.span);
-  token_or_default(generics.gt_token, sig.paren.span);
+  // A created `<` and `>` resolve at the call site, located at the name and
+  // the inputs: the compiler then knows the generic list is not the user's
+  // text and, for an undeclared lifetime, says so instead of suggesting to
+  // insert `'a, ` after the first `<` it finds in the signature's text.
+  token_or_default(generics.lt_token, sig.ident.span.call_site_at());
+  token_or_default(generics.gt_token, sig.paren.span.call_site_at());
 
   for (const Lifetime& lt : lifetimes.elided) {
     generics.params.push(lifetime_param(lt));
     where.predicates.push(outlives_kestrel(lt, lt.span()));
   }
-  generics.params.push(lifetime_param(kestrel_lifetime(kCallSite)));
+  // `'kestrel` is declared at the function's name: a diagnostic about the
+  // method's generic parameters (their number differing from the trait's)
+  // or about the future's lifetime then points at the user's function.
+  generics.params.push(lifetime_param(kestrel_lifetime(sig.ident.span.call_site_at())));
 
   if (has_self) {
     std::vector<InferredBound> bounds;
@@ -353,6 +393,12 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
       }
     }
     where.predicates.push(self_predicate(bounds, sig_end), sig_end);
+  }
+
+  if (!user_predicates.empty()) {
+    if (!where.predicates.empty()) where.predicates.seps.push_back(Tok::at(kCallSite));
+    for (auto& pred : user_predicates.items) where.predicates.items.push_back(std::move(pred));
+    for (const Tok& sep : user_predicates.seps) where.predicates.seps.push_back(sep);
   }
 
   rewrite_inputs(sig);

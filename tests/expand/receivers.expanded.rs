@@ -34,7 +34,7 @@ pub trait Receivers {
     }
     #[must_use]
     #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: Sized, Self: ::core::marker::Send + 'kestrel {
+    fn by_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel, Self: Sized, {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -50,7 +50,7 @@ pub trait Receivers {
     }
     #[must_use]
     #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_mut_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: Sized, Self: ::core::marker::Send + 'kestrel {
+    fn by_mut_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel, Self: Sized, {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]

@@ -201,7 +201,11 @@ const SigCase kSigCases[] = {
     {"user_where_clause_trailing_comma", "trait T { async fn f<T>(&self, t: T) where T: Clone,; }",
      false, false,
      "fn f<'life0, 'kestrel, T>(&'life0 self, t: T) -> BOX(()) "
-     "where T: Clone, T: 'kestrel +, 'life0: 'kestrel, Self: 'kestrel"},
+     "where T: 'kestrel +, 'life0: 'kestrel, Self: 'kestrel, T: Clone,"},
+    {"user_where_clause_only", "trait T { async fn f(x: u8) where u8: Copy, String: Clone; }",
+     false, false, "fn f<'kestrel>(x: u8) -> BOX(()) where u8: Copy, String: Clone"},
+    {"user_where_clause_empty", "trait T { async fn f(&self) where; }", false, false,
+     "fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) where 'life0: 'kestrel, Self: 'kestrel"},
 
     // Lifetimes of the trait or impl header.
     {"context_lifetime_once", "trait Tr<'a> { async fn f(&self, x: &'a str, y: &'a str); }", false,
@@ -285,7 +289,7 @@ const SigCase kSigCases[] = {
     {"self_in_argument_type", "trait T { async fn f(x: Vec<Self>); }", false, false,
      "fn f<'kestrel>(x: Vec<Self>) -> BOX(()) where Self: 'kestrel"},
     {"self_in_where_clause", "trait T { async fn f() where Self: Send; }", false, false,
-     "fn f<'kestrel>() -> BOX(()) where Self: Send, Self: 'kestrel"},
+     "fn f<'kestrel>() -> BOX(()) where Self: 'kestrel, Self: Send"},
     {"no_self_anywhere", "trait T { async fn f(x: u8) -> Option<String>; }", true, false,
      "fn f<'kestrel>(x: u8) -> BOX(Option<String>)"},
 
@@ -360,19 +364,21 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
   Flat out(p.rewrite(false, false));
 
   EXPECT_EQ(src.where(out.find("fn").span), "1:11");  // the `async`
-  // <'life0, 'life1, 'kestrel>: the new `<` at the name, `>` at the parens.
-  EXPECT_EQ(src.where(out.find("<").span), "1:20");
-  EXPECT_EQ(src.where(out.find(">").span), "1:21");
+  // <'life0, 'life1, 'kestrel>: the new `<` at the name, `>` at the parens,
+  // both resolving at the call site (a generic list the user did not write).
+  EXPECT_EQ(src.where(out.find("<").span), "1:20 call");
+  EXPECT_EQ(src.where(out.find(">").span), "1:21 call");
   const TokenTree& life0 = out.find("life0");
   EXPECT_EQ(src.where(life0.span), "1:22");  // the receiver's `&`
   EXPECT_EQ(src.where(out.find("life1").span), "1:32");
-  EXPECT_EQ(src.where(out.find("kestrel").span), "call site");  // the parameter
+  // The parameter `'kestrel` at the name, resolving at the call site.
+  EXPECT_EQ(src.where(out.find("kestrel").span), "1:20 call");
 
   // where 'life0: 'kestrel: the `:` and `'kestrel` at the lifetime's span;
   // the created `where` at the end of the signature, the closing
-  // parenthesis here.
+  // parenthesis here, resolving at the call site.
   const TokenTree& where = out.find("where");
-  EXPECT_EQ(src.where(where.span), "1:35");
+  EXPECT_EQ(src.where(where.span), "1:35 call");
   const TokenTree& pred_life0 = out.after(where, 2);
   ASSERT_EQ(pred_life0.text, "life0");
   EXPECT_EQ(src.where(pred_life0.span), "1:22");
@@ -431,7 +437,7 @@ TEST(SigSpans, FutureTypeCoversTheWrittenReturnType) {
   const TokenTree& where = out.find("where");
   EXPECT_EQ(src.where(out.after(where, -1).span), "1:45 call");
   EXPECT_EQ(src.where(out.after(where, -2).span), "1:45 call");
-  EXPECT_EQ(src.where(where.span), "1:45");
+  EXPECT_EQ(src.where(where.span), "1:45 call");
   // Self: ::core::marker::Sync + 'kestrel
   const TokenTree& self_ty = out.find("Self");
   EXPECT_EQ(src.where(self_ty.span), "1:45");
@@ -448,19 +454,70 @@ TEST(SigSpans, TypeParamPredicateSitsAtColonOrName) {
   Parsed p(src.tokens);
   Flat out(p.rewrite(false, false));
   // where A: 'kestrel + Clone, B: 'kestrel +
+  // `:`, `'`, `kestrel`, `+` at the colon (or the name); `'kestrel` resolves
+  // at the call site so that it does not count as a bound the user wrote.
+  const char* const resolution[] = {"", "", " call", " call", ""};
   const TokenTree& where = out.find("where");
   const TokenTree& a = out.after(where, 1);
   ASSERT_EQ(a.text, "A");
   EXPECT_EQ(src.where(a.span), "1:22");
-  for (int k = 1; k <= 4; ++k) {  // `:`, `'`, `kestrel`, `+`
-    EXPECT_EQ(src.where(out.after(a, k).span), "1:23") << "token " << k << " after A";
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(src.where(out.after(a, k).span), std::string("1:23") + resolution[k])
+        << "token " << k << " after A";
   }
   EXPECT_EQ(src.where(out.after(a, 5).span), "1:25");  // `Clone` keeps its own
   const TokenTree& b = out.after(a, 7);
   ASSERT_EQ(b.text, "B");
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(src.where(out.after(b, k).span), "1:32") << "token " << k << " after B";
+    EXPECT_EQ(src.where(out.after(b, k).span), std::string("1:32") + resolution[k])
+        << "token " << k << " after B";
   }
+}
+
+// A parameter with attributes keeps `: ... + 'kestrel` in the list; its
+// colon stands at the user's colon, or at the name when there was none,
+// never at the attribute.
+TEST(SigSpans, AttributedParamColonSitsAtTheParam) {
+  //                 1234567890123456789012345678901234567890123456
+  Source src("trait T { async fn f<#[a] A, #[b] B: Clone>(); }");
+  Parsed p(src.tokens);
+  Flat out(p.rewrite(false, false));
+  const TokenTree& a = out.find("A");
+  EXPECT_EQ(out.after(a, 1).ch, ':');
+  EXPECT_EQ(src.where(out.after(a, 1).span), "1:27 call");
+  EXPECT_EQ(src.where(out.after(a, 3).span), "call site");  // `kestrel`
+  const TokenTree& b = out.find("B");
+  EXPECT_EQ(out.after(b, 1).ch, ':');
+  EXPECT_EQ(src.where(out.after(b, 1).span), "1:36 call");
+}
+
+// The user's own predicates come after the generated ones, so a where
+// clause the user wrote ends as written: the compiler appends a suggested
+// bound there. A `where` the user wrote with nothing after it resolves at
+// the call site, as a created one does.
+TEST(SigSpans, UserWhereClauseEndsTheSignature) {
+  //                 123456789012345678901234567890123456789012345678901
+  Source src("trait T { async fn f(self) -> u8 where Self: Sized,; }");
+  Parsed p(src.tokens);
+  Flat out(p.rewrite(false, false));
+  const TokenTree& where = out.find("where");
+  EXPECT_EQ(src.where(where.span), "1:34");
+  const TokenTree& generated = out.after(where, 1);  // Self: 'kestrel, at the `u8`
+  ASSERT_EQ(generated.text, "Self");
+  EXPECT_EQ(src.where(generated.span), "1:31");
+  const TokenTree& comma = out.after(generated, 4);
+  ASSERT_EQ(comma.ch, ',');
+  EXPECT_EQ(src.where(comma.span), "call site");
+  const TokenTree& user = out.after(comma, 1);
+  EXPECT_EQ(src.where(user.span), "1:40");
+  EXPECT_EQ(src.where(out.after(user, 2).span), "1:46");  // `Sized`
+  EXPECT_EQ(src.where(out.after(user, 3).span), "1:51");  // the user's `,` ...
+  EXPECT_EQ(&out.after(user, 3), out.all.back());         // ... ends the signature
+
+  Source empty("trait T { async fn f(&self) where; }");
+  Parsed pe(empty.tokens);
+  Flat oute(pe.rewrite(false, false));
+  EXPECT_EQ(empty.where(oute.find("where").span), "1:29 call");
 }
 
 TEST(SigSpans, ContextLifetimePredicateSitsAtTheHeaderLifetime) {

@@ -20,36 +20,68 @@ using tok::TokenTree;
 bool is_self(const TokenTree& t) { return t.is_keyword("self"); }
 
 // Whether some identifier `self` stands anywhere in the stream. Checked
-// first so that a stream without one is neither copied nor rebuilt.
+// first so that a stream without one is neither copied nor rebuilt. Groups
+// wait on an explicit stack: no nesting depth can exhaust the call stack.
 bool mentions_self(const TokenStream& tokens) {
-  for (const TokenTree& t : tokens) {
-    if (is_self(t)) return true;
-    if (t.is_group() && mentions_self(*t.stream)) return true;
+  std::vector<const TokenStream*> pending;
+  for (const TokenStream* ts = &tokens;;) {
+    for (const TokenTree& t : *ts) {
+      if (is_self(t)) return true;
+      if (t.is_group()) pending.push_back(t.stream.get());
+    }
+    if (pending.empty()) return false;
+    ts = pending.back();
+    pending.pop_back();
   }
-  return false;
 }
 
-// Appends the trees of `tokens` to `out`, renamed, every group rebuilt
-// around its (renamed) contents with the old group's span. Sets `modified`
-// when something was renamed; never clears it.
-void rename_into(const TokenStream& tokens, bool& modified, std::vector<TokenTree>& out) {
-  out.reserve(out.size() + tokens.size());
-  for (const TokenTree& t : tokens) {
-    if (t.is_group()) {
-      std::vector<TokenTree> inner;
-      bool inner_modified = false;
-      rename_into(*t.stream, inner_modified, inner);
+// One stream being renamed: where it comes from, the next tree to copy,
+// the trees copied so far and whether one of them was renamed; `group` is
+// the group whose contents it is (null for the outermost stream).
+struct RenameFrame {
+  const TokenStream* from;
+  size_t next;
+  std::vector<TokenTree> out;
+  bool modified;
+  const TokenTree* group;
+};
+
+// The trees of `tokens`, renamed, every group rebuilt around its (renamed)
+// contents with the old group's span. Sets `modified` when something was
+// renamed. Nested groups are handled from an explicit stack of frames, not
+// by recursion, for the same reason as above.
+std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified) {
+  std::vector<RenameFrame> stack;
+  stack.push_back(RenameFrame{&tokens, 0, {}, false, nullptr});
+  stack.back().out.reserve(tokens.size());
+  for (;;) {
+    RenameFrame& top = stack.back();
+    if (top.next == top.from->size()) {
+      if (stack.size() == 1) {
+        modified = top.modified;
+        return std::move(top.out);
+      }
+      RenameFrame done = std::move(top);
+      stack.pop_back();
+      const TokenTree& g = *done.group;
       // A group built by the compiler interface has one span for itself
       // and both delimiters; the rebuilt group looks the same.
       tok::StreamPtr contents =
-          inner_modified ? std::make_shared<const TokenStream>(std::move(inner)) : t.stream;
-      out.push_back(TokenTree::group(t.delim, std::move(contents), t.span, t.span, t.span));
-      modified = modified || inner_modified;
+          done.modified ? std::make_shared<const TokenStream>(std::move(done.out)) : g.stream;
+      RenameFrame& parent = stack.back();
+      parent.out.push_back(TokenTree::group(g.delim, std::move(contents), g.span, g.span, g.span));
+      parent.modified = parent.modified || done.modified;
+      continue;
+    }
+    const TokenTree& t = (*top.from)[top.next++];
+    if (t.is_group()) {
+      stack.push_back(RenameFrame{t.stream.get(), 0, {}, false, &t});  // `top` is invalid
+      stack.back().out.reserve(t.stream->size());
     } else if (is_self(t)) {
-      out.push_back(TokenTree::ident("__self", t.span));
-      modified = true;
+      top.out.push_back(TokenTree::ident("__self", t.span));
+      top.modified = true;
     } else {
-      out.push_back(t);
+      top.out.push_back(t);
     }
   }
 }
@@ -68,9 +100,8 @@ bool prepend_underscore_to_self(syntax::Ident& ident) {
 bool ReplaceSelf::visit_token_stream(tok::TokenStream& tokens) {
   using namespace replace_self_detail;
   if (!mentions_self(tokens)) return false;
-  std::vector<tok::TokenTree> out;
   bool modified = false;
-  rename_into(tokens, modified, out);
+  std::vector<tok::TokenTree> out = rename(tokens, modified);
   if (modified) tokens = tok::TokenStream(std::move(out));
   return modified;
 }

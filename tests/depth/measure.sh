@@ -91,9 +91,10 @@ compiles() {
   # In a subshell, so that the shell's own "Segmentation fault" report
   # goes to the log too.
   (
+    status=0
     "$rustc" --edition 2021 --crate-type lib --emit=metadata -o "$work/t.rmeta" "${ext[@]}" \
-      "$work/t.rs"
-    echo $? >"$work/status"
+      "$work/t.rs" || status=$?
+    echo $status >"$work/status"
   ) >"$work/out" 2>&1
   local status
   status=$(cat "$work/status")

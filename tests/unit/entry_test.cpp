@@ -142,7 +142,7 @@ std::vector<uint8_t> request(const TokenStream& args, const TokenStream& item) {
 TEST(Bridge, ReplyHoldsTheOutputStream) {
   std::vector<uint8_t> req = request(lex_text("?Send"), lex_text("trait T { fn f(); }"));
   KestrelReply reply{};
-  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), &reply), kKestrelOk);
+  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
   tok::WireReader reader(reply.data, reply.len);
   TokenStream out = reader.read_stream();
   EXPECT_TRUE(reader.at_end());
@@ -153,7 +153,7 @@ TEST(Bridge, ReplyHoldsTheOutputStream) {
 TEST(Bridge, ArgumentErrorIsAnOrdinaryReply) {
   std::vector<uint8_t> req = request(lex_text("Send"), lex_text("trait T {}"));
   KestrelReply reply{};
-  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), &reply), kKestrelOk);
+  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
   tok::WireReader reader(reply.data, reply.len);
   TokenStream out = reader.read_stream();
   kestrel_bridge_free(reply.owner);
@@ -181,7 +181,8 @@ TEST(Bridge, MalformedRequestFailsWithAMessage) {
   };
   for (const Case& c : cases) {
     KestrelReply reply{};
-    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), &reply), kKestrelFailed)
+    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), kKestrelCallerStack, &reply),
+              kKestrelFailed)
         << c.name;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data), reply.len), c.message)
         << c.name;

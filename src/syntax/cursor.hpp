@@ -36,12 +36,13 @@ struct ParseLimits {
 constexpr int kMaxDepth = 384;
 constexpr ParseLimits kDefaultLimits{kMaxDepth, 100000, false};
 // The limits for a stack of at least kDeepStackBytes. They are above every
-// depth of nesting that rustc itself accepts (5,220 nested calls, 2,935
-// references, 2,418 nested patterns: two levels each, 1,188 parentheses,
-// 783 blocks: two levels each), measured by tests/depth/measure.sh. At
-// these limits the core needs about 15 MB of stack, and four times that
-// under AddressSanitizer.
-constexpr ParseLimits kDeepLimits{6000, 100000, false};
+// depth of nesting that rustc itself accepts, measured by
+// tests/depth/measure.sh: 10,584 nested index expressions, 5,220 calls,
+// 4,157 generic types, 2,935 references, 2,418 patterns (two levels each),
+// 1,188 parentheses or closures, 783 blocks (two levels each). At these
+// limits the core needs about 25 MB of stack, several times that under
+// AddressSanitizer.
+constexpr ParseLimits kDeepLimits{12000, 100000, false};
 constexpr size_t kDeepStackBytes = size_t(256) << 20;
 
 // State shared by all cursors of one parse: the current nesting depth, the

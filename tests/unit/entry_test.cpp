@@ -324,8 +324,8 @@ TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
     int rustc_accepts;
   };
   const Case cases[] = {
-      {"parens", 1188},   {"blocks", 783},      {"brackets", 1500}, {"calls", 5220},
-      {"patterns", 2418}, {"references", 2935}, {"closures", 1188}, {"generics", 1500},
+      {"parens", 1188},   {"blocks", 783},      {"brackets", 10584}, {"calls", 5220},
+      {"patterns", 2418}, {"references", 2935}, {"closures", 1188},  {"generics", 4157},
   };
   auto call = [](const std::vector<uint8_t>& req, int32_t stack, TokenStream* out) {
     KestrelReply reply{};

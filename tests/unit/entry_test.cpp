@@ -248,7 +248,8 @@ const char kTooDeep[] = "\"nesting is too deep\"";
 
 // With the limits for an ordinary stack: token trees nest to any depth,
 // the syntax in them to the limit, and a chain of a million links is an
-// error after its 100,000th, all without recursing per level or per link.
+// error after its 100,000th, all without recursing per level or per link
+// (the chains are the costly part under the sanitizers: a few seconds).
 TEST(Entry, DeepGroupsAndLongChainsEndInAnExpansionOrAnError) {
   struct Case {
     const char* name;
@@ -265,7 +266,7 @@ TEST(Entry, DeepGroupsAndLongChainsEndInAnExpansionOrAnError) {
       {"20,000 method calls", chain("x", ".f(self)", 20000), true},
       {"1,000,000 method calls", chain("x", ".f()", 1000000), false},
       {"1,000,000 additions", chain("x", "+ self", 1000000), false},
-      {"1,000,000 else-ifs", concat({chain("if a {}", "else if a {}", 1000000)}), false},
+      {"150,000 else-ifs", chain("if a {}", "else if a {}", 150000), false},
   };
   for (Case& c : cases) {
     size_t in = tok::count_tokens(c.body);

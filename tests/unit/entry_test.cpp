@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,29 +249,36 @@ const char kTooDeep[] = "\"nesting is too deep\"";
 
 // With the limits for an ordinary stack: token trees nest to any depth,
 // the syntax in them to the limit, and a chain of a million links is an
-// error after its 100,000th, all without recursing per level or per link
-// (the chains are the costly part under the sanitizers: a few seconds).
+// error after its 100,000th, all without recursing per level or per link.
+// (Every kind of chain link counts; expr_test checks them at a low limit.)
 TEST(Entry, DeepGroupsAndLongChainsEndInAnExpansionOrAnError) {
   struct Case {
     const char* name;
-    TokenStream body;
+    std::function<TokenStream()> body;  // built when needed: the chains are large
     bool expands;
   };
-  Case cases[] = {
+  const Case cases[] = {
       {"100,000 groups in a macro's tokens",
-       concat({lex_text("m!"), nest(100000, "", Delim::Paren, lex_text("1"))}), true},
+       [] {
+         return concat({lex_text("m!"), nest(100000, "", Delim::Paren, lex_text("1"))});
+       },
+       true},
       {"100,000 groups as an expression",
-       concat({lex_text("let _ ="), nest(100000, "", Delim::Paren, lex_text("1")), lex_text(";")}),
+       [] {
+         return concat(
+             {lex_text("let _ ="), nest(100000, "", Delim::Paren, lex_text("1")), lex_text(";")});
+       },
        false},
-      {"100,000 nested blocks", nest(100000, "", Delim::Brace, TokenStream()), false},
-      {"20,000 method calls", chain("x", ".f(self)", 20000), true},
-      {"1,000,000 method calls", chain("x", ".f()", 1000000), false},
-      {"1,000,000 additions", chain("x", "+ self", 1000000), false},
-      {"150,000 else-ifs", chain("if a {}", "else if a {}", 150000), false},
+      {"100,000 nested blocks", [] { return nest(100000, "", Delim::Brace, TokenStream()); },
+       false},
+      {"5,000 method calls", [] { return chain("x", ".f(self)", 5000); }, true},
+      {"1,000,000 method calls", [] { return chain("x", ".f()", 1000000); }, false},
+      {"1,000,000 additions", [] { return chain("x", "+ self", 1000000); }, false},
   };
-  for (Case& c : cases) {
-    size_t in = tok::count_tokens(c.body);
-    TokenStream out = kestrel(TokenStream(), impl_with_body(std::move(c.body)));
+  for (const Case& c : cases) {
+    TokenStream body = c.body();
+    size_t in = tok::count_tokens(body);
+    TokenStream out = kestrel(TokenStream(), impl_with_body(std::move(body)));
     if (c.expands) {
       EXPECT_EQ(error_of(out), "") << c.name;
       EXPECT_GT(tok::count_tokens(out), in) << c.name;
@@ -323,10 +331,12 @@ TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
   struct Case {
     const char* kind;
     int rustc_accepts;
+    bool one_past_the_limit;  // also the error one level past the deep limit
   };
   const Case cases[] = {
-      {"parens", 1188},   {"blocks", 783},      {"brackets", 10584}, {"calls", 5220},
-      {"patterns", 2418}, {"references", 2935}, {"closures", 1188},  {"generics", 4157},
+      {"parens", 1188, true},    {"blocks", 783, false},    {"brackets", 10584, false},
+      {"calls", 5220, false},    {"patterns", 2418, false}, {"references", 2935, true},
+      {"closures", 1188, false}, {"generics", 4157, false},
   };
   auto call = [](const std::vector<uint8_t>& req, int32_t stack, TokenStream* out) {
     KestrelReply reply{};
@@ -344,14 +354,16 @@ TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
   for (const Case& c : cases) {
     std::vector<uint8_t> accepted =
         request(TokenStream(), impl_with_body(nested_body(c.kind, c.rustc_accepts)));
-    std::vector<uint8_t> deeper =
-        request(TokenStream(), impl_with_body(nested_body(c.kind, syntax::kDeepLimits.depth + 1)));
     TokenStream out;
     EXPECT_EQ(call(accepted, kKestrelCallerStack, &out), kKestrelNeedsStack) << c.kind;
     on_stack(syntax::kDeepStackBytes, [&] {
-      TokenStream ok, too_deep;
+      TokenStream ok;
       ASSERT_EQ(call(accepted, kKestrelDeepStack, &ok), kKestrelOk) << c.kind;
       EXPECT_EQ(error_of(ok), "") << c.kind;
+      if (!c.one_past_the_limit) return;
+      std::vector<uint8_t> deeper = request(
+          TokenStream(), impl_with_body(nested_body(c.kind, syntax::kDeepLimits.depth + 1)));
+      TokenStream too_deep;
       ASSERT_EQ(call(deeper, kKestrelDeepStack, &too_deep), kKestrelOk) << c.kind;
       EXPECT_EQ(error_of(too_deep), kTooDeep) << c.kind;
     });

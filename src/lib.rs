@@ -149,16 +149,17 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     // The core runs on the compiler's thread unless the item nests too deep
     // for the stack it allows itself there; then it runs on a thread with a
     // deep stack, straight away when the groups already say so.
-    let (mut status, mut reply) = if encoder.max_nesting > DEEP_GROUP_NESTING {
+    let (status, reply) = if encoder.max_nesting > DEEP_GROUP_NESTING {
         call_core_on_deep_stack(&encoder.buf)
     } else {
-        call_core(&encoder.buf, STACK_CALLER)
+        match call_core(&encoder.buf, STACK_CALLER) {
+            // The reply is empty: nothing to keep from the first try.
+            (STATUS_NEEDS_STACK, _) => call_core_on_deep_stack(&encoder.buf),
+            done => done,
+        }
     };
     if status == STATUS_NEEDS_STACK {
-        drop(reply);
-        let (deep_status, deep_reply) = call_core_on_deep_stack(&encoder.buf);
-        status = deep_status;
-        reply = deep_reply;
+        panic!("kestrel: internal error: the core asked for a deep stack on the deep stack");
     }
     let bytes = reply.bytes();
     if status != STATUS_OK {

@@ -15,14 +15,18 @@
 # (where the trait solver's recursion limit comes first). Nested arrays and
 # `let` types would measure that limit too, not the nesting. Each compile is
 # `rustc --edition 2021 --crate-type lib` with the default stack, no
-# RUST_MIN_STACK. Environment: RUSTC (default rustc), KESTREL_DEPTH_MAX
-# (largest depth tried, default 65536), CARGO_TARGET_DIR (where the macro
-# crate is built, default the repository's target/).
+# RUST_MIN_STACK, and counts as failed when it takes longer than
+# KESTREL_DEPTH_TIMEOUT seconds (default 60: nested closures in a boxed
+# `Send` future take rustc time that grows about 16-fold per doubling).
+# Environment: RUSTC (default rustc), KESTREL_DEPTH_MAX (largest depth tried,
+# default 65536), CARGO_TARGET_DIR (where the macro crate is built, default
+# the repository's target/).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 rustc=${RUSTC:-rustc}
 max=${KESTREL_DEPTH_MAX:-65536}
+limit=${KESTREL_DEPTH_TIMEOUT:-60}
 kinds=("$@")
 [[ ${#kinds[@]} -eq 0 ]] &&
   kinds=(parens blocks brackets generics references patterns closures calls sig-generics)
@@ -92,14 +96,16 @@ compiles() {
   # goes to the log too.
   (
     status=0
-    "$rustc" --edition 2021 --crate-type lib --emit=metadata -o "$work/t.rmeta" "${ext[@]}" \
+    timeout "$limit" "$rustc" --edition 2021 --crate-type lib --emit=metadata -o "$work/t.rmeta" "${ext[@]}" \
       "$work/t.rs" || status=$?
     echo $status >"$work/status"
   ) >"$work/out" 2>&1
   local status
   status=$(cat "$work/status")
   if [[ $status -eq 0 ]]; then return 0; fi
-  if [[ $status -gt 128 ]]; then
+  if [[ $status -eq 124 ]]; then
+    echo "no answer within $limit s" >"$work/last"
+  elif [[ $status -gt 128 ]]; then
     echo "killed by signal $((status - 128))" >"$work/last"
   else
     grep -m1 -E '^(error|thread)' "$work/out" >"$work/last" || head -1 "$work/out" >"$work/last"

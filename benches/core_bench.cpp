@@ -279,7 +279,8 @@ void BM_Bridge(benchmark::State& state, Shape shape) {
   kestrel::tok::encode_stream(in.item, kestrel::tok::GroupSpans::All, request);
   for (auto _ : state) {
     KestrelReply reply;
-    int32_t status = kestrel_bridge_expand(request.data(), request.size(), &reply);
+    int32_t status =
+        kestrel_bridge_expand(request.data(), request.size(), kKestrelCallerStack, &reply);
     if (status != kKestrelOk) {
       state.SkipWithError("the bridge call failed");
       kestrel_bridge_free(reply.owner);

@@ -20,13 +20,19 @@ using kestrel::tok::GroupSpans;
 using kestrel::tok::TokenStream;
 using kestrel::tok::WireReader;
 
-std::vector<uint8_t>* run(const uint8_t* request, size_t len) {
+// The limits on the caller's stack: the parser's and the walkers' recursion
+// at these limits takes well under a megabyte. An item nesting deeper is
+// run again on a deep stack rather than refused.
+constexpr kestrel::syntax::ParseLimits kCallerStackLimits{kestrel::syntax::kMaxDepth, 4096, true};
+
+std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
   WireReader reader(request, len);
   TokenStream args = reader.read_stream();
   TokenStream item = reader.read_stream();
   if (!reader.at_end())
     throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
-  TokenStream out = kestrel::kestrel(args, item);
+  TokenStream out = kestrel::kestrel(
+      args, item, stack == kKestrelDeepStack ? kestrel::syntax::kDeepLimits : kCallerStackLimits);
   auto bytes = std::make_unique<std::vector<uint8_t>>();
   kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
   return bytes.release();
@@ -52,16 +58,22 @@ int32_t fail(KestrelReply* reply, const char* prefix, const char* detail) {
 
 }  // namespace
 
-int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, KestrelReply* reply) {
+int32_t kestrel_bridge_expand(const uint8_t* request, size_t len, int32_t stack,
+                              KestrelReply* reply) {
   reply->data = nullptr;
   reply->len = 0;
   reply->owner = nullptr;
+  if (stack != kKestrelCallerStack && stack != kKestrelDeepStack) {
+    return fail(reply, "kestrel: internal error: unknown stack kind", "");
+  }
   try {
-    std::vector<uint8_t>* bytes = run(request, len);
+    std::vector<uint8_t>* bytes = run(request, len, stack);
     reply->data = bytes->data();
     reply->len = bytes->size();
     reply->owner = bytes;
     return kKestrelOk;
+  } catch (const kestrel::syntax::NeedsLargerStack&) {
+    return kKestrelNeedsStack;
   } catch (const kestrel::InternalError& e) {
     return fail(reply, "kestrel: internal error: ", e.message.c_str());
   } catch (const kestrel::Error& e) {

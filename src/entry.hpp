@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error.hpp"
+#include "syntax/cursor.hpp"
 #include "token/token.hpp"
 
 namespace kestrel {
@@ -13,12 +14,15 @@ namespace kestrel {
 // Parses the arguments, then the item, expands it and prints it. Throws the
 // first Error met; kestrel() turns it into tokens, the command-line tool
 // reports it with a file position.
-tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item);
+// `limits` bound the nesting of the item's syntax (see syntax/cursor.hpp).
+tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item,
+                             const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // Parses the annotated item, expands it with the argument's `local` flag and
 // returns its printed tokens; throws Error when the item does not parse.
 // Defined in entry_item.cpp.
-tok::TokenStream expand_item(const tok::TokenStream& item, bool local);
+tok::TokenStream expand_item(const tok::TokenStream& item, bool local,
+                             const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // The error for tokens left after a complete item: "unexpected token" at the
 // first of them. `rest` is the item stream and `consumed` how many of its

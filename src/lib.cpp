@@ -11,16 +11,18 @@ namespace kestrel {
 
 // call: args item; the argument is parsed first, so a bad argument is the
 // only error reported and the item is never looked at.
-tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item) {
+tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item,
+                             const syntax::ParseLimits& limits) {
   Args parsed = parse_args(args);
-  return expand_item(item, parsed.local);
+  return expand_item(item, parsed.local, limits);
 }
 
-tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item) {
+tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item,
+                         const syntax::ParseLimits& limits) {
   // Templates used for every method of the item are lexed once per call.
   QuoteCallScope quotes;
   try {
-    return expand_call(args, item);
+    return expand_call(args, item, limits);
   } catch (const Error& err) {
     return error_to_tokens(err);
   }

@@ -11,6 +11,7 @@
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::io::Write;
 use std::os::raw::c_void;
+use std::thread;
 
 const TAG_GROUP: u8 = 1;
 const TAG_GROUP_WHOLE: u8 = 2;
@@ -31,22 +32,89 @@ struct Reply {
     owner: *mut c_void,
 }
 
+// Statuses and stack kinds of `kestrel_bridge_expand`, as in `src/bridge.hpp`.
 const STATUS_OK: i32 = 0;
+const STATUS_NEEDS_STACK: i32 = 2;
+const STACK_CALLER: i32 = 0;
+const STACK_DEEP: i32 = 1;
+
+/// The stack of the thread that runs a call too deep for the compiler's
+/// thread: `kDeepStackBytes` in `src/syntax/cursor.hpp`. Only the pages the
+/// call touches are ever allocated.
+const DEEP_STACK_BYTES: usize = 256 << 20;
+
+/// An item whose groups nest deeper than this is sent to the deep stack
+/// straight away: its syntax would most likely nest past what the core
+/// allows itself on the compiler's thread, and be run twice.
+const DEEP_GROUP_NESTING: usize = 128;
 
 extern "C" {
-    fn kestrel_bridge_expand(request: *const u8, len: usize, reply: *mut Reply) -> i32;
+    fn kestrel_bridge_expand(request: *const u8, len: usize, stack: i32, reply: *mut Reply) -> i32;
     fn kestrel_bridge_free(owner: *mut c_void);
 }
 
 /// Releases the reply's memory on the C++ side, also when decoding panics.
 struct ReplyGuard(Reply);
 
+// SAFETY: the reply is a heap buffer that the C++ side allocated for this
+// call alone and shares with nothing; freeing it with `kestrel_bridge_free`
+// is a plain `delete`, valid on any thread. So the guard may be handed from
+// the thread that made the call to the one that decodes the reply.
+unsafe impl Send for ReplyGuard {}
+
+impl ReplyGuard {
+    /// The reply's bytes, borrowed from the guard that frees them.
+    fn bytes(&self) -> &[u8] {
+        if self.0.data.is_null() {
+            return &[];
+        }
+        // SAFETY: a non-null `data` points at `len` initialized bytes that
+        // stay alive and unchanged until `kestrel_bridge_free(owner)`, which
+        // only this guard's `drop` calls (a null `owner` marks a static
+        // message). The slice borrows `self`, so it cannot outlive them.
+        unsafe { std::slice::from_raw_parts(self.0.data, self.0.len) }
+    }
+}
+
 impl Drop for ReplyGuard {
     fn drop(&mut self) {
         if !self.0.owner.is_null() {
+            // SAFETY: `owner` came from `kestrel_bridge_expand` and is freed
+            // here once: the guard is its only holder and drops only once.
             unsafe { kestrel_bridge_free(self.0.owner) };
         }
     }
+}
+
+/// One call of the C++ core, on the current thread.
+fn call_core(request: &[u8], stack: i32) -> (i32, ReplyGuard) {
+    let mut reply = Reply { data: std::ptr::null(), len: 0, owner: std::ptr::null_mut() };
+    // SAFETY: `request` points at `request.len()` readable bytes for the
+    // whole call and `reply` is a valid place for the callee to write; the
+    // callee keeps no pointer to either once it returns, and no C++
+    // exception crosses it (src/bridge.hpp).
+    let status = unsafe { kestrel_bridge_expand(request.as_ptr(), request.len(), stack, &mut reply) };
+    (status, ReplyGuard(reply))
+}
+
+/// One call of the C++ core on a thread of its own with a deep stack. Only
+/// the bytes cross threads; the compiler's tokens stay on this one.
+fn call_core_on_deep_stack(request: &[u8]) -> (i32, ReplyGuard) {
+    thread::scope(|scope| {
+        let worker = thread::Builder::new()
+            .name("kestrel-deep".to_string())
+            .stack_size(DEEP_STACK_BYTES)
+            .spawn_scoped(scope, || call_core(request, STACK_DEEP))
+            .unwrap_or_else(|err| {
+                panic!(
+                    "kestrel: the item nests too deep for the compiler's thread, and no thread \
+                     with a {} MiB stack could be started for it: {}",
+                    DEEP_STACK_BYTES >> 20,
+                    err
+                )
+            });
+        worker.join().unwrap_or_else(|_| panic!("kestrel: internal error: the deep-stack call panicked"))
+    })
 }
 
 /// Rewrites every `async fn` of a trait or trait impl block into a `fn`
@@ -56,19 +124,27 @@ impl Drop for ReplyGuard {
 /// it; the crate documentation tells the rest.
 #[proc_macro_attribute]
 pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
-    let mut encoder = Encoder { buf: Vec::with_capacity(4096), spans: Vec::with_capacity(512) };
+    let mut encoder = Encoder { buf: Vec::with_capacity(4096), spans: Vec::with_capacity(512), max_nesting: 0 };
     encoder.spans.push(Span::call_site());
     encoder.stream(args);
     encoder.stream(item);
 
-    let mut reply = Reply { data: std::ptr::null(), len: 0, owner: std::ptr::null_mut() };
-    let status = unsafe { kestrel_bridge_expand(encoder.buf.as_ptr(), encoder.buf.len(), &mut reply) };
-    let reply = ReplyGuard(reply);
-    let bytes: &[u8] = if reply.0.data.is_null() {
-        &[]
+    // The core runs on the compiler's thread unless the item nests too deep
+    // for the stack it allows itself there; then it runs on a thread with a
+    // deep stack, straight away when the groups already say so.
+    let (status, reply) = if encoder.max_nesting > DEEP_GROUP_NESTING {
+        call_core_on_deep_stack(&encoder.buf)
     } else {
-        unsafe { std::slice::from_raw_parts(reply.0.data, reply.0.len) }
+        match call_core(&encoder.buf, STACK_CALLER) {
+            // The reply is empty: nothing to keep from the first try.
+            (STATUS_NEEDS_STACK, _) => call_core_on_deep_stack(&encoder.buf),
+            done => done,
+        }
     };
+    if status == STATUS_NEEDS_STACK {
+        panic!("kestrel: internal error: the core asked for a deep stack on the deep stack");
+    }
+    let bytes = reply.bytes();
     if status != STATUS_OK {
         panic!("{}", String::from_utf8_lossy(bytes));
     }
@@ -81,10 +157,19 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
 }
 
 /// Writes token streams into the request buffer and their spans into the
-/// table; id 0 is the call site.
+/// table; id 0 is the call site. `max_nesting` is the deepest group
+/// nesting written so far.
 struct Encoder {
     buf: Vec<u8>,
     spans: Vec<Span>,
+    max_nesting: usize,
+}
+
+/// A stream being written: its remaining trees and where its count goes.
+struct OpenStream {
+    trees: proc_macro::token_stream::IntoIter,
+    count_at: usize,
+    count: u32,
 }
 
 impl Encoder {
@@ -106,31 +191,51 @@ impl Encoder {
         at
     }
 
+    /// Writes one stream. Groups are entered from an explicit stack, not by
+    /// recursion: another macro may hand us groups nested far deeper than
+    /// source text can, and the compiler's stack is not ours to exhaust.
     fn stream(&mut self, stream: TokenStream) {
         let count_at = self.slot();
-        let mut count: u32 = 0;
-        for tree in stream {
-            count += 1;
-            self.tree(tree);
+        let mut open = vec![OpenStream { trees: stream.into_iter(), count_at, count: 0 }];
+        while let Some(top) = open.last_mut() {
+            let tree = match top.trees.next() {
+                Some(tree) => tree,
+                None => {
+                    let (at, count) = (top.count_at, top.count);
+                    open.pop();
+                    self.u32_at(at, count);
+                    continue;
+                }
+            };
+            top.count += 1;
+            match tree {
+                TokenTree::Group(group) => {
+                    self.group_header(&group);
+                    let count_at = self.slot();
+                    open.push(OpenStream { trees: group.stream().into_iter(), count_at, count: 0 });
+                    self.max_nesting = self.max_nesting.max(open.len() - 1);
+                }
+                tree => self.leaf(tree),
+            }
         }
-        self.u32_at(count_at, count);
     }
 
-    fn tree(&mut self, tree: TokenTree) {
+    fn group_header(&mut self, group: &Group) {
+        self.buf.push(TAG_GROUP);
+        self.buf.push(match group.delimiter() {
+            Delimiter::Parenthesis => 0,
+            Delimiter::Brace => 1,
+            Delimiter::Bracket => 2,
+            Delimiter::None => 3,
+        });
+        self.span(group.span());
+        self.span(group.span_open());
+        self.span(group.span_close());
+    }
+
+    fn leaf(&mut self, tree: TokenTree) {
         match tree {
-            TokenTree::Group(group) => {
-                self.buf.push(TAG_GROUP);
-                self.buf.push(match group.delimiter() {
-                    Delimiter::Parenthesis => 0,
-                    Delimiter::Brace => 1,
-                    Delimiter::Bracket => 2,
-                    Delimiter::None => 3,
-                });
-                self.span(group.span());
-                self.span(group.span_open());
-                self.span(group.span_close());
-                self.stream(group.stream());
-            }
+            TokenTree::Group(_) => unreachable!("groups are written by `stream`"),
             TokenTree::Ident(ident) => {
                 self.buf.push(TAG_IDENT);
                 let raw_at = self.buf.len();
@@ -218,65 +323,93 @@ impl<'a> Decoder<'a> {
         std::str::from_utf8(bytes).unwrap_or_else(|_| malformed("text is not UTF-8"))
     }
 
-    fn stream(&mut self) -> TokenStream {
+    fn count(&mut self) -> usize {
         let count = self.u32() as usize;
         // Each record takes at least 7 bytes; a larger count is a bad buffer.
         if count > (self.buf.len() - self.pos) / 7 {
             malformed("token count runs past the end");
         }
-        let mut trees = Vec::with_capacity(count);
-        for _ in 0..count {
-            trees.push(self.tree());
-        }
-        trees.into_iter().collect()
+        count
     }
 
-    fn tree(&mut self) -> TokenTree {
-        match self.u8() {
-            tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
-                let delimiter = match self.u8() {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    _ => malformed("unknown delimiter"),
-                };
-                let span = self.span();
-                if tag == TAG_GROUP {
-                    // Open and close spans cannot be set on a built group.
-                    self.span();
-                    self.span();
+    /// Reads one stream. Like the encoder, it keeps the groups it is inside
+    /// on an explicit stack instead of recursing once per level.
+    fn stream(&mut self) -> TokenStream {
+        let count = self.count();
+        let mut open = vec![ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None }];
+        loop {
+            let top = open.last_mut().expect("the outermost stream is open until it is returned");
+            if top.remaining == 0 {
+                let done = open.pop().expect("an open stream");
+                let stream: TokenStream = done.trees.into_iter().collect();
+                match (done.group, open.last_mut()) {
+                    (Some((delimiter, span)), Some(parent)) => {
+                        let mut group = Group::new(delimiter, stream);
+                        group.set_span(span);
+                        parent.trees.push(TokenTree::Group(group));
+                        continue;
+                    }
+                    _ => return stream,
                 }
-                let mut group = Group::new(delimiter, self.stream());
-                group.set_span(span);
-                TokenTree::Group(group)
             }
-            TAG_IDENT => {
-                let raw = self.u8() == 1;
-                let span = self.span();
-                let text = self.text();
-                let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                TokenTree::Ident(ident)
+            top.remaining -= 1;
+            match self.u8() {
+                tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
+                    let delimiter = match self.u8() {
+                        0 => Delimiter::Parenthesis,
+                        1 => Delimiter::Brace,
+                        2 => Delimiter::Bracket,
+                        3 => Delimiter::None,
+                        _ => malformed("unknown delimiter"),
+                    };
+                    let span = self.span();
+                    if tag == TAG_GROUP {
+                        // Open and close spans cannot be set on a built group.
+                        self.span();
+                        self.span();
+                    }
+                    let count = self.count();
+                    open.push(ReadStream {
+                        trees: Vec::with_capacity(count),
+                        remaining: count,
+                        group: Some((delimiter, span)),
+                    });
+                }
+                TAG_IDENT => {
+                    let raw = self.u8() == 1;
+                    let span = self.span();
+                    let text = self.text();
+                    let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                    top.trees.push(TokenTree::Ident(ident));
+                }
+                TAG_PUNCT => {
+                    let ch = self.u8() as char;
+                    let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                    let mut punct = Punct::new(ch, spacing);
+                    punct.set_span(self.span());
+                    top.trees.push(TokenTree::Punct(punct));
+                }
+                TAG_LITERAL => {
+                    let span = self.span();
+                    let text = self.text();
+                    let mut literal: Literal = text.parse().unwrap_or_else(|_| {
+                        panic!("kestrel: internal error: `{}` is not a Rust literal", text)
+                    });
+                    literal.set_span(span);
+                    top.trees.push(TokenTree::Literal(literal));
+                }
+                _ => malformed("unknown record tag"),
             }
-            TAG_PUNCT => {
-                let ch = self.u8() as char;
-                let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(self.span());
-                TokenTree::Punct(punct)
-            }
-            TAG_LITERAL => {
-                let span = self.span();
-                let text = self.text();
-                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
-                    panic!("kestrel: internal error: `{}` is not a Rust literal", text)
-                });
-                literal.set_span(span);
-                TokenTree::Literal(literal)
-            }
-            _ => malformed("unknown record tag"),
         }
     }
+}
+
+/// A stream being read: the trees so far, how many are still to come, and
+/// the delimiter and span of the group it belongs in (none at the top).
+struct ReadStream {
+    trees: Vec<TokenTree>,
+    remaining: usize,
+    group: Option<(Delimiter, Span)>,
 }
 
 fn malformed(what: &str) -> ! {

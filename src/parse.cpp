@@ -84,8 +84,9 @@ kestrel::Item parse_annotated_item(Cursor& c) {
 }  // namespace
 
 // item: annotated_item EOF
-kestrel::Item parse_item(const tok::TokenStream& item) {
+kestrel::Item parse_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {
   syntax::ParseState state;
+  state.limits = limits;
   Cursor c(item, tok::Span::call_site(), &state);
   kestrel::Item parsed = parse_annotated_item(c);
   // A leftover group is blamed as a whole, not at its open delimiter.

@@ -1,6 +1,7 @@
 // The annotated item: a trait definition or a trait impl block.
 #pragma once
 
+#include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
 #include "token/token.hpp"
 
@@ -22,7 +23,9 @@ struct Item {
 // item is neither a trait nor an impl, "expected a trait impl" at the call
 // site for an inherent impl, the trait or impl parser's own errors, and
 // "unexpected token" at the first token left after a complete item.
-Item parse_item(const tok::TokenStream& item);
+// `limits` bound the nesting (see syntax/cursor.hpp).
+Item parse_item(const tok::TokenStream& item,
+                const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // Appends the tokens of the trait definition or impl block to `out`.
 void print_item(const Item& item, tok::TokenStream& out);

@@ -1,6 +1,8 @@
 // Self-reference detection and `mut` binding detection.
 #include "receiver.hpp"
 
+#include <vector>
+
 #include "syntax/tree.hpp"
 
 namespace kestrel {
@@ -13,13 +15,20 @@ namespace {
 using namespace kestrel::syntax;
 
 // Whether some identifier of `tokens`, at any group depth, is `word`.
-// Punctuation and literals never match (`"fn"` is a literal).
+// Punctuation and literals never match (`"fn"` is a literal). Groups wait
+// on an explicit stack, so that no nesting depth can exhaust the call
+// stack; the answer does not depend on the order of the search.
 bool has_ident(const tok::TokenStream& tokens, const char* word) {
-  for (const tok::TokenTree& tt : tokens) {
-    if (tt.is_keyword(word)) return true;
-    if (tt.is_group() && has_ident(*tt.stream, word)) return true;
+  std::vector<const tok::TokenStream*> pending;
+  for (const tok::TokenStream* ts = &tokens;;) {
+    for (const tok::TokenTree& tt : *ts) {
+      if (tt.is_keyword(word)) return true;
+      if (tt.is_group()) pending.push_back(tt.stream.get());
+    }
+    if (pending.empty()) return false;
+    ts = pending.back();
+    pending.pop_back();
   }
-  return false;
 }
 
 bool starts_with_self_type(const Path& path) {

@@ -73,13 +73,20 @@ int format_invocation_at(const TokenStream& tokens, size_t i) {
 // Whether some identifier `self` stands anywhere in the stream, or some
 // literal whose text holds `self` (it may be a format string naming it).
 // Checked first so that a stream without one is neither copied nor rebuilt.
+// Groups wait on an explicit stack: no nesting depth can exhaust the call
+// stack.
 bool mentions_self(const TokenStream& tokens) {
-  for (const TokenTree& t : tokens) {
-    if (is_self(t)) return true;
-    if (t.is_literal() && t.text.find("self") != std::string::npos) return true;
-    if (t.is_group() && mentions_self(*t.stream)) return true;
+  std::vector<const TokenStream*> pending;
+  for (const TokenStream* ts = &tokens;;) {
+    for (const TokenTree& t : *ts) {
+      if (is_self(t)) return true;
+      if (t.is_literal() && t.text.find("self") != std::string::npos) return true;
+      if (t.is_group()) pending.push_back(t.stream.get());
+    }
+    if (pending.empty()) return false;
+    ts = pending.back();
+    pending.pop_back();
   }
-  return false;
 }
 
 // The format string of a formatting macro: a string literal, or one that a
@@ -140,7 +147,7 @@ std::optional<FormatArgs> read_format_args(int leading, const TokenStream& token
   }
 }
 
-bool rename_stream(TokenStream& tokens);
+bool rename_stream(TokenStream& tokens, int format_depth);
 
 // Renames in the arguments of a formatting macro, as in any macro, except
 // that the name of a named argument `self = ...` stays `self`. A format
@@ -150,13 +157,13 @@ bool rename_stream(TokenStream& tokens);
 // when the placeholders take more arguments by position than there are
 // (the compiler's error then stays as it is). Returns whether anything
 // changed.
-bool rename_format_args(int leading, TokenStream& tokens) {
+bool rename_format_args(int leading, TokenStream& tokens, int format_depth) {
   if (!mentions_self(tokens)) return false;
   const std::optional<FormatArgs> fmt = read_format_args(leading, tokens);
-  if (!fmt) return rename_stream(tokens);
+  if (!fmt) return rename_stream(tokens, format_depth);
   std::vector<TokenTree> names;
   for (size_t pos : fmt->self_names) names.push_back(tokens[pos]);
-  bool modified = rename_stream(tokens);
+  bool modified = rename_stream(tokens, format_depth);
   for (size_t k = 0; k < names.size(); ++k) tokens[fmt->self_names[k]] = std::move(names[k]);
   const FormatRefs* refs = fmt->refs ? &*fmt->refs : nullptr;
   if (!refs || !refs->names_self || !fmt->self_names.empty() || refs->positional > fmt->args) {
@@ -181,49 +188,80 @@ TokenTree regroup(const TokenTree& group, tok::StreamPtr contents) {
   return TokenTree::group(group.delim, std::move(contents), group.span, group.span, group.span);
 }
 
-// Appends the trees of `tokens` to `out`, renamed, every group rebuilt
-// around its (renamed) contents with the old group's span. Sets `modified`
-// when something was renamed; never clears it.
-void rename_into(const TokenStream& tokens, bool& modified, std::vector<TokenTree>& out) {
-  out.reserve(out.size() + tokens.size());
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const TokenTree& t = tokens[i];
-    if (const int leading = format_invocation_at(tokens, i); leading >= 0) {
+// Formatting macros nested in one another's arguments deeper than this are
+// renamed as plain tokens: their format strings are read by a recursive
+// call, and no input may exhaust the call stack.
+constexpr int kMaxFormatDepth = 64;
+
+// One stream being renamed: where it comes from, the next tree to copy,
+// the trees copied so far and whether one of them was renamed; `group` is
+// the group whose contents it is (null for the outermost stream).
+struct RenameFrame {
+  const TokenStream* from;
+  size_t next;
+  std::vector<TokenTree> out;
+  bool modified;
+  const TokenTree* group;
+};
+
+// The trees of `tokens`, renamed, every group rebuilt around its (renamed)
+// contents with the old group's span. Sets `modified` when something was
+// renamed. Nested groups are handled from an explicit stack of frames, not
+// by recursion, so that no nesting depth can exhaust the call stack.
+std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified, int format_depth) {
+  std::vector<RenameFrame> stack;
+  stack.push_back(RenameFrame{&tokens, 0, {}, false, nullptr});
+  stack.back().out.reserve(tokens.size());
+  for (;;) {
+    RenameFrame& top = stack.back();
+    if (top.next == top.from->size()) {
+      if (stack.size() == 1) {
+        modified = top.modified;
+        return std::move(top.out);
+      }
+      RenameFrame done = std::move(top);
+      stack.pop_back();
+      const TokenTree& g = *done.group;
+      RenameFrame& parent = stack.back();
+      parent.out.push_back(regroup(
+          g, done.modified ? std::make_shared<const TokenStream>(std::move(done.out)) : g.stream));
+      parent.modified = parent.modified || done.modified;
+      continue;
+    }
+    const size_t i = top.next++;
+    const TokenTree& t = (*top.from)[i];
+    const int leading = format_depth < kMaxFormatDepth ? format_invocation_at(*top.from, i) : -1;
+    if (leading >= 0) {
       // `format!(...)` among the tokens, inside another macro's arguments
       // or a `macro_rules!` rule: its format string is looked at as well.
-      const TokenTree& group = tokens[i + 2];
+      const TokenTree& group = (*top.from)[i + 2];
       TokenStream args = *group.stream;
-      const bool args_modified = rename_format_args(leading, args);
-      out.push_back(t);
-      out.push_back(tokens[i + 1]);
-      out.push_back(args_modified
-                        ? regroup(group, std::make_shared<const TokenStream>(std::move(args)))
-                        : group);
-      modified = modified || args_modified;
-      i += 2;
+      const bool args_modified = rename_format_args(leading, args, format_depth + 1);
+      top.out.push_back(t);
+      top.out.push_back((*top.from)[i + 1]);
+      top.out.push_back(args_modified
+                            ? regroup(group, std::make_shared<const TokenStream>(std::move(args)))
+                            : group);
+      top.modified = top.modified || args_modified;
+      top.next = i + 3;
     } else if (t.is_group()) {
-      std::vector<TokenTree> inner;
-      bool inner_modified = false;
-      rename_into(*t.stream, inner_modified, inner);
-      out.push_back(regroup(
-          t, inner_modified ? std::make_shared<const TokenStream>(std::move(inner)) : t.stream));
-      modified = modified || inner_modified;
+      stack.push_back(RenameFrame{t.stream.get(), 0, {}, false, &t});  // `top` is invalid
+      stack.back().out.reserve(t.stream->size());
     } else if (is_self(t)) {
-      out.push_back(renamed_self(t.span));
-      modified = true;
+      top.out.push_back(renamed_self(t.span));
+      top.modified = true;
     } else {
-      out.push_back(t);
+      top.out.push_back(t);
     }
   }
 }
 
 // Renames in place; a stream in which nothing was renamed is left as it
 // was. Returns whether anything was renamed.
-bool rename_stream(TokenStream& tokens) {
+bool rename_stream(TokenStream& tokens, int format_depth) {
   if (!mentions_self(tokens)) return false;
-  std::vector<TokenTree> out;
   bool modified = false;
-  rename_into(tokens, modified, out);
+  std::vector<TokenTree> out = rename(tokens, modified, format_depth);
   if (modified) tokens = TokenStream(std::move(out));
   return modified;
 }
@@ -240,7 +278,7 @@ bool prepend_underscore_to_self(syntax::Ident& ident) {
 }
 
 bool ReplaceSelf::visit_token_stream(tok::TokenStream& tokens) {
-  return replace_self_detail::rename_stream(tokens);
+  return replace_self_detail::rename_stream(tokens, 0);
 }
 
 void ReplaceSelf::visit_ident(syntax::Ident& ident) { prepend_underscore_to_self(ident); }
@@ -278,7 +316,7 @@ void ReplaceSelf::visit_macro(syntax::Macro& mac) {
   const syntax::Ident& last = path.segments.items.back().ident;
   const int leading = last.raw ? -1 : format_macro_leading(last.text);
   if (leading >= 0) {
-    rename_format_args(leading, mac.tokens);
+    rename_format_args(leading, mac.tokens, 0);
   } else {
     visit_token_stream(mac.tokens);
   }

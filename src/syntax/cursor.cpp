@@ -266,11 +266,24 @@ void Lookahead1::error() const {
   c_.error(message());
 }
 
+namespace {
+
+[[noreturn]] void too_deep(const Cursor& c) {
+  if (c.state()->limits.retry) throw NeedsLargerStack{};
+  throw Error("nesting is too deep", c.span());
+}
+
+}  // namespace
+
 DepthGuard::DepthGuard(const Cursor& c) : state_(c.state()) {
-  if (++state_->depth > kMaxDepth) {
-    --state_->depth;
-    throw Error("nesting is too deep", c.span());
-  }
+  if (state_->depth >= state_->limits.depth) too_deep(c);
+  ++state_->depth;
+}
+
+void ChainLinks::add(const Cursor& c) {
+  if (state_->chain_links >= state_->limits.chain_links) too_deep(c);
+  ++state_->chain_links;
+  ++links_;
 }
 
 }  // namespace kestrel::syntax

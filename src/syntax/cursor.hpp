@@ -17,14 +17,46 @@
 
 namespace kestrel::syntax {
 
-// State shared by all cursors of one parse: the current nesting depth.
-struct ParseState {
-  int depth = 0;
+// How far one parse may nest. `depth` bounds the parser's own recursion
+// (one DepthGuard per level). `chain_links` bounds the links of the
+// left-nested chains open at one point (`a + b + c`, `x.f().g()`, `else
+// if`): the parser builds those in a loop, but a chain is as deep a tree as
+// it is long, and the walkers recurse on it once per link. `retry` marks
+// limits kept low because the caller's stack is small: exceeding them
+// throws NeedsLargerStack, so that the caller can run the call again on a
+// larger stack, instead of the error "nesting is too deep".
+struct ParseLimits {
+  int depth;
+  int chain_links;
+  bool retry;
 };
 
-// Nesting deeper than this is reported as an ordinary parse error instead of
-// overflowing the stack.
+// The limits for a stack of a few megabytes: the command-line tool, the
+// unit tests, and what a parse gets unless told otherwise.
 constexpr int kMaxDepth = 384;
+constexpr ParseLimits kDefaultLimits{kMaxDepth, 100000, false};
+// The limits for a stack of at least kDeepStackBytes. They are above every
+// depth of nesting that rustc itself accepts, measured by
+// tests/depth/measure.sh: 10,584 nested index expressions, 5,220 calls,
+// 4,157 generic types, 2,935 references, 2,418 patterns (two levels each),
+// 1,188 parentheses or closures, 783 blocks (two levels each). At these
+// limits the core needs about 25 MB of stack, several times that under
+// AddressSanitizer.
+constexpr ParseLimits kDeepLimits{12000, 100000, false};
+constexpr size_t kDeepStackBytes = size_t(256) << 20;
+
+// State shared by all cursors of one parse: the current nesting depth, the
+// links of the chains open at this point, and the limits of both.
+struct ParseState {
+  int depth = 0;
+  int chain_links = 0;
+  ParseLimits limits = kDefaultLimits;
+};
+
+// Thrown, instead of an error, when a parse with `retry` limits nests past
+// them: the input is not necessarily wrong, only too deep for the stack
+// the call runs on. Not a kestrel::Error, so no parser catches it.
+struct NeedsLargerStack {};
 
 // True for Rust's strict and reserved keywords (2018 and later editions),
 // which cannot be used as plain identifiers unless written raw.
@@ -138,8 +170,9 @@ class Lookahead1 {
 // from already formatted descriptions.
 std::string expected_message(const std::vector<std::string>& expected);
 
-// Increments the parse depth for the guard's lifetime; past kMaxDepth it
-// throws an error at the cursor's position.
+// Increments the parse depth for the guard's lifetime; past the limit it
+// throws the error "nesting is too deep" at the cursor's position (or
+// NeedsLargerStack under retry limits).
 class DepthGuard {
  public:
   explicit DepthGuard(const Cursor& c);
@@ -151,11 +184,30 @@ class DepthGuard {
   ParseState* state_;
 };
 
+// Counts the links of one chain that a parser builds in a loop; they count
+// against the chain limit until the chain is complete. `add` is called
+// before each link, with the cursor at its first token, and fails the way
+// DepthGuard does.
+class ChainLinks {
+ public:
+  explicit ChainLinks(const Cursor& c) : state_(c.state()) {}
+  ~ChainLinks() { state_->chain_links -= links_; }
+  ChainLinks(const ChainLinks&) = delete;
+  ChainLinks& operator=(const ChainLinks&) = delete;
+
+  void add(const Cursor& c);
+
+ private:
+  ParseState* state_;
+  int links_ = 0;
+};
+
 // Parses all of `ts` with `parse`, requiring that nothing is left over.
 // `end` is the span that end-of-input errors use.
 template <class F>
-auto parse_all(const TokenStream& ts, Span end, F&& parse) {
+auto parse_all(const TokenStream& ts, Span end, F&& parse, ParseLimits limits = kDefaultLimits) {
   ParseState state;
+  state.limits = limits;
   Cursor c(ts, end, &state);
   auto result = parse(c);
   c.expect_end();

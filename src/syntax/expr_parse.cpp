@@ -161,7 +161,7 @@ bool peek_range_end(const Cursor& c, unsigned r) {
 bool peek_lifetime_group(const Cursor& c, size_t n) {
   const TokenTree* g = c.peek(n);
   if (!g || !g->is_group(Delim::None) || g->stream->size() != 2) return false;
-  ParseState state;
+  ParseState state = *c.state();  // a look inside counts toward the limits
   Cursor inner(*g->stream, g->close, &state);
   return inner.peek_lifetime();
 }
@@ -247,6 +247,7 @@ Block parse_body(Cursor& c) {
 P<Expr> parse_if(Cursor& c) {
   auto head = make<ExprIf>();
   ExprIf* link = head.get();
+  ChainLinks links(c);
   for (;;) {
     link->if_token = c.expect_keyword("if");
     link->cond = parse_cond(c, true);
@@ -255,6 +256,7 @@ P<Expr> parse_if(Cursor& c) {
     if (!else_token) break;
     link->else_token = else_token;
     if (c.peek_keyword("if")) {
+      links.add(c);
       auto next = make<ExprIf>();
       ExprIf* raw = next.get();
       link->else_branch = std::move(next);
@@ -454,7 +456,7 @@ P<Expr> parse_struct_body(Cursor& c, std::optional<QSelf> qself, Path path) {
 bool group_holds_path(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
   if (!g || g->stream->empty()) return false;
-  ParseState state;
+  ParseState state = *c.state();  // a look inside counts toward the limits
   Cursor inner(*g->stream, g->close, &state);
   try {
     parse_path(inner, PathStyle::Expr);
@@ -764,23 +766,28 @@ P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
 // postfix: atom ('?' | dot_suffix | '(' args ')' | '[' expr ']')*
 // At a statement's start a block-like expression takes only `?` and `.`.
 P<Expr> parse_postfix(Cursor& c, P<Expr> e, unsigned r) {
+  ChainLinks links(c);
   for (;;) {
     if (c.peek_punct("?")) {
+      links.add(c);
       auto t = make<ExprTry>();
       t->expr = std::move(e);
       t->question_token = c.expect_punct("?");
       e = std::move(t);
     } else if (peek_dot(c)) {
+      links.add(c);
       e = parse_dot_suffix(c, std::move(e));
     } else if ((r & kStmt) && expr_is_block_like(*e)) {
       return e;
     } else if (c.peek_group(Delim::Paren)) {
+      links.add(c);
       auto call = make<ExprCall>();
       call->func = std::move(e);
       Cursor args = c.expect_group(Delim::Paren, &call->paren);
       parse_expr_list(args, call->args);
       e = std::move(call);
     } else if (c.peek_group(Delim::Bracket)) {
+      links.add(c);
       auto index = make<ExprIndex>();
       index->expr = std::move(e);
       Cursor inner = c.expect_group(Delim::Bracket, &index->bracket);
@@ -928,9 +935,11 @@ P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs) {
   if (cond) {
     if (const auto* let = node_as<ExprLet>(*lhs)) let_span = let->let_token.span();
   }
+  ChainLinks links(c);
   for (;;) {
     std::optional<Op> op = peek_op(c);
     if (!op || op->prec < min_prec) return lhs;
+    links.add(c);
     if (let_span && op->prec < kPrecAnd) {
       if (op->form == OpForm::Binary && op->bin == BinOp::Or) {
         c.error("`||` operators are not supported in let chain conditions");

@@ -104,7 +104,7 @@ P<Stmt> parse_macro_stmt(Cursor& c, std::vector<Attribute> attrs) {
 bool peek_stmt_group(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
   if (!g || peek_visibility_group(c)) return false;
-  ParseState state;
+  ParseState state = *c.state();  // a look inside counts toward the limits
   Cursor inner(*g->stream, g->close, &state);
   std::vector<Attribute> attrs;
   try {

@@ -91,6 +91,14 @@ class TokenStream {
  public:
   TokenStream() = default;
   explicit TokenStream(std::vector<TokenTree> trees) : trees_(std::move(trees)) {}
+  TokenStream(const TokenStream&) = default;
+  TokenStream(TokenStream&&) noexcept = default;
+  TokenStream& operator=(const TokenStream&) = default;
+  TokenStream& operator=(TokenStream&&) noexcept = default;
+  // Frees nested groups one at a time instead of once per nesting level,
+  // so that a stream nested as deep as another macro may build it is
+  // freed without exhausting the call stack.
+  ~TokenStream();
 
   void push(TokenTree tt) { trees_.push_back(std::move(tt)); }
   void append(const TokenStream& other) {

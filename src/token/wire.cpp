@@ -40,9 +40,25 @@ uint8_t delim_code(Delim d) {
 // tokens are short identifiers and punctuation.
 constexpr size_t kRecordEstimate = 16;
 
+// One stream being written: its trees and the next one to write. Streams
+// are written from an explicit stack, not by recursion, so a group nested
+// as deep as the compiler allows cannot exhaust the call stack.
+struct WriteFrame {
+  const TokenStream* stream;
+  size_t next;
+};
+
 void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out) {
+  std::vector<WriteFrame> stack;
   put_u32(out, static_cast<uint32_t>(ts.size()));
-  for (const TokenTree& t : ts) {
+  stack.push_back(WriteFrame{&ts, 0});
+  while (!stack.empty()) {
+    WriteFrame& top = stack.back();
+    if (top.next == top.stream->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& t = (*top.stream)[top.next++];
     switch (t.kind) {
       case Kind::Group:
         if (group_spans == GroupSpans::All) {
@@ -57,7 +73,8 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
           put_span(out, t.span);
         }
         if (!t.stream) throw InternalError{"group without a stream"};
-        encode_into(*t.stream, group_spans, out);
+        put_u32(out, static_cast<uint32_t>(t.stream->size()));
+        stack.push_back(WriteFrame{t.stream.get(), 0});  // `top` is invalid from here
         break;
       case Kind::Ident:
         out.push_back(wire::kIdent);
@@ -136,50 +153,87 @@ Delim WireReader::read_delim() {
   malformed("unknown delimiter");
 }
 
-TokenTree WireReader::read_tree() {
-  uint8_t tag = read_u8();
-  switch (tag) {
-    case wire::kGroup:
-    case wire::kGroupWhole: {
-      Delim delim = read_delim();
-      Span whole = read_span();
-      Span open = whole, close = whole;
-      if (tag == wire::kGroup) {
-        open = read_span();
-        close = read_span();
-      }
-      auto inner = std::make_shared<const TokenStream>(read_stream());
-      return TokenTree::group(delim, std::move(inner), whole, open, close);
-    }
-    case wire::kIdent: {
-      uint8_t raw = read_u8();
-      if (raw > 1) malformed("bad raw flag");
-      Span span = read_span();
-      return TokenTree::ident(read_text(), span, raw == 1);
-    }
-    case wire::kPunct: {
-      char ch = static_cast<char>(read_u8());
-      uint8_t spacing = read_u8();
-      if (spacing > 1) malformed("bad spacing");
-      return TokenTree::punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, read_span());
-    }
-    case wire::kLiteral: {
-      Span span = read_span();
-      return TokenTree::literal(read_text(), span);
-    }
-  }
-  malformed("unknown record tag");
-}
-
-TokenStream WireReader::read_stream() {
+uint32_t WireReader::read_count() {
   uint32_t count = read_u32();
   // Every record takes at least 7 bytes, so a count larger than the rest of
   // the buffer allows is a bad buffer, not a reason to reserve gigabytes.
   if (count > static_cast<size_t>(end_ - pos_) / 7) malformed("token count runs past the end");
+  return count;
+}
+
+namespace {
+
+// One stream being read: the trees read so far, how many are still to
+// come, and the header of the group it is the contents of (unused for the
+// outermost stream).
+struct ReadFrame {
   std::vector<TokenTree> trees;
-  trees.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) trees.push_back(read_tree());
-  return TokenStream(std::move(trees));
+  uint32_t remaining;
+  Delim delim;
+  Span whole, open, close;
+};
+
+}  // namespace
+
+// Streams are read from an explicit stack, not by recursion: input built by
+// another macro can nest groups far deeper than source text, and a reader
+// that recursed once per group would overflow the call stack on it.
+TokenStream WireReader::read_stream() {
+  std::vector<ReadFrame> stack;
+  stack.push_back(ReadFrame{{}, read_count(), Delim::None, {}, {}, {}});
+  stack.back().trees.reserve(stack.back().remaining);
+  for (;;) {
+    ReadFrame& top = stack.back();
+    if (top.remaining == 0) {
+      if (stack.size() == 1) return TokenStream(std::move(top.trees));
+      ReadFrame done = std::move(top);
+      stack.pop_back();
+      auto inner = std::make_shared<const TokenStream>(std::move(done.trees));
+      stack.back().trees.push_back(
+          TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close));
+      continue;
+    }
+    --top.remaining;
+    uint8_t tag = read_u8();
+    switch (tag) {
+      case wire::kGroup:
+      case wire::kGroupWhole: {
+        Delim delim = read_delim();
+        Span whole = read_span();
+        Span open = whole, close = whole;
+        if (tag == wire::kGroup) {
+          open = read_span();
+          close = read_span();
+        }
+        uint32_t count = read_count();
+        stack.push_back(ReadFrame{{}, count, delim, whole, open, close});  // `top` is invalid
+        stack.back().trees.reserve(count);
+        break;
+      }
+      case wire::kIdent: {
+        uint8_t raw = read_u8();
+        if (raw > 1) malformed("bad raw flag");
+        Span span = read_span();
+        top.trees.push_back(TokenTree::ident(read_text(), span, raw == 1));
+        break;
+      }
+      case wire::kPunct: {
+        char ch = static_cast<char>(read_u8());
+        uint8_t spacing = read_u8();
+        if (spacing > 1) malformed("bad spacing");
+        Span span = read_span();
+        top.trees.push_back(
+            TokenTree::punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, span));
+        break;
+      }
+      case wire::kLiteral: {
+        Span span = read_span();
+        top.trees.push_back(TokenTree::literal(read_text(), span));
+        break;
+      }
+      default: malformed("unknown record tag");
+    }
+  }
 }
 
 }  // namespace kestrel::tok

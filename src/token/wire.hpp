@@ -63,7 +63,8 @@ class WireReader {
   Span read_span();
   std::string read_text();
   Delim read_delim();
-  TokenTree read_tree();
+  // A stream's token count, checked against the bytes left.
+  uint32_t read_count();
 
   const uint8_t* pos_;
   const uint8_t* end_;

@@ -1,9 +1,12 @@
 // The entry function, the compile-error form of an error, and the C
-// function the Rust bridge calls.
+// function the Rust bridge calls; nesting and chains as deep as a macro can
+// build them.
 #include "lib.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,7 +181,7 @@ std::vector<uint8_t> request(const TokenStream& args, const TokenStream& item) {
 TEST(Bridge, ReplyHoldsTheOutputStream) {
   std::vector<uint8_t> req = request(lex_text("?Send"), lex_text("trait T { fn f(); }"));
   KestrelReply reply{};
-  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), &reply), kKestrelOk);
+  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
   tok::WireReader reader(reply.data, reply.len);
   TokenStream out = reader.read_stream();
   EXPECT_TRUE(reader.at_end());
@@ -189,7 +192,7 @@ TEST(Bridge, ReplyHoldsTheOutputStream) {
 TEST(Bridge, ArgumentErrorIsAnOrdinaryReply) {
   std::vector<uint8_t> req = request(lex_text("Send"), lex_text("trait T {}"));
   KestrelReply reply{};
-  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), &reply), kKestrelOk);
+  ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
   tok::WireReader reader(reply.data, reply.len);
   TokenStream out = reader.read_stream();
   kestrel_bridge_free(reply.owner);
@@ -217,12 +220,193 @@ TEST(Bridge, MalformedRequestFailsWithAMessage) {
   };
   for (const Case& c : cases) {
     KestrelReply reply{};
-    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), &reply), kKestrelFailed)
+    ASSERT_EQ(kestrel_bridge_expand(c.bytes.data(), c.bytes.size(), kKestrelCallerStack, &reply),
+              kKestrelFailed)
         << c.name;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data), reply.len), c.message)
         << c.name;
     kestrel_bridge_free(reply.owner);
   }
+}
+
+// --- Deep nesting and long chains ------------------------------------------
+
+using tok::Delim;
+using tok::TokenTree;
+
+// `impl T for S { async fn m(&self) { body } }`.
+TokenStream impl_with_body(TokenStream body) {
+  TokenStream method = lex_text("async fn m(&self)");
+  method.push(TokenTree::group(Delim::Brace, std::move(body), Span::call_site()));
+  TokenStream item = lex_text("impl T for S");
+  item.push(TokenTree::group(Delim::Brace, std::move(method), Span::call_site()));
+  return item;
+}
+
+// `inner` wrapped `n` times: `prefix ( ... )` with the group's delimiter.
+TokenStream nest(int n, const char* prefix, Delim delim, TokenStream inner) {
+  for (int i = 0; i < n; ++i) {
+    TokenStream wrapped = lex_text(prefix);
+    wrapped.push(TokenTree::group(delim, std::move(inner), Span::call_site()));
+    inner = std::move(wrapped);
+  }
+  return inner;
+}
+
+TokenStream concat(std::vector<TokenStream> parts) {
+  TokenStream out;
+  for (TokenStream& p : parts) out.append(std::move(p));
+  return out;
+}
+
+// `head` and then `link` `n` times, as tokens (lexing a million links
+// would only measure the lexer).
+TokenStream chain(const char* head, const char* link, int n) {
+  TokenStream out = lex_text(head);
+  TokenStream one = lex_text(link);
+  out.reserve(1 + size_t(n) * one.size());
+  for (int i = 0; i < n; ++i) out.append(one);
+  return out;
+}
+
+std::string repeat(const char* text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// The message of a compile-error output, or "" for an expansion.
+std::string error_of(const TokenStream& out) {
+  if (out.size() != 8 || !out[5].is_keyword("compile_error")) return "";
+  return (*out[7].stream)[0].text;
+}
+
+const char kTooDeep[] = "\"nesting is too deep\"";
+
+// With the limits for an ordinary stack: token trees nest to any depth,
+// the syntax in them to the limit, and a chain of a million links is an
+// error after its 100,000th, all without recursing per level or per link.
+// (Every kind of chain link counts; expr_test checks them at a low limit.)
+TEST(Entry, DeepGroupsAndLongChainsEndInAnExpansionOrAnError) {
+  struct Case {
+    const char* name;
+    std::function<TokenStream()> body;  // built when needed: the chains are large
+    bool expands;
+  };
+  const Case cases[] = {
+      {"100,000 groups in a macro's tokens",
+       [] {
+         return concat({lex_text("m!"), nest(100000, "", Delim::Paren, lex_text("1"))});
+       },
+       true},
+      {"100,000 groups as an expression",
+       [] {
+         return concat(
+             {lex_text("let _ ="), nest(100000, "", Delim::Paren, lex_text("1")), lex_text(";")});
+       },
+       false},
+      {"100,000 nested blocks", [] { return nest(100000, "", Delim::Brace, TokenStream()); },
+       false},
+      {"5,000 method calls", [] { return chain("x", ".f(self)", 5000); }, true},
+      {"1,000,000 method calls", [] { return chain("x", ".f()", 1000000); }, false},
+      {"1,000,000 additions", [] { return chain("x", "+ self", 1000000); }, false},
+  };
+  for (const Case& c : cases) {
+    TokenStream body = c.body();
+    size_t in = tok::count_tokens(body);
+    TokenStream out = kestrel(TokenStream(), impl_with_body(std::move(body)));
+    if (c.expands) {
+      EXPECT_EQ(error_of(out), "") << c.name;
+      EXPECT_GT(tok::count_tokens(out), in) << c.name;
+    } else {
+      EXPECT_EQ(error_of(out), kTooDeep) << c.name;
+    }
+  }
+}
+
+// Runs `f` on a thread with a stack of `bytes`, as the Rust bridge runs a
+// call too deep for the compiler's thread.
+template <class F>
+void on_stack(size_t bytes, F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* fn) -> void* {
+    (*static_cast<F*>(fn))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// One body per kind of nesting, `n` levels deep.
+TokenStream nested_body(const std::string& kind, int n) {
+  if (kind == "parens")
+    return concat({lex_text("let _ ="), nest(n, "", Delim::Paren, lex_text("1")), lex_text(";")});
+  if (kind == "blocks") return nest(n, "", Delim::Brace, TokenStream());
+  if (kind == "brackets")
+    return concat(
+        {lex_text("let _ ="), nest(n, "a", Delim::Bracket, lex_text("0")), lex_text(";")});
+  if (kind == "calls")
+    return concat({lex_text("let _ ="), nest(n, "id", Delim::Paren, lex_text("1")), lex_text(";")});
+  if (kind == "patterns")
+    return concat({lex_text("let"), nest(n, "", Delim::Paren, lex_text("x")), lex_text("= 1;")});
+  if (kind == "references") return lex_text("let _ = " + repeat("& ", n) + "self;");
+  if (kind == "closures") return lex_text("let _ = " + repeat("|| ", n) + "self;");
+  if (kind == "generics")
+    return lex_text("type X = " + repeat("Option<", n) + "u8" + repeat(">", n) + ";");
+  return TokenStream();
+}
+
+// Through the C function. On the caller's stack an item nested past the
+// ordinary limits asks for the deep stack; there, every depth that rustc
+// accepts (tests/depth/measure.sh) expands and a deeper one is the error.
+TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
+  struct Case {
+    const char* kind;
+    int rustc_accepts;
+    bool one_past_the_limit;  // also the error one level past the deep limit
+  };
+  const Case cases[] = {
+      {"parens", 1188, true},    {"blocks", 783, false},    {"brackets", 10584, false},
+      {"calls", 5220, false},    {"patterns", 2418, false}, {"references", 2935, true},
+      {"closures", 1188, false}, {"generics", 4157, false},
+  };
+  auto call = [](const std::vector<uint8_t>& req, int32_t stack, TokenStream* out) {
+    KestrelReply reply{};
+    int32_t status = kestrel_bridge_expand(req.data(), req.size(), stack, &reply);
+    if (status == kKestrelOk) {
+      tok::WireReader reader(reply.data, reply.len);
+      *out = reader.read_stream();
+    } else if (status == kKestrelNeedsStack) {
+      EXPECT_EQ(reply.data, nullptr);
+      EXPECT_EQ(reply.owner, nullptr);
+    }
+    kestrel_bridge_free(reply.owner);
+    return status;
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> accepted =
+        request(TokenStream(), impl_with_body(nested_body(c.kind, c.rustc_accepts)));
+    TokenStream out;
+    EXPECT_EQ(call(accepted, kKestrelCallerStack, &out), kKestrelNeedsStack) << c.kind;
+    on_stack(syntax::kDeepStackBytes, [&] {
+      TokenStream ok;
+      ASSERT_EQ(call(accepted, kKestrelDeepStack, &ok), kKestrelOk) << c.kind;
+      EXPECT_EQ(error_of(ok), "") << c.kind;
+      if (!c.one_past_the_limit) return;
+      std::vector<uint8_t> deeper = request(
+          TokenStream(), impl_with_body(nested_body(c.kind, syntax::kDeepLimits.depth + 1)));
+      TokenStream too_deep;
+      ASSERT_EQ(call(deeper, kKestrelDeepStack, &too_deep), kKestrelOk) << c.kind;
+      EXPECT_EQ(error_of(too_deep), kTooDeep) << c.kind;
+    });
+  }
+  std::vector<uint8_t> req = request(TokenStream(), lex_text("trait T {}"));
+  TokenStream out;
+  EXPECT_EQ(call(req, 7, &out), kKestrelFailed);
 }
 
 }  // namespace

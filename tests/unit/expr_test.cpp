@@ -833,6 +833,46 @@ TEST(Expr, AbsurdNestingIsAnError) {
   EXPECT_EQ(parse_error(assign, expr_of).rfind("nesting is too deep @ ", 0), 0u);
 }
 
+// Chain links count against a limit of their own, since the walkers recurse
+// once per link; the links of chains inside a link's operands add up.
+TEST(Expr, ChainsPastTheLinkLimitAreAnError) {
+  const ParseLimits limits{kMaxDepth, 1000, false};
+  // `reps` links make reps * per + open links: `open` counts the links of
+  // the chain around this one (the call of `f(...)`).
+  struct Case {
+    std::string head, link, tail;
+    int per, open;
+  };
+  const Case cases[] = {
+      {"a", " + a", "", 1, 0},    {"x", ".f()", "", 1, 0},
+      {"x", ".y?", "", 2, 0},     {"x", "[0]", "", 1, 0},
+      {"x", " as u8", "", 1, 0},  {"if a {}", " else if a {}", " else {}", 1, 0},
+      {"f(x", ".g()", ")", 1, 1},
+  };
+  for (const Case& tc : cases) {
+    for (int reps : {(1000 - tc.open) / tc.per, (1000 - tc.open) / tc.per + 1}) {
+      std::string src = tc.head;
+      for (int i = 0; i < reps; ++i) src += tc.link;
+      src += tc.tail;
+      TokenStream ts = tok::lex_at(src);
+      bool over = reps * tc.per + tc.open > 1000;
+      try {
+        parse_all(ts, Span::call_site(), expr_of, limits);
+        EXPECT_FALSE(over) << tc.link << " " << reps;
+      } catch (const Error& e) {
+        EXPECT_TRUE(over) << tc.link << " " << reps << ": " << e.message;
+        EXPECT_EQ(e.message, "nesting is too deep");
+      }
+    }
+  }
+  // Limits that allow a retry on a larger stack say so instead.
+  std::string src = "x";
+  for (int i = 0; i < 1001; ++i) src += ".f()";
+  TokenStream ts = tok::lex_at(src);
+  EXPECT_THROW(parse_all(ts, Span::call_site(), expr_of, ParseLimits{kMaxDepth, 1000, true}),
+               NeedsLargerStack);
+}
+
 // Records identifiers, lifetimes and literals in visiting order.
 struct Recorder : VisitMut {
   std::vector<std::string> seen;

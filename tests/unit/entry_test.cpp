@@ -158,7 +158,8 @@ TEST(Entry, TraitObjectsWithoutDynExpand) {
       {"impl T for X { async fn f(&self, b: Box<'static + Send>) {} }",
        "b : Box < 'static + Send >"},
       {"impl T for X { async fn f(&self) -> (B) + Send {} }", "None :: < (B) + Send >"},
-      {"trait T { async fn f(&self) where 'a + Send: Copy; }", "where 'a + Send : Copy ,"},
+      {"trait T { async fn f(&self) where 'a + Send: Copy; }",
+       "Self : 'kestrel , 'a + Send : Copy ;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -23,6 +23,10 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
+#[path = "support/macro_lib.rs"]
+mod macro_lib;
+use macro_lib::macro_lib;
+
 const MARKER_START: &str = "<!-- file: ";
 const MARKER_END: &str = " -->";
 
@@ -258,42 +262,6 @@ fn readme_quotes_what_rustc_prints() {
     assert!(failures.is_empty(), "{}", failures.join("\n"));
 }
 
-// The macro library that `cargo build` makes for this package (found the
-// way tests/ui.rs finds it), or the file named by `KESTREL_MACRO_LIB`.
-fn macro_lib(root: &Path) -> PathBuf {
-    if let Some(path) = env::var_os("KESTREL_MACRO_LIB") {
-        return PathBuf::from(path);
-    }
-    let cargo = env::var_os("CARGO").unwrap_or_else(|| OsString::from("cargo"));
-    let mut cmd = Command::new(&cargo);
-    cmd.current_dir(root).args(["build", "--offline", "--lib", "--message-format=json"]);
-    // The test binary sits in target/<profile>/deps.
-    let exe = env::current_exe().unwrap();
-    if exe.parent().and_then(|p| p.parent()).and_then(|p| p.file_name()).map_or(false, |n| n == "release") {
-        cmd.arg("--release");
-    }
-    let output = cmd.output().unwrap_or_else(|e| panic!("cannot run {:?}: {}", cargo, e));
-    assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
-    let stdout = String::from_utf8_lossy(&output.stdout);
-    let key = "\"filenames\":[\"";
-    for line in stdout.lines() {
-        if line.contains("\"reason\":\"compiler-artifact\"") && line.contains("\"proc-macro\"") {
-            if let Some(start) = line.find(key) {
-                let rest = &line[start + key.len()..];
-                let mut path = String::new();
-                let mut chars = rest.chars();
-                while let Some(c) = chars.next() {
-                    match c {
-                        '"' => return PathBuf::from(path),
-                        '\\' => path.extend(chars.next()),
-                        c => path.push(c),
-                    }
-                }
-            }
-        }
-    }
-    panic!("cargo build reported no proc-macro library:\n{}", stdout);
-}
 
 // The pairing of blocks on a small README: a compile_fail block is taken
 // when the next block (prose may come between) is a text block that starts

@@ -485,6 +485,13 @@ if [[ -n "$expand_tool" && -x "$expand_tool" ]]; then
       -e 's/impl Service\([0-9]*\) for /#[walk_attr::walk] impl Service\1 for /g' \
       "$work/expanded/src/lib.rs" >"$work/expanded-walk/src/lib.rs"
   breakdown=(expanded expanded-walk)
+  # The same for figure 5: how much of kestrel's added memory is rustc
+  # holding the larger code.
+  mkdir -p "$work/mem-expanded/src"
+  manifest e2e_mem_expanded '' >"$work/mem-expanded/Cargo.toml"
+  { echo '#![allow(renamed_and_removed_lints, unknown_lints)]'
+    "$expand_tool" "$work/mem-kestrel/src/lib.rs"; } >"$work/mem-expanded/src/lib.rs"
+  mem_variants+=(expanded)
 else
   echo "e2e: no kestrel-expand: the breakdown of kestrel's expansion is skipped"
 fi
@@ -712,3 +719,7 @@ for v in walk $(pp && echo parse-print) kestrel; do
   a=$(( ${med[rss:$v]%.*} - ${med[rss:none]%.*} ))
   printf '   %-12s +%5d MiB   / walk %s\n' "$v" $((a / 1024)) "$(ratio "$a" "$wa")"
 done
+if [[ -n "${med[rss:expanded]:-}" ]]; then
+  printf '   of which rustc holding kestrel'"'"'s larger output (its expansion as source, no attribute): +%d MiB\n' \
+    $(( (${med[rss:expanded]%.*} - ${med[rss:none]%.*}) / 1024 ))
+fi

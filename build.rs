@@ -28,17 +28,18 @@ use std::thread;
 const LIB_NAME: &str = "kestrel_core";
 
 // The optimisation level of the core; the host's CXXFLAGS come after it and
-// may override it. -O1, from benches/e2e/run.sh, which measures each level
-// (medians of 3 rounds on 15 cores under load 8-15): the cold `cargo build
-// -j 2` takes 9.1 s at -O0, 11.7 s at -O1, 11.4 s at -Os and 15.0 s at
-// -O2; the expansion of the 400-call benchmark crate costs 2.22 s, 0.73 s,
-// 0.87 s and 0.67 s. -O1 keeps all but 9% of -O2's expansion speed for a
-// cold build 22% shorter. Every user pays the cold build once per target
-// directory (and every CI run), the difference in expansion only on crates
-// with hundreds of calls: 0.06 s there, far less on the usual crate with a
-// few, so a few dozen builds of the largest crate before -O2 would pay off.
-// -O0 makes expansion three times slower; -Os is slower than -O1 for no
-// shorter build.
+// may override it. -O1, chosen on benches/e2e/run.sh, which measures each
+// level. In its calmest run (3 rounds, medians, 15 shared cores, load 0.6
+// to 5) the cold `cargo build -j 2` took 8.9 s at -O1, 11.7 s at -O2, 9.2 s
+// at -Os and 8.2 s at -O0, and the expansion of the 400-call benchmark crate
+// cost 0.57 s, 0.61 s, 0.70 s and 1.86 s. Over four runs under load 0.6 to
+// 15, -O1's cold build was 22-28% shorter than -O2's and its expansion
+// 0.93-1.14 times -O2's, a difference within the noise on all but the
+// largest crates: 0.1 s at most on 400 calls, milliseconds on a crate with
+// a few. Every user pays the cold build once per target directory, and
+// every CI run pays it again. -Os built in 0.97-1.10 times -O1's time and
+// expanded in 0.8-1.2 times its time, no clear gain; -O0 expands 2-3 times
+// slower.
 const OPT_LEVEL: &str = "-O1";
 
 fn main() {

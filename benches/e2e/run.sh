@@ -36,7 +36,7 @@
 #     (`expanded-walk`: converting that many tokens at the floor's rate).
 #  3. Incremental edit-check: one literal in one impl body changed, then the
 #     wall time of `cargo check` (stable), against the same for no attribute.
-#  4. The C++ entry function on one core (`core_bench`, pinned with taskset):
+#  4. The C++ entry function on one core (`core_bench`, one thread):
 #     token trees per second of the copy floor, parse+print and the entry
 #     (parse, expand, print) on a trait and an impl of 400 methods, and the
 #     time ratio from 400 to 800 methods (linear: the token ratio, ~2).
@@ -58,7 +58,8 @@
 # afterwards; default a temporary one, removed), KESTREL_E2E_TOOLCHAIN
 # (`nightly` by default; `none` forces the wall-clock mode of figure 2),
 # KESTREL_E2E_CMAKE, KESTREL_EXPAND (a kestrel-expand to use instead of
-# building one), KESTREL_JOBS (jobs for the untimed builds, default 4).
+# building one), KESTREL_E2E_PIN (a CPU to pin core_bench to), KESTREL_JOBS
+# (jobs for the untimed builds, default 4).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -615,10 +616,12 @@ for v in "${edit_variants[@]}"; do med[edit:$v]=$(median <"$work/$v.edit.times")
 for v in "${mem_variants[@]}"; do med[rss:$v]=$(median <"$work/$v.rss.values"); done
 
 # Figure 4: google-benchmark's csv, one row per repetition; the median of the
-# rows of each benchmark. The core is pinned to the last CPU.
+# rows of each benchmark. core_bench runs on one thread; KESTREL_E2E_PIN=CPU
+# pins it to that CPU (on a machine shared with other work a fixed CPU may
+# be a busy one, so it is not pinned by default).
 if [[ -n "$core_bench" ]]; then
   pin=()
-  command -v taskset >/dev/null 2>&1 && pin=(taskset -c $(($(nproc) - 1)))
+  [[ -n "${KESTREL_E2E_PIN:-}" ]] && pin=(taskset -c "$KESTREL_E2E_PIN")
   "${pin[@]}" "$core_bench" --benchmark_filter='^BM_(CopyTokens|ParsePrint|Entry)/(trait|impl)/methods:(400|800)$' \
     --benchmark_repetitions="$rounds" --benchmark_out="$work/core.csv" --benchmark_out_format=csv \
     >"$work/core.log" 2>&1 || fails "core_bench" "$work/core.log"

@@ -1,14 +1,17 @@
 // Builds the C++ core of kestrel into one static library and links it into
 // the proc-macro crate.
 //
-// Every `.cpp` file under `src/` is compiled with `$CXX` (default `c++`),
-// with `-std=c++17 -O2 -fPIC` and the flags in `$CXXFLAGS` after ours, so a
-// user can override them. The files are grouped into one generated unity
-// file per cargo job, compiled in parallel: most of the core's compile time
-// is spent parsing the same headers, which a unity file parses once
-// (`KESTREL_UNITY=0` compiles file by file). Objects are kept in OUT_DIR
-// with the compiler's dependency files; a rerun recompiles only the objects
-// whose sources or headers changed, or all of them when the flags changed.
+// Every `.cpp` file under `src/` is compiled with the host's C++ compiler
+// (see `host_var`; default `c++`), with `-std=c++17`, the optimisation level
+// of `OPT_LEVEL`, `-fPIC` and the host's CXXFLAGS after ours, so a user can
+// override them. The files are grouped into one generated unity file per
+// cargo job, compiled in parallel: most of the core's compile time is spent
+// parsing the same headers, which a unity file parses once
+// (`KESTREL_UNITY=0` compiles file by file). Any two files may share a unit,
+// so file-local names must not clash; CI builds the core both as one unit
+// and file by file to keep it so. Objects are kept in OUT_DIR with the
+// compiler's dependency files; a rerun recompiles only the objects whose
+// sources or headers changed, or all of them when the flags changed.
 //
 // No registry crate is used, and the code sticks to APIs stable in Rust 1.63.
 
@@ -24,13 +27,33 @@ use std::thread;
 
 const LIB_NAME: &str = "kestrel_core";
 
+// The optimisation level of the core; the host's CXXFLAGS come after it and
+// may override it. -O1, chosen on benches/e2e/run.sh, which measures each
+// level. In its calmest run (3 rounds, medians, 15 shared cores, load 0.6
+// to 5) the cold `cargo build -j 2` took 8.9 s at -O1, 11.7 s at -O2, 9.2 s
+// at -Os and 8.2 s at -O0, and the expansion of the 400-call benchmark crate
+// cost 0.57 s, 0.61 s, 0.70 s and 1.86 s. Over four runs under load 0.6 to
+// 15, -O1's cold build was 22-28% shorter than -O2's and its expansion
+// 0.93-1.14 times -O2's, a difference within the noise on all but the
+// largest crates: 0.1 s at most on 400 calls, milliseconds on a crate with
+// a few. Every user pays the cold build once per target directory, and
+// every CI run pays it again. -Os built in 0.97-1.10 times -O1's time and
+// expanded in 0.8-1.2 times its time, no clear gain; -O0 expands 2-3 times
+// slower.
+const OPT_LEVEL: &str = "-O1";
+
 fn main() {
     let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let src_dir = manifest_dir.join("src");
 
     println!("cargo:rerun-if-changed=build.rs");
-    for var in &["CXX", "CXXFLAGS", "AR", "KESTREL_CXX_STDLIB", "KESTREL_UNITY"] {
+    for var in &["CXX", "CXXFLAGS", "AR"] {
+        for name in host_var_names(var) {
+            println!("cargo:rerun-if-env-changed={}", name);
+        }
+    }
+    for var in &["KESTREL_CXX_STDLIB", "KESTREL_UNITY"] {
         println!("cargo:rerun-if-env-changed={}", var);
     }
 
@@ -40,18 +63,17 @@ fn main() {
         fail("kestrel: no C++ sources found under src/");
     }
 
-    let (cxx, cxx_args) = compiler();
+    let (cxx, cxx_args, cxx_var) = compiler();
     let mut flags: Vec<OsString> = cxx_args;
-    for f in &["-std=c++17", "-O2", "-fPIC", "-DNDEBUG"] {
+    for f in &["-std=c++17", OPT_LEVEL, "-fPIC", "-DNDEBUG"] {
         flags.push(OsString::from(f));
     }
     let mut include = OsString::from("-I");
     include.push(&src_dir);
     flags.push(include);
-    if let Ok(extra) = env::var("CXXFLAGS") {
-        flags.extend(extra.split_whitespace().map(OsString::from));
-    }
-    check_compiler(&cxx);
+    let user_flags = host_var("CXXFLAGS").map(|(_, v)| v).unwrap_or_default();
+    flags.extend(user_flags.split_whitespace().map(OsString::from));
+    check_compiler(&cxx, cxx_var.as_deref());
 
     let obj_dir = out_dir.join("kestrel-obj");
     fs::create_dir_all(&obj_dir).unwrap_or_else(|e| fail(&format!("kestrel: cannot create {}: {}", obj_dir.display(), e)));
@@ -62,94 +84,24 @@ fn main() {
 
     let jobs_allowed = jobs_allowed();
     let unity = env::var("KESTREL_UNITY").map(|v| v != "0").unwrap_or(true);
-    // Files found to clash in an earlier run are compiled alone from the
-    // start, so a rerun does not pay for the failed attempt again.
-    let alone_path = obj_dir.join("alone");
-    let known_alone: Vec<PathBuf> = fs::read_to_string(&alone_path)
-        .unwrap_or_default()
-        .lines()
-        .map(PathBuf::from)
-        .filter(|p| sources.contains(p))
-        .collect();
-    let chunks: Vec<Vec<PathBuf>> = if unity {
-        let shared: Vec<PathBuf> = sources.iter().filter(|s| !known_alone.contains(s)).cloned().collect();
-        let mut chunks = chunk(&shared, jobs_allowed);
-        chunks.extend(known_alone.iter().map(|s| vec![s.clone()]));
-        chunks
+    let units: Vec<Unit> = if unity {
+        chunk(&sources, jobs_allowed)
+            .into_iter()
+            .enumerate()
+            .map(|(k, members)| {
+                if members.len() == 1 {
+                    Unit::single(&src_dir, &obj_dir, &members[0])
+                } else {
+                    Unit::unity(&obj_dir, k, &members)
+                }
+            })
+            .collect()
     } else {
-        sources.iter().map(|s| vec![s.clone()]).collect()
+        sources.iter().map(|s| Unit::single(&src_dir, &obj_dir, s)).collect()
     };
-
-    let mut units = Vec::new();
-    for (k, members) in chunks.into_iter().enumerate() {
-        units.push(if members.len() == 1 {
-            Unit::single(&src_dir, &obj_dir, &members[0])
-        } else {
-            Unit::unity(&obj_dir, k, members)
-        });
-    }
     let stale: Vec<usize> =
         (0..units.len()).filter(|&i| flags_changed || !up_to_date(&units[i].object, &units[i].depfile)).collect();
-    let failed = compile_all(&cxx, &flags, &units, &stale, jobs_allowed);
-
-    // A unity file that fails while its members compile on their own has
-    // members whose file-local names clash. The members the errors point at
-    // are taken out and compiled alone, and the rest is tried again as one
-    // unit; the files taken out are named in a warning, since they cost
-    // build time.
-    let mut pending = failed;
-    let mut alone: Vec<PathBuf> = Vec::new();
-    let mut errors: Vec<String> = Vec::new();
-    for _round in 0..4 {
-        if pending.is_empty() {
-            break;
-        }
-        let mut again = Vec::new();
-        for (i, stderr) in pending.drain(..) {
-            let members = units[i].members.clone();
-            if members.len() == 1 {
-                errors.push(stderr);
-                continue;
-            }
-            let blamed = blamed_members(&stderr, &units[i]);
-            if blamed.is_empty() || blamed.len() + 1 >= members.len() {
-                alone.extend(members);
-                units[i].members.clear();
-                continue;
-            }
-            alone.extend(blamed.iter().cloned());
-            let rest: Vec<PathBuf> = members.into_iter().filter(|m| !blamed.contains(m)).collect();
-            units[i] = Unit::unity(&obj_dir, i, rest);
-            again.push(i);
-        }
-        pending = compile_all(&cxx, &flags, &units, &again, jobs_allowed);
-    }
-    for (i, _) in pending.drain(..) {
-        alone.append(&mut units[i].members);
-    }
-    let mut objects: Vec<PathBuf> =
-        units.iter().filter(|u| !u.members.is_empty()).map(|u| u.object.clone()).collect();
-    if !alone.is_empty() {
-        let singles: Vec<Unit> = alone.iter().map(|m| Unit::single(&src_dir, &obj_dir, m)).collect();
-        let all: Vec<usize> = (0..singles.len()).collect();
-        let failed_alone = compile_all(&cxx, &flags, &singles, &all, jobs_allowed);
-        if failed_alone.is_empty() {
-            let names: Vec<String> =
-                alone.iter().map(|m| m.strip_prefix(&src_dir).unwrap_or(m).display().to_string()).collect();
-            println!(
-                "cargo:warning=kestrel: file-local names clash when these C++ files share a unit with others, so they were compiled alone (slower build): {}",
-                names.join(" ")
-            );
-        }
-        errors.extend(failed_alone.into_iter().map(|f| f.1));
-        objects.extend(singles.into_iter().map(|u| u.object));
-        if errors.is_empty() {
-            let mut list: Vec<String> = known_alone.iter().chain(alone.iter()).map(|p| p.display().to_string()).collect();
-            list.sort();
-            list.dedup();
-            let _ = fs::write(&alone_path, list.join("\n") + "\n");
-        }
-    }
+    let errors = compile_all(&cxx, &flags, &units, &stale, jobs_allowed);
     if !errors.is_empty() {
         fail(&errors.join("\n"));
     }
@@ -157,17 +109,18 @@ fn main() {
 
     let archive = out_dir.join(format!("lib{}.a", LIB_NAME));
     let _ = fs::remove_file(&archive);
-    let ar = env::var_os("AR").unwrap_or_else(|| OsString::from("ar"));
+    let ar = host_var("AR").map(|(_, v)| v).filter(|v| !v.trim().is_empty()).unwrap_or_else(|| "ar".to_string());
+    let objects: Vec<&PathBuf> = units.iter().map(|u| &u.object).collect();
     let status = Command::new(&ar).arg("crs").arg(&archive).args(&objects).status();
     match status {
         Ok(s) if s.success() => {}
-        Ok(s) => fail(&format!("kestrel: `{}` failed ({}) creating {}", ar.to_string_lossy(), s, archive.display())),
-        Err(e) => fail(&format!("kestrel: cannot run `{}` (set AR to the archiver): {}", ar.to_string_lossy(), e)),
+        Ok(s) => fail(&format!("kestrel: `{}` failed ({}) creating {}", ar, s, archive.display())),
+        Err(e) => fail(&format!("kestrel: cannot run `{}` (set AR to the archiver): {}", ar, e)),
     }
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={}", LIB_NAME);
-    println!("cargo:rustc-link-lib=dylib={}", cxx_stdlib());
+    println!("cargo:rustc-link-lib=dylib={}", cxx_stdlib(&user_flags));
 }
 
 // Collects the C++ sources under `dir` and asks cargo to rerun this script
@@ -197,76 +150,73 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
     }
 }
 
-// `$CXX`, which may carry arguments of its own (`ccache g++`), else `c++`.
-fn compiler() -> (OsString, Vec<OsString>) {
-    match env::var("CXX") {
-        Ok(cxx) if !cxx.trim().is_empty() => {
+// The names under which a tool's setting is looked up, in order. The macro
+// runs inside the compiler on the host, so the host's setting comes first:
+// when cross-compiling, a plain `CXX` or `CXXFLAGS` is usually the target's.
+// `NAME_<host>` is also tried with `-` replaced by `_`, since not every shell
+// can set a name with `-` in it.
+fn host_var_names(name: &str) -> Vec<String> {
+    let host = env::var("HOST").unwrap_or_default();
+    let mut names = Vec::new();
+    if !host.is_empty() {
+        names.push(format!("{}_{}", name, host));
+        let underscored = host.replace('-', "_");
+        if underscored != host {
+            names.push(format!("{}_{}", name, underscored));
+        }
+    }
+    names.push(format!("HOST_{}", name));
+    names.push(name.to_string());
+    names
+}
+
+// The first of `host_var_names(name)` that is set, with its value.
+fn host_var(name: &str) -> Option<(String, String)> {
+    host_var_names(name).into_iter().find_map(|n| env::var(&n).ok().map(|v| (n, v)))
+}
+
+// The host's C++ compiler, which may carry arguments of its own
+// (`ccache g++`), else `c++`; with the name of the variable it came from.
+fn compiler() -> (OsString, Vec<OsString>, Option<String>) {
+    match host_var("CXX") {
+        Some((var, cxx)) if !cxx.trim().is_empty() => {
             let mut words = cxx.split_whitespace().map(OsString::from);
             let program = words.next().unwrap();
-            (program, words.collect())
+            (program, words.collect(), Some(var))
         }
-        _ => (OsString::from("c++"), Vec::new()),
+        _ => (OsString::from("c++"), Vec::new(), None),
     }
 }
 
-fn check_compiler(cxx: &OsString) {
+fn check_compiler(cxx: &OsString, var: Option<&str>) {
     let probe = Command::new(cxx).arg("--version").stdout(Stdio::null()).stderr(Stdio::null()).status();
     if let Err(e) = probe {
+        let from = var.map(|v| format!(" (from {})", v)).unwrap_or_default();
         if e.kind() == io::ErrorKind::NotFound {
             fail(&format!(
-                "error: kestrel needs a C++17 compiler to build, and `{}` was not found: install one (g++ or clang++) or set CXX to its path",
-                cxx.to_string_lossy()
+                "error: kestrel needs a C++17 compiler to build, and `{}`{} was not found: install one (g++ or clang++) or set CXX to its path",
+                cxx.to_string_lossy(),
+                from
             ));
         }
-        fail(&format!("error: kestrel cannot run the C++ compiler `{}` (set CXX): {}", cxx.to_string_lossy(), e));
+        fail(&format!("error: kestrel cannot run the C++ compiler `{}`{} (set CXX): {}", cxx.to_string_lossy(), from, e));
     }
 }
 
 // The C++ standard library to link: `KESTREL_CXX_STDLIB` when set, libc++ on
-// the platforms whose compiler uses it or when CXXFLAGS asks for it, else
-// libstdc++.
-fn cxx_stdlib() -> String {
+// the platforms whose compiler uses it or when the host's CXXFLAGS ask for
+// it, else libstdc++. A proc macro is built for the host, so the target OS
+// cargo reports here is the host's.
+fn cxx_stdlib(flags: &str) -> String {
     if let Ok(lib) = env::var("KESTREL_CXX_STDLIB") {
         if !lib.is_empty() {
             return lib;
         }
     }
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    let flags = env::var("CXXFLAGS").unwrap_or_default();
     let libcxx = matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd")
         || flags.split_whitespace().any(|f| f == "-stdlib=libc++");
     if libcxx { "c++".to_string() } else { "stdc++".to_string() }
-}
-
-// The members of a unity unit that its compiler diagnostics put an error
-// in: the member the error's file is, or the member through which the file
-// was included ("In file included from ...unity-K.cpp:LINE"; line 2 of a
-// unity file includes its first member).
-fn blamed_members(stderr: &str, unit: &Unit) -> Vec<PathBuf> {
-    let unity = format!("{}:", unit.source.display());
-    let mut current: Option<usize> = None;
-    let mut blamed: Vec<PathBuf> = Vec::new();
-    for line in stderr.lines() {
-        if let Some(at) = line.find(&unity) {
-            let digits: String = line[at + unity.len()..].chars().take_while(|c| c.is_ascii_digit()).collect();
-            if let Ok(n) = digits.parse::<usize>() {
-                current = n.checked_sub(2);
-            }
-            continue;
-        }
-        if !line.contains(" error: ") && !line.contains(" fatal error: ") {
-            continue;
-        }
-        let direct = unit.members.iter().position(|m| line.starts_with(&format!("{}:", m.display())));
-        if let Some(i) = direct.or(current) {
-            if let Some(m) = unit.members.get(i) {
-                if !blamed.contains(m) {
-                    blamed.push(m.clone());
-                }
-            }
-        }
-    }
-    blamed
 }
 
 // One compiler run: a source file, or a generated file including several.
@@ -274,7 +224,6 @@ struct Unit {
     source: PathBuf,
     object: PathBuf,
     depfile: PathBuf,
-    members: Vec<PathBuf>,
 }
 
 impl Unit {
@@ -286,27 +235,21 @@ impl Unit {
             source: source.to_path_buf(),
             object: obj_dir.join(format!("{}.o", name)),
             depfile: obj_dir.join(format!("{}.d", name)),
-            members: vec![source.to_path_buf()],
         }
     }
 
     // Writes the file only when its text changes, so its time stamp keeps
     // the objects of an unchanged chunk up to date.
-    fn unity(obj_dir: &Path, k: usize, members: Vec<PathBuf>) -> Unit {
+    fn unity(obj_dir: &Path, k: usize, members: &[PathBuf]) -> Unit {
         let source = obj_dir.join(format!("unity-{}.cpp", k));
         let mut text = String::from("// Generated by build.rs: several C++ files compiled as one unit.\n");
-        for m in &members {
+        for m in members {
             text.push_str(&format!("#include \"{}\"\n", m.display()));
         }
         if fs::read_to_string(&source).map(|old| old != text).unwrap_or(true) {
             fs::write(&source, &text).unwrap_or_else(|e| fail(&format!("kestrel: cannot write {}: {}", source.display(), e)));
         }
-        Unit {
-            object: obj_dir.join(format!("unity-{}.o", k)),
-            depfile: obj_dir.join(format!("unity-{}.d", k)),
-            source,
-            members,
-        }
+        Unit { object: obj_dir.join(format!("unity-{}.o", k)), depfile: obj_dir.join(format!("unity-{}.d", k)), source }
     }
 }
 
@@ -315,8 +258,7 @@ impl Unit {
 // with the least cost so far. Parsing the headers once per group instead of
 // once per file is most of a cold build's time saved. Files keep their
 // file-local helpers in namespaces of their own, so any of them can share a
-// unit; one that does not compile with the others is split off after the
-// first try (see `main`).
+// unit; with one job (`cargo build -j1`) all of them share one.
 fn chunk(sources: &[PathBuf], n: usize) -> Vec<Vec<PathBuf>> {
     let n = n.max(1).min(sources.len());
     let mut weighed: Vec<(u64, &PathBuf)> =
@@ -408,18 +350,15 @@ fn jobs_allowed() -> usize {
 }
 
 // Compiles the units at the indices `todo` on up to `workers` threads and
-// returns the index and diagnostics of every unit that failed.
-fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize], workers: usize) -> Vec<(usize, String)> {
+// returns the diagnostics of every unit that failed, in unit order.
+fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize], workers: usize) -> Vec<String> {
     if todo.is_empty() {
         return Vec::new();
     }
     let queue = Arc::new(Mutex::new(todo.iter().copied().collect::<VecDeque<usize>>()));
     let failures: Arc<Mutex<Vec<(usize, String)>>> = Arc::new(Mutex::new(Vec::new()));
-    // A unity unit stops at its first error: it is then retried in parts,
-    // and the rest of its diagnostics would only cost time.
-    let commands: Arc<Vec<(PathBuf, PathBuf, PathBuf, bool)>> = Arc::new(
-        units.iter().map(|u| (u.source.clone(), u.object.clone(), u.depfile.clone(), u.members.first().map_or(false, |m| m != &u.source))).collect(),
-    );
+    let commands: Arc<Vec<(PathBuf, PathBuf, PathBuf)>> =
+        Arc::new(units.iter().map(|u| (u.source.clone(), u.object.clone(), u.depfile.clone())).collect());
     let mut handles = Vec::new();
     for _ in 0..workers.min(todo.len()) {
         let queue = Arc::clone(&queue);
@@ -432,10 +371,9 @@ fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize
                 Some(i) => i,
                 None => return,
             };
-            let (source, object, depfile, unity) = &commands[i];
+            let (source, object, depfile) = &commands[i];
             let output = Command::new(&cxx)
                 .args(&flags)
-                .args(if *unity { &["-Wfatal-errors"][..] } else { &[][..] })
                 .arg("-MMD")
                 .arg("-MF")
                 .arg(depfile)
@@ -468,7 +406,7 @@ fn compile_all(cxx: &OsString, flags: &[OsString], units: &[Unit], todo: &[usize
     }
     let mut failures = std::mem::take(&mut *failures.lock().unwrap());
     failures.sort_by_key(|f| f.0);
-    failures
+    failures.into_iter().map(|f| f.1).collect()
 }
 
 fn fail(message: &str) -> ! {

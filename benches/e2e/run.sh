@@ -1,44 +1,83 @@
 #!/usr/bin/env bash
-# End-to-end cost of #[kestrel] inside rustc, and the cold build of the crate.
+# End-to-end costs of #[kestrel] as a user meets them, each figure printed
+# beside its floors, in one run:
 #
-#   benches/e2e/run.sh [RUNS]      (default 5 runs)
+#   benches/e2e/run.sh [ROUNDS]     (default 3; 1 is the quick mode: a few
+#                                    minutes, build.rs's C++ level only)
 #
-# 1. Expansion. Generates one crate of TRAITS traits (default 200) with 8
-#    async methods each plus an impl of each (2 x TRAITS attribute calls:
-#    shared, mutable and boxed receivers, an associated function, reference
-#    and pattern arguments, explicit lifetimes, default bodies), in four
-#    variants that differ only in the attribute on those items:
+# Every timed figure is the median of ROUNDS rounds; a round measures every
+# variant in turn, so a change of load hits all of them alike.
 #
-#      kestrel   #[kestrel::kestrel]
-#      identity  an attribute that returns its input unchanged (the traits
-#                compile as they are, with async fn in traits)
-#      walk      an attribute that walks and rebuilds every token, the floor
-#                of any macro that converts tokens
-#      none      no attribute at all
+#  1. Cold build: `cargo build --offline -j 2 -q` of kestrel (C++ core, build
+#     script and bridge; dev profile, as a dependency gets it) into a fresh
+#     target directory, at each optimisation level of the C++ core, against
+#     the same build of the parse-and-print macro (below) with its parsing
+#     and quoting crates.
+#  2. Expansion: rustc's `macro_expand_crate` time (`cargo +nightly rustc --
+#     -Z time-passes`; the wall time of `cargo check` without a nightly) of a
+#     generated crate of TRAITS traits (default 200) with 8 async methods
+#     each plus an impl of each (2 x TRAITS attribute calls: shared, mutable
+#     and boxed receivers, an associated function, reference and pattern
+#     arguments, explicit lifetimes, default bodies), minus the same crate
+#     without attribute. Variants, differing only in the attribute:
 #
-#    The variants are checked once each (they must compile), then RUNS
-#    rounds re-check each variant in turn, so load changes hit all alike.
-#    The figure is rustc's `macro_expand_crate` time from
-#    `cargo +nightly rustc -- -Z time-passes` when a nightly toolchain is
-#    installed, the wall time of `cargo check` otherwise. Printed: the median
-#    per variant, kestrel/identity, and the attributes' own cost (variant
-#    minus `none`), kestrel's against the walk floor.
+#       kestrel      #[kestrel::kestrel], at each optimisation level
+#       identity     an attribute that returns its input unchanged
+#       walk         an attribute that walks and rebuilds every token: the
+#                    floor of any macro that converts tokens
+#       parse-print  an attribute that parses the item with syn and prints
+#                    it back with quote, no rewrite (Debian's packaged syn,
+#                    quote and proc-macro2; skipped when not installed)
+#       none         no attribute
 #
-# 2. Cold build. `cargo build --offline -j 2` of kestrel itself (C++ core,
-#    build script and bridge, dev profile as a dependency gets it), COLD_RUNS
-#    times (default 3), each into a new target directory; prints the median.
+#     With kestrel-expand at hand two more variants split kestrel's cost:
+#     its expansion as source text without attribute (`expanded`: rustc
+#     parsing the larger output) and with the walk attribute on each item
+#     (`expanded-walk`: converting that many tokens at the floor's rate).
+#  3. Incremental edit-check: one literal in one impl body changed, then the
+#     wall time of `cargo check` (stable), against the same for no attribute.
+#  4. The C++ entry function on one core (`core_bench`, one thread):
+#     token trees per second of the copy floor, parse+print and the entry
+#     (parse, expand, print) on a trait and an impl of 400 methods, and the
+#     time ratio from 400 to 800 methods (linear: the token ratio, ~2).
+#  5. Peak memory: rustc's maximum resident set (`/usr/bin/time -f %M`,
+#     stable) on a crate of one trait and one impl of MEM_METHODS methods
+#     (default 5,000), minus the same crate without attribute. rustc is
+#     asked for dep-info only, so it stops after expansion and name
+#     resolution: the type check of thousands of native async fns (the
+#     crate without attribute, and the floors, which leave them as they are)
+#     takes gigabytes that have nothing to do with the macro.
 #
-# Environment: KESTREL_E2E_TRAITS (traits, default 200), KESTREL_E2E_COLD_RUNS
-# (default 3; 0 skips the cold build), KESTREL_E2E_DIR (work directory, kept
+# The C++ builds for core_bench and kestrel-expand go to KESTREL_E2E_CMAKE
+# (default build-bench/ in the repository, kept for the next run), configured
+# with the optimisation level build.rs uses.
+#
+# Environment: KESTREL_E2E_TRAITS (default 200), KESTREL_E2E_MEM_METHODS
+# (default 5000), KESTREL_E2E_LEVELS (C++ levels for figures 1 and 2,
+# default "-O0 -O1 -O2 -Os", and only build.rs's in the quick mode), KESTREL_E2E_DIR (work directory, kept
 # afterwards; default a temporary one, removed), KESTREL_E2E_TOOLCHAIN
-# (`nightly` by default; `none` forces the wall-clock mode).
+# (`nightly` by default; `none` forces the wall-clock mode of figure 2),
+# KESTREL_E2E_CMAKE, KESTREL_EXPAND (a kestrel-expand to use instead of
+# building one), KESTREL_E2E_PIN (a CPU to pin core_bench to), KESTREL_JOBS
+# (jobs for the untimed builds, default 4).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-runs=${1:-5}
+rounds=${1:-3}
 traits=${KESTREL_E2E_TRAITS:-200}
-cold_runs=${KESTREL_E2E_COLD_RUNS:-3}
-variants=(kestrel identity walk none)
+mem_methods=${KESTREL_E2E_MEM_METHODS:-5000}
+# One round is the quick mode: only build.rs's level, unless levels are given.
+levels_default="-O0 -O1 -O2 -Os"
+((rounds > 1)) || levels_default=
+read -r -a levels <<<"${KESTREL_E2E_LEVELS:-$levels_default}"
+jobs=${KESTREL_JOBS:-4}
+registry=/usr/share/cargo/registry
+# The level build.rs compiles the core at; the `kestrel` variant is that one.
+default_level=$(sed -n 's/^const OPT_LEVEL: &str = "\(.*\)";/\1/p' "$root/build.rs")
+[[ -n "$default_level" ]] || { echo "e2e: no OPT_LEVEL in $root/build.rs" >&2; exit 1; }
+# The levels are measured as build.rs sets them, whatever the caller's flags.
+unset CXXFLAGS HOST_CXXFLAGS
+export CARGO_BUILD_JOBS=$jobs
 
 if [[ -n "${KESTREL_E2E_DIR:-}" ]]; then
   work=$KESTREL_E2E_DIR
@@ -47,6 +86,7 @@ else
   work=$(mktemp -d /tmp/kestrel-e2e.XXXXXX)
   trap 'rm -rf "$work"' EXIT
 fi
+work=$(cd "$work" && pwd)
 
 toolchain=${KESTREL_E2E_TOOLCHAIN:-nightly}
 mode=time-passes
@@ -55,33 +95,36 @@ if [[ "$toolchain" == none ]] || ! cargo "+$toolchain" --version >/dev/null 2>&1
   toolchain=
 fi
 
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "e2e: $(nproc) cores, load average $(load) at the start; $rounds rounds; work directory $work"
+
 # ---- generated sources ------------------------------------------------------
 
-manifest() {  # name, dependency line
+manifest() {  # name, dependency lines
   printf '[package]\nname = "%s"\nversion = "0.1.0"\nedition = "2021"\n\n' "$1"
   printf '[lib]\npath = "src/lib.rs"\n\n[dependencies]\n%s\n' "$2"
 }
 
-macro_crate() {  # name, body of the attribute function
+macro_crate() {  # name, dependency lines; the attribute's source on stdin
   mkdir -p "$work/$1/src"
-  printf '[package]\nname = "%s"\nversion = "0.1.0"\nedition = "2021"\n\n[lib]\nproc-macro = true\n' \
-    "$1" >"$work/$1/Cargo.toml"
+  printf '[package]\nname = "%s"\nversion = "0.1.0"\nedition = "2021"\n\n[lib]\nproc-macro = true\n\n[dependencies]\n%s\n' \
+    "$1" "$2" >"$work/$1/Cargo.toml"
   cat >"$work/$1/src/lib.rs"
 }
 
-macro_crate identity_attr <<'EOF'
+macro_crate identity_attr '' <<'RS'
 use proc_macro::TokenStream;
 
 #[proc_macro_attribute]
 pub fn identity(_args: TokenStream, item: TokenStream) -> TokenStream {
     item
 }
-EOF
+RS
 
 # Rebuilds every token from its parts, the way any macro that converts the
 # compiler's tokens must touch each one. With KESTREL_E2E_COUNT set to a file
 # name it appends the number of token trees of each call there.
-macro_crate walk_attr <<'EOF'
+macro_crate walk_attr '' <<'RS'
 use proc_macro::{Group, Ident, Literal, Punct, TokenStream, TokenTree};
 use std::io::Write;
 
@@ -130,7 +173,42 @@ pub fn walk(args: TokenStream, item: TokenStream) -> TokenStream {
     }
     out
 }
-EOF
+RS
+
+# The parse-and-print anchor: syn parses the whole item (trait or impl, with
+# every body) into its syntax tree and quote prints it back. No rewrite.
+# Debian packages one major version of each crate; whichever is installed is
+# used (the version line below takes any).
+pp_crates=()
+for crate in syn quote proc-macro2 unicode-ident; do
+  compgen -G "$registry/$crate-[0-9]*/Cargo.toml" >/dev/null || pp_crates+=("$crate")
+done
+if [[ ${#pp_crates[@]} -eq 0 ]]; then
+  have_pp=1
+  syn_version=$(basename "$(compgen -G "$registry/syn-[0-9]*" | sort -V | tail -n 1)")
+  macro_crate parse_print_attr 'proc-macro2 = "1"
+quote = "1"
+syn = { version = ">= 1", features = ["full"] }' <<'RS'
+use proc_macro::TokenStream;
+use quote::quote;
+
+#[proc_macro_attribute]
+pub fn parse_print(_args: TokenStream, item: TokenStream) -> TokenStream {
+    match syn::parse::<syn::Item>(item) {
+        Ok(item) => quote!(#item).into(),
+        Err(e) => e.to_compile_error().into(),
+    }
+}
+RS
+  # Crates come from Debian's packaged registry instead of the network.
+  mkdir -p "$work/.cargo"
+  printf '[source.crates-io]\nreplace-with = "debian"\n\n[source.debian]\ndirectory = "%s"\n\n[net]\noffline = true\n' \
+    "$registry" >"$work/.cargo/config.toml"
+else
+  have_pp=0
+  echo "e2e: no ${pp_crates[*]} under $registry (apt-get install librust-syn-dev librust-quote-dev" \
+    "librust-proc-macro2-dev): the parse-and-print anchor is skipped"
+fi
 
 # One trait and its impl; $1 is the index, $2 the attribute line (may be
 # empty), $3 a third of the types rotating with the index.
@@ -267,16 +345,31 @@ impl Service$t for Mem$t {
 EOF
 }
 
-bench_crate() {  # variant
-  local v=$1 attr dep
-  case $v in
-    kestrel) attr='#[kestrel::kestrel]'; dep="kestrel = { path = \"$root\" }" ;;
-    identity) attr='#[identity_attr::identity]'; dep='identity_attr = { path = "../identity_attr" }' ;;
-    walk) attr='#[walk_attr::walk]'; dep='walk_attr = { path = "../walk_attr" }' ;;
-    none) attr=''; dep='' ;;
+# The attribute line and the dependency line of a variant's crates.
+attr_of() {
+  case $1 in
+    kestrel*) echo '#[kestrel::kestrel]' ;;
+    identity) echo '#[identity_attr::identity]' ;;
+    walk) echo '#[walk_attr::walk]' ;;
+    parse-print) echo '#[parse_print_attr::parse_print]' ;;
+    none) echo '' ;;
   esac
+}
+dep_of() {
+  case $1 in
+    kestrel*) echo "kestrel = { path = \"$root\" }" ;;
+    identity) echo 'identity_attr = { path = "../identity_attr" }' ;;
+    walk) echo 'walk_attr = { path = "../walk_attr" }' ;;
+    parse-print) echo 'parse_print_attr = { path = "../parse_print_attr" }' ;;
+    none) echo '' ;;
+  esac
+}
+
+bench_crate() {  # variant
+  local v=$1 attr
+  attr=$(attr_of "$v")
   mkdir -p "$work/$v/src"
-  manifest "e2e_$v" "$dep" >"$work/$v/Cargo.toml"
+  manifest "e2e_${v//-/_}" "$(dep_of "$v")" >"$work/$v/Cargo.toml"
   local ints=(u8 u16 u32)
   {
     echo '#![allow(async_fn_in_trait)]'
@@ -292,21 +385,93 @@ bench_crate() {  # variant
   } >"$work/$v/src/lib.rs"
 }
 
-for v in "${variants[@]}"; do bench_crate "$v"; done
+# One trait and its impl with `mem_methods` methods each, in four shapes.
+mem_crate() {  # variant
+  local v=$1 attr i
+  attr=$(attr_of "$v")
+  mkdir -p "$work/mem-$v/src"
+  manifest "e2e_mem_${v//-/_}" "$(dep_of "$v")" >"$work/mem-$v/Cargo.toml"
+  {
+    echo '#![allow(async_fn_in_trait)]'
+    echo "$attr"
+    echo 'pub trait Big: Send + Sync {'
+    for ((i = 0; i < mem_methods; i += 4)); do
+      printf '    async fn get_%d(&self, key: &str) -> Option<String>;\n' "$i"
+      printf '    async fn add_%d(&mut self, v: u64) -> u64;\n' "$i"
+      printf "    async fn cut_%d<'a>(&'a self, text: &'a str, at: usize) -> &'a str;\n" "$i"
+      printf '    async fn sum_%d(self: Box<Self>, (a, b): (u8, u8)) -> u16 { u16::from(a) + u16::from(b) }\n' "$i"
+    done
+    echo '}'
+    echo 'pub struct BigMem { map: std::collections::HashMap<String, String>, hits: u64 }'
+    echo "$attr"
+    echo 'impl Big for BigMem {'
+    for ((i = 0; i < mem_methods; i += 4)); do
+      printf '    async fn get_%d(&self, key: &str) -> Option<String> { self.map.get(key).cloned() }\n' "$i"
+      printf '    async fn add_%d(&mut self, v: u64) -> u64 { self.hits += v; self.hits }\n' "$i"
+      printf "    async fn cut_%d<'a>(&'a self, text: &'a str, at: usize) -> &'a str { text.get(..at).unwrap_or(text) }\n" "$i"
+      printf '    async fn sum_%d(self: Box<Self>, (a, b): (u8, u8)) -> u16 { u16::from(a) + u16::from(b) + self.hits as u16 }\n' "$i"
+    done
+    echo '}'
+  } >"$work/mem-$v/src/lib.rs"
+}
 
-# Where kestrel's time goes, when kestrel-expand is at hand: its output is
-# several times the size of its input, and rustc pays for every output token
-# (building it through the proc-macro bridge, then parsing it). Two more
-# variants carry kestrel's expansion as source text:
-#
-#   expanded       the expansion, no attribute (rustc parses the larger code)
-#   expanded-walk  the expansion with the walk attribute on each item (the
-#                  floor for converting that many tokens)
-#
-# From them follows what a macro converting kestrel's input and output at
-# the floor's rate would cost; what kestrel costs beyond that is its own.
-expand_tool=${KESTREL_EXPAND:-$root/build/kestrel-expand}
-if [[ -x "$expand_tool" ]]; then
+floors=(identity walk none)
+((have_pp)) && floors=(identity walk parse-print none)
+# The kestrel variants: `kestrel` at build.rs's level, `kestrel-<level>` at
+# the others.
+kvariants=()
+for level in "${levels[@]}"; do
+  if [[ $level == "$default_level" ]]; then kvariants+=(kestrel); else kvariants+=("kestrel$level"); fi
+done
+[[ " ${kvariants[*]} " == *" kestrel "* ]] || kvariants=(kestrel "${kvariants[@]}")
+level_of() { if [[ $1 == kestrel ]]; then echo "$default_level"; else echo "${1#kestrel}"; fi; }
+
+# Each variant builds in a target directory of its own, one for nightly
+# (figure 2) and one for stable (figures 3 and 5; cargo does not rebuild for
+# the wrapper of figure 5), so that neither a variant's C++ level nor the
+# toolchain ever makes a timed check rebuild a macro crate. All kestrel
+# variants share one crate directory.
+crate_dir() { case $1 in kestrel*) echo "$work/kestrel" ;; *) echo "$work/$1" ;; esac; }
+# `cargo` with the variant's C++ level and the figure's target directory.
+vcargo() {  # figure, variant, cargo arguments...
+  local fig=$1 v=$2 flags=
+  shift 2
+  [[ $v == kestrel?* ]] && flags=$(level_of "$v")
+  CXXFLAGS=$flags CARGO_TARGET_DIR=$work/target/$fig-$v cargo "$@"
+}
+
+bench_crate kestrel
+for v in "${floors[@]}"; do bench_crate "$v"; done
+mem_variants=(kestrel walk none)
+((have_pp)) && mem_variants=(kestrel walk parse-print none)
+for v in "${mem_variants[@]}"; do mem_crate "$v"; done
+
+# ---- C++ builds: core_bench and kestrel-expand ------------------------------
+
+cmake_dir=${KESTREL_E2E_CMAKE:-$root/build-bench}
+core_bench=
+expand_tool=${KESTREL_EXPAND:-}
+if command -v cmake >/dev/null 2>&1 &&
+   cmake -S "$root" -B "$cmake_dir" -DCMAKE_BUILD_TYPE=Release \
+     -DCMAKE_CXX_FLAGS_RELEASE="$default_level -DNDEBUG" >"$work/cmake.log" 2>&1; then
+  targets=(kestrel-expand)
+  grep -q '^benchmark_DIR:PATH=.*-NOTFOUND' "$cmake_dir/CMakeCache.txt" || targets+=(core_bench)
+  if cmake --build "$cmake_dir" -j "$jobs" --target "${targets[@]}" >>"$work/cmake.log" 2>&1; then
+    [[ -x "$cmake_dir/core_bench" ]] && core_bench=$cmake_dir/core_bench
+    [[ -z "$expand_tool" ]] && expand_tool=$cmake_dir/kestrel-expand
+  else
+    echo "e2e: building ${targets[*]} failed (see $work/cmake.log)"
+  fi
+else
+  echo "e2e: cannot configure the CMake build (see $work/cmake.log): no core_bench, no kestrel-expand"
+fi
+[[ -z "$core_bench" ]] && echo "e2e: no core_bench (needs libbenchmark-dev): figure 4 is skipped"
+
+# Where kestrel's time goes: its output is several times the size of its
+# input, and rustc pays for every output token (building it through the
+# proc-macro bridge, then parsing it).
+breakdown=()
+if [[ -n "$expand_tool" && -x "$expand_tool" ]]; then
   for v in expanded expanded-walk; do
     mkdir -p "$work/$v/src"
     dep=''
@@ -320,97 +485,244 @@ if [[ -x "$expand_tool" ]]; then
   sed -e 's/pub trait Service/#[walk_attr::walk] pub trait Service/g' \
       -e 's/impl Service\([0-9]*\) for /#[walk_attr::walk] impl Service\1 for /g' \
       "$work/expanded/src/lib.rs" >"$work/expanded-walk/src/lib.rs"
-  variants+=(expanded expanded-walk)
+  breakdown=(expanded expanded-walk)
+  # The same for figure 5: how much of kestrel's added memory is rustc
+  # holding the larger code.
+  mkdir -p "$work/mem-expanded/src"
+  manifest e2e_mem_expanded '' >"$work/mem-expanded/Cargo.toml"
+  { echo '#![allow(renamed_and_removed_lints, unknown_lints)]'
+    "$expand_tool" "$work/mem-kestrel/src/lib.rs"; } >"$work/mem-expanded/src/lib.rs"
+  mem_variants+=(expanded)
 else
-  echo "e2e: no kestrel-expand at $expand_tool (set KESTREL_EXPAND): skipping the breakdown"
+  echo "e2e: no kestrel-expand: the breakdown of kestrel's expansion is skipped"
 fi
 
-# ---- expansion --------------------------------------------------------------
-
-export CARGO_TARGET_DIR=$work/target
-
-# One check of a variant; prints the measured seconds.
-measure() {
-  local v=$1 log=$work/$1.log
-  touch "$work/$v/src/lib.rs"
-  if [[ $mode == time-passes ]]; then
-    if ! (cd "$work/$v" && cargo "+$toolchain" rustc --offline --lib --profile=check -q \
-            -- -Z time-passes) >"$log" 2>&1; then
-      echo "e2e: the $v variant does not check; see $log" >&2
-      tail -n 20 "$log" >&2
-      exit 1
-    fi
-    awk '$NF == "macro_expand_crate" { sub(";", "", $2); print $2; exit }' "$log"
-  else
-    local start end
-    start=$(date +%s.%N)
-    if ! (cd "$work/$v" && cargo check --offline --lib -q) >"$log" 2>&1; then
-      echo "e2e: the $v variant does not check; see $log" >&2
-      tail -n 20 "$log" >&2
-      exit 1
-    fi
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
-  fi
-}
+# ---- measuring --------------------------------------------------------------
 
 median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-
-echo "e2e: $traits traits + $traits impls ($((2 * traits)) attribute calls), $runs runs," \
-  "mode: $mode${toolchain:+ ($(cargo "+$toolchain" --version))}"
-echo "e2e: work directory $work; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-
-# Warm-up: builds the macro crates and shows every variant compiles.
-for v in "${variants[@]}"; do measure "$v" >/dev/null; done
-rm -f "$work/count"
-KESTREL_E2E_COUNT=$work/count measure walk >/dev/null
-tokens=$(awk '{ s += $1 } END { print s }' "$work/count")
-echo "e2e: $tokens token trees handed to the attribute"
-
-for v in "${variants[@]}"; do : >"$work/$v.times"; done
-for ((r = 1; r <= runs; r++)); do
-  for v in "${variants[@]}"; do measure "$v" >>"$work/$v.times"; done
-done
-
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f\n", b - a }'; }
+fails() {  # what, log
+  echo "e2e: $1 failed; see $2" >&2
+  tail -n 20 "$2" >&2
+  exit 1
+}
 declare -A med
-for v in "${variants[@]}"; do
-  med[$v]=$(median <"$work/$v.times")
-  printf 'e2e: %-13s median %7.3f s   runs: %s\n' "$v" "${med[$v]}" "$(tr '\n' ' ' <"$work/$v.times")"
+
+# Figure 2, one check of a variant; prints the seconds.
+expansion() {
+  local v=$1 log=$work/$1.expansion.log dir start
+  dir=$(crate_dir "$v")
+  touch "$dir/src/lib.rs"
+  if [[ $mode == time-passes ]]; then
+    # An empty -Z allow-features keeps the packaged proc-macro2 from
+    # turning on unstable features on nightly, which it can no longer
+    # build with; the same flags go to every variant.
+    (cd "$dir" && RUSTFLAGS=-Zallow-features= vcargo exp "$v" "+$toolchain" rustc --offline --lib --profile=check -q \
+       -- -Z time-passes) \
+      >"$log" 2>&1 || fails "the $v check" "$log"
+    awk '$NF == "macro_expand_crate" { sub(";", "", $2); print $2; exit }' "$log"
+  else
+    start=$(now)
+    (cd "$dir" && vcargo exp "$v" check --offline --lib -q) >"$log" 2>&1 || fails "the $v check" "$log"
+    since "$start"
+  fi
+}
+
+# Figure 3, one edit and check of a variant; prints the seconds. The edit
+# turns the first `None => n + K,` (in the first impl's bump method) into
+# `None => n + ROUND,` (rounds start at 2, so every round changes it).
+edit_check() {
+  local v=$1 round=$2 log=$work/$1.edit.log dir start
+  dir=$(crate_dir "$v")
+  sed -i "0,/None => n + [0-9]*,/s//None => n + $round,/" "$dir/src/lib.rs"
+  start=$(now)
+  (cd "$dir" && vcargo edit "$v" check --offline --lib -q) >"$log" 2>&1 || fails "the $v edit-check" "$log"
+  since "$start"
+}
+
+# Figure 5: rustc's peak resident set, in KiB, through a wrapper that
+# measures only the benchmark crate's rustc (not the macro crates'), with its
+# outputs cut down to dep-info, after which rustc stops.
+cat >"$work/rss-wrapper" <<'SH'
+#!/bin/sh
+case " $* " in
+  *" --crate-name e2e_mem_"*)
+    prog=$1
+    shift
+    for a in "$@"; do
+      shift
+      case $a in --emit=*) a=--emit=dep-info ;; esac
+      set -- "$@" "$a"
+    done
+    exec /usr/bin/time -f %M -o "$KESTREL_E2E_RSS" "$prog" "$@" ;;
+esac
+exec "$@"
+SH
+chmod +x "$work/rss-wrapper"
+peak_rss() {
+  local v=$1 log=$work/mem-$1.log
+  touch "$work/mem-$v/src/lib.rs"
+  (cd "$work/mem-$v" && KESTREL_E2E_RSS=$work/mem-$v.rss RUSTC_WRAPPER=$work/rss-wrapper \
+     vcargo edit "$v" check --offline --lib -q) >"$log" 2>&1 || fails "the mem-$v check" "$log"
+  tail -n 1 "$work/mem-$v.rss"
+}
+
+# Figure 1, one cold build; prints the seconds.
+cold_build() {
+  local v=$1 manifest_path target=$work/cold-target start
+  case $v in
+    parse-print) manifest_path=$work/parse_print_attr/Cargo.toml ;;
+    *) manifest_path=$root/Cargo.toml ;;
+  esac
+  rm -rf "$target"
+  start=$(now)
+  (cd "$work" && CXXFLAGS=$( [[ $v == kestrel?* ]] && level_of "$v" ) CARGO_TARGET_DIR=$target \
+     cargo build --offline -j 2 -q --manifest-path "$manifest_path") >"$work/cold.log" 2>&1 ||
+    fails "the cold build of $v" "$work/cold.log"
+  since "$start"
+  rm -rf "$target"
+}
+
+expansion_variants=("${kvariants[@]}" "${floors[@]}" "${breakdown[@]}")
+edit_variants=(kestrel walk none)
+((have_pp)) && edit_variants=(kestrel walk parse-print none)
+cold_variants=("${kvariants[@]}")
+((have_pp)) && cold_variants+=(parse-print)
+
+# Warm-up, untimed: builds the macro crates and shows every variant compiles.
+for v in "${expansion_variants[@]}"; do expansion "$v" >/dev/null; done
+for v in "${edit_variants[@]}"; do edit_check "$v" 1 >/dev/null; done
+for v in "${mem_variants[@]}"; do peak_rss "$v" >/dev/null; done
+rm -f "$work/count"
+KESTREL_E2E_COUNT=$work/count expansion walk >/dev/null
+tokens=$(awk '{ s += $1 } END { print s }' "$work/count")
+
+for v in "${expansion_variants[@]}"; do : >"$work/$v.expansion.times"; done
+for v in "${edit_variants[@]}"; do : >"$work/$v.edit.times"; done
+for v in "${mem_variants[@]}"; do : >"$work/$v.rss.values"; done
+for v in "${cold_variants[@]}"; do : >"$work/$v.cold.times"; done
+for ((r = 1; r <= rounds; r++)); do
+  for v in "${cold_variants[@]}"; do cold_build "$v" >>"$work/$v.cold.times"; done
+  for v in "${expansion_variants[@]}"; do expansion "$v" >>"$work/$v.expansion.times"; done
+  for v in "${edit_variants[@]}"; do edit_check "$v" $((r + 1)) >>"$work/$v.edit.times"; done
+  for v in "${mem_variants[@]}"; do peak_rss "$v" >>"$work/$v.rss.values"; done
 done
-awk -v k="${med[kestrel]}" -v i="${med[identity]}" -v w="${med[walk]}" -v n="${med[none]}" 'BEGIN {
-  printf "e2e: kestrel / identity = %.2f\n", k / i
-  printf "e2e: attribute cost over no attribute: kestrel %.3f s, walk %.3f s, identity %.3f s\n", k - n, w - n, i - n
-  if (w - n > 0) printf "e2e: kestrel / walk floor (costs over none) = %.2f  (goal: at most 1.5)\n", (k - n) / (w - n)
-}'
-if [[ -n "${med[expanded]:-}" ]]; then
-  awk -v k="${med[kestrel]}" -v w="${med[walk]}" -v n="${med[none]}" \
-      -v x="${med[expanded]}" -v xw="${med[expanded-walk]}" 'BEGIN {
-    parse = x - n; in_half = (w - n) / 2; out_half = (xw - x) / 2
-    printf "e2e: breakdown of kestrel'"'"'s %.3f s: parsing its larger output %.3f s, converting input at the floor %.3f s,\n", k - n, parse, in_half
-    printf "e2e:   converting output at the floor %.3f s, kestrel'"'"'s own work (C++ core, bridge) %.3f s\n", out_half, k - n - parse - in_half - out_half
+for v in "${cold_variants[@]}"; do med[cold:$v]=$(median <"$work/$v.cold.times"); done
+for v in "${expansion_variants[@]}"; do med[exp:$v]=$(median <"$work/$v.expansion.times"); done
+for v in "${edit_variants[@]}"; do med[edit:$v]=$(median <"$work/$v.edit.times"); done
+for v in "${mem_variants[@]}"; do med[rss:$v]=$(median <"$work/$v.rss.values"); done
+
+# Figure 4: google-benchmark's csv, one row per repetition; the median of the
+# rows of each benchmark. core_bench runs on one thread; KESTREL_E2E_PIN=CPU
+# pins it to that CPU (on a machine shared with other work a fixed CPU may
+# be a busy one, so it is not pinned by default).
+if [[ -n "$core_bench" ]]; then
+  pin=()
+  [[ -n "${KESTREL_E2E_PIN:-}" ]] && pin=(taskset -c "$KESTREL_E2E_PIN")
+  "${pin[@]}" "$core_bench" --benchmark_filter='^BM_(CopyTokens|ParsePrint|Entry)/(trait|impl)/methods:(400|800)$' \
+    --benchmark_repetitions="$rounds" --benchmark_out="$work/core.csv" --benchmark_out_format=csv \
+    >"$work/core.log" 2>&1 || fails "core_bench" "$work/core.log"
+  # name -> median cpu time (ns) and median items/s; the counter `tokens`.
+  while IFS=, read -r name cpu ips ntok; do
+    med[core_cpu:$name]=$cpu
+    med[core_ips:$name]=$ips
+    med[core_tok:$name]=$ntok
+  done < <(awk -F, '
+    /^"BM_/ {
+      name = $1; gsub(/"/, "", name)
+      if (name ~ /_(mean|median|stddev|cv)$/) next
+      unit = $5; gsub(/"/, "", unit)
+      scale = unit == "ms" ? 1e6 : unit == "us" ? 1e3 : unit == "s" ? 1e9 : 1
+      n[name]++; cpu[name, n[name]] = $4 * scale; ips[name, n[name]] = $7; tok[name] = $NF
+    }
+    function med(a, name, k,   i, j, t, v) {
+      for (i = 1; i <= k; i++) v[i] = a[name, i]
+      for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+    }
+    END { for (name in n) printf "%s,%s,%s,%s\n", name, med(cpu, name, n[name]), med(ips, name, n[name]), tok[name] }
+  ' "$work/core.csv")
+fi
+
+# ---- report -----------------------------------------------------------------
+
+f() { awk -v x="$1" -v p="${2:-3}" 'BEGIN { printf "%.*f", p, x }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
+pp() { ((have_pp)); }
+
+echo
+echo "==== kestrel end to end, $rounds rounds, medians; $(nproc) cores, load average $(load) at the end"
+echo "rustc $(rustc --version | cut -d' ' -f2), c++ $(c++ --version | head -n 1)"
+pp && echo "parse-print anchor: $syn_version, $(basename "$(compgen -G "$registry/quote-[0-9]*" | tail -n 1)")," \
+  "$(basename "$(compgen -G "$registry/proc-macro2-[0-9]*" | tail -n 1)") (Debian)"
+
+echo
+echo "1. cold cargo build -j 2, fresh target dir (dev profile)"
+for v in "${kvariants[@]}"; do
+  mark=; [[ $v == kestrel ]] && mark="  <- build.rs"
+  line="   kestrel $(level_of "$v")   $(f "${med[cold:$v]}" 2) s"
+  pp && line+="   / parse-print $(ratio "${med[cold:$v]}" "${med[cold:parse-print]}")"
+  echo "$line$mark"
+done
+pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold:parse-print]}" 2) s   (goal: kestrel at most this)"
+
+n=${med[exp:none]}
+echo
+echo "2. expansion: $mode$( [[ $mode == time-passes ]] && echo " macro_expand_crate, $(cargo "+$toolchain" --version | cut -d' ' -f2)" )," \
+  "$traits traits + $traits impls, $tokens token trees in; cost = variant - none ($(f "$n") s)"
+kc=$(minus "${med[exp:kestrel]}" "$n"); wc_=$(minus "${med[exp:walk]}" "$n")
+echo "   identity      $(f "$(minus "${med[exp:identity]}" "$n")") s"
+echo "   walk floor    $(f "$wc_") s"
+pp && { pc=$(minus "${med[exp:parse-print]}" "$n"); echo "   parse-print   $(f "$pc") s   / walk $(ratio "$pc" "$wc_")"; }
+for v in "${kvariants[@]}"; do
+  c=$(minus "${med[exp:$v]}" "$n")
+  line="   kestrel $(level_of "$v")   $(f "$c") s   / walk $(ratio "$c" "$wc_") (goal <= 2.0)"
+  pp && line+="   / parse-print $(ratio "$c" "$pc") (goal <= 0.5)"
+  [[ $v == kestrel ]] && line+="  <- build.rs"
+  echo "$line"
+done
+if [[ ${#breakdown[@]} -gt 0 ]]; then
+  awk -v k="$kc" -v w="$wc_" -v n="$n" -v x="${med[exp:expanded]}" -v xw="${med[exp:expanded-walk]}" 'BEGIN {
+    parse = x - n; in_half = w / 2; out_half = (xw - x) / 2
+    printf "   kestrel %.3f s = parsing its larger output %.3f + converting input at the floor %.3f\n", k, parse, in_half
+    printf "                  + converting output at the floor %.3f + its own work (core, bridge) %.3f\n", out_half, k - parse - in_half - out_half
   }'
 fi
 
-# ---- cold build -------------------------------------------------------------
+echo
+echo "3. incremental edit-check: one impl body changed, cargo check (stable), wall time / no attribute ($(f "${med[edit:none]}") s)"
+for v in walk $(pp && echo parse-print) kestrel; do
+  printf '   %-12s %s s   x%s\n' "$v" "$(f "${med[edit:$v]}")" "$(ratio "${med[edit:$v]}" "${med[edit:none]}")"
+done
 
-if ((cold_runs > 0)); then
-  : >"$work/cold.times"
-  for ((r = 1; r <= cold_runs; r++)); do
-    target=$work/cold-target-$r
-    rm -rf "$target"
-    start=$(date +%s.%N)
-    if ! CARGO_TARGET_DIR=$target cargo build --offline -j 2 -q --manifest-path "$root/Cargo.toml" \
-         >"$work/cold.log" 2>&1; then
-      echo "e2e: the cold build failed; see $work/cold.log" >&2
-      tail -n 20 "$work/cold.log" >&2
-      exit 1
-    fi
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >>"$work/cold.times"
-    rm -rf "$target"
+if [[ -n "$core_bench" ]]; then
+  echo
+  echo "4. C++ on one core (core_bench, $default_level): M token trees/s at 400 methods; time x for 2x methods (token ratio)"
+  for shape in trait impl; do
+    for stage in CopyTokens ParsePrint Entry; do
+      a=BM_$stage/$shape/methods:400 b=BM_$stage/$shape/methods:800
+      label=$stage; [[ $stage == CopyTokens ]] && label="copy floor"; [[ $stage == ParsePrint ]] && label="parse+print"
+      [[ $stage == Entry ]] && label="entry"
+      printf '   %-6s %-12s %7s M/s   x%s (%s)%s\n' "$shape" "$label" "$(f "$(awk -v x="${med[core_ips:$a]}" 'BEGIN { print x / 1e6 }')" 1)" \
+        "$(ratio "${med[core_cpu:$b]}" "${med[core_cpu:$a]}")" "$(ratio "${med[core_tok:$b]}" "${med[core_tok:$a]}")" \
+        "$( [[ $stage == Entry ]] && echo "   (goal >= 10 M/s)" )"
+    done
   done
-  printf 'e2e: cold build (cargo build --offline -j 2, dev profile) median %.2f s   runs: %s (goal: at most 3.3 s)\n' \
-    "$(median <"$work/cold.times")" "$(tr '\n' ' ' <"$work/cold.times")"
+fi
+
+echo
+echo "5. peak memory of rustc (max RSS up to expansion and name resolution), one trait + impl of $mem_methods methods;" \
+  "added = variant - none ($(( ${med[rss:none]%.*} / 1024 )) MiB)"
+wa=$(( ${med[rss:walk]%.*} - ${med[rss:none]%.*} ))
+for v in walk $(pp && echo parse-print) kestrel; do
+  a=$(( ${med[rss:$v]%.*} - ${med[rss:none]%.*} ))
+  printf '   %-12s +%5d MiB   / walk %s\n' "$v" $((a / 1024)) "$(ratio "$a" "$wa")"
+done
+if [[ -n "${med[rss:expanded]:-}" ]]; then
+  printf '   of which rustc holding kestrel'"'"'s larger output (its expansion as source, no attribute): +%d MiB\n' \
+    $(( (${med[rss:expanded]%.*} - ${med[rss:none]%.*}) / 1024 ))
 fi

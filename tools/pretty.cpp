@@ -150,14 +150,15 @@ int break_priority(Breaks kind) {
   switch (kind) {
     case Breaks::Where: return 0;
     case Breaks::Paren: return 2;
-    case Breaks::Angle: return 3;
-    case Breaks::Bracket: return 4;
-    case Breaks::Brace: return 5;
+    case Breaks::Angle: return 4;
+    case Breaks::Bracket: return 5;
+    case Breaks::Brace: return 6;
     case Breaks::Never: break;
   }
   return 9;
 }
 constexpr int kAssignPriority = 1;  // `let x =` and `if let P =` before their value
+constexpr int kChainPriority = 3;   // `a || b`, `a && b`, `A + B`: before each operator
 
 // Whitespace between two atoms of one line.
 bool space_between(const Atom& a, const Atom& b) {
@@ -593,9 +594,9 @@ class Layout {
   // Prints atoms [b, e) as lines at `indent`. A line that does not fit is
   // broken at the best place it has: the shallowest one, and among those a
   // where clause, then the `=` of a `let` or `if let`, then a parenthesis,
-  // a generic bracket, a bracket and a use-tree brace, the widest of a kind
-  // first (the leftmost of equals). The pieces are printed the same way, so a piece that still does
-  // not fit is broken again. A line with no place to break stays long.
+  // an operator chain, a generic bracket, a bracket and a use-tree brace,
+  // the widest of a kind first (the leftmost of equals). The pieces are printed the same way, so a
+  // piece that still does not fit is broken again. A line with no place to break stays long.
   void print_line(size_t b, size_t e, size_t indent) {
     if (b >= e) return;
     if (indent * kIndentColumns + width(b, e) <= kMaxColumns) {
@@ -627,10 +628,18 @@ class Layout {
         best_width = w;
       }
     }
+    auto beats_best = [&](int priority) {
+      return best < 0 || min_depth < best_depth ||
+             (min_depth == best_depth && priority < best_priority);
+    };
     long eq = assignment(b, e, min_depth);
-    if (eq >= 0 && (best < 0 || min_depth < best_depth ||
-                    (min_depth == best_depth && kAssignPriority < best_priority))) {
+    if (eq >= 0 && beats_best(kAssignPriority)) {
       print_assignment(b, e, static_cast<size_t>(eq), indent);
+      return;
+    }
+    std::vector<size_t> ops = chain(b, e, min_depth);
+    if (!ops.empty() && beats_best(kChainPriority)) {
+      print_chain(b, e, ops, indent);
       return;
     }
     if (best < 0) {
@@ -682,6 +691,32 @@ class Layout {
         return k + 1 < e ? static_cast<long>(k) : -1;
     }
     return -1;
+  }
+
+  // The operators at the line's own depth that a long line of operands
+  // breaks before: its `||`, else its `&&`, else its `+` (bounds and sums).
+  std::vector<size_t> chain(size_t b, size_t e, int depth) const {
+    std::vector<size_t> ops;
+    for (std::string_view op : {"||", "&&", "+"}) {
+      for (size_t k = b + 1; k < e; ++k) {
+        const Atom& a = atoms_[k];
+        if (a.role == Role::Binary && a.depth == depth && !a.tight && a.text == op)
+          ops.push_back(k);
+      }
+      if (!ops.empty()) break;
+    }
+    return ops;
+  }
+
+  // The first operand on the line, each operator with the operand after it
+  // on a line one level deeper, and a block's brace on a line of its own.
+  void print_chain(size_t b, size_t e, const std::vector<size_t>& ops, size_t indent) {
+    size_t end = e;
+    if (atoms_[e - 1].opens_block && e - 1 > ops.back() + 1) end = e - 1;
+    print_line(b, ops[0], indent);
+    for (size_t i = 0; i < ops.size(); ++i)
+      print_line(ops[i], i + 1 < ops.size() ? ops[i + 1] : end, indent + 1);
+    print_line(end, e, indent);
   }
 
   // `let p =` on one line, the value one level deeper on the next, and the

@@ -127,9 +127,9 @@ pub trait Returns {
         n: u8
     ) -> ::core::pin::Pin<
         Box<
-            dyn ::core::future::Future<
-                Output = Result<u8, String>
-            > + ::core::marker::Send + 'kestrel
+            dyn ::core::future::Future<Output = Result<u8, String>>
+                + ::core::marker::Send
+                + 'kestrel
         >
     >
     where

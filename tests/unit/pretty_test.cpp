@@ -182,6 +182,26 @@ TEST(Pretty, LongLines) {
        "second_argument);",
        "let value_with_a_long_name: Vec<u8> =\n"
        "    some_function_with_a_long_name(first_argument, second_argument);"},
+      // Bounds and conditions break before their operators, the lowest
+      // binding first; a block's brace goes below.
+      {"mod a { mod b { type B = Box<dyn ::core::future::Future<Output = Result<u8, String>> + "
+       "::core::marker::Send + 'kestrel>; } }",
+       "mod a {\n"
+       "    mod b {\n"
+       "        type B = Box<\n"
+       "            dyn ::core::future::Future<Output = Result<u8, String>>\n"
+       "                + ::core::marker::Send\n"
+       "                + 'kestrel\n"
+       "        >;\n"
+       "    }\n"
+       "}"},
+      {"if first_condition_with_a_long_name && second_condition_with_a_long_name || "
+       "third_condition_with_a_long_name { x }",
+       "if first_condition_with_a_long_name && second_condition_with_a_long_name\n"
+       "    || third_condition_with_a_long_name\n"
+       "{\n"
+       "    x\n"
+       "}"},
       // Nothing to break at: the line stays long.
       {"const S: &str = \"a string literal that is longer than a line of one hundred columns "
        "ever is\";",

@@ -1,8 +1,27 @@
 pub trait Receivers {
     fn id(&self) -> u8;
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_ref<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn by_ref<'life0, 'kestrel>(
+        &'life0 self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -17,8 +36,27 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_mut<'life0, 'kestrel>(&'life0 mut self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Send + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn by_mut<'life0, 'kestrel>(
+        &'life0 mut self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Send + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -33,8 +71,25 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel, Self: Sized, {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn by_value<'kestrel>(self) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        Self: ::core::marker::Send + 'kestrel,
+        Self: Sized,
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -49,8 +104,25 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn by_mut_value<'kestrel>(self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel, Self: Sized, {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn by_mut_value<'kestrel>(self) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        Self: ::core::marker::Send + 'kestrel,
+        Self: Sized,
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -66,8 +138,26 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn boxed<'kestrel>(self: Box<Self>) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn boxed<'kestrel>(
+        self: Box<Self>
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        Self: ::core::marker::Send + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -82,8 +172,26 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn boxed_mut<'kestrel>(self: Box<Self>) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where Self: ::core::marker::Send + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn boxed_mut<'kestrel>(
+        self: Box<Self>
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        Self: ::core::marker::Send + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -99,8 +207,27 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn typed_mut<'life0, 'kestrel>(self: &'life0 mut Self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Send + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn typed_mut<'life0, 'kestrel>(
+        self: &'life0 mut Self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Send + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -115,8 +242,27 @@ pub trait Receivers {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn with_attribute<'life0, 'kestrel>(#[cfg(all())] & 'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn with_attribute<'life0, 'kestrel>(
+        #[cfg(all())] &'life0 self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]

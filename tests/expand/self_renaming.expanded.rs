@@ -3,8 +3,27 @@ pub trait Items {
     fn name(&self) -> &str;
     fn f(&self, i: &u8) -> u8;
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn count<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = usize> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn count<'life0, 'kestrel>(
+        &'life0 self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = usize> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<usize> {
                 #[allow(unreachable_code)]
@@ -16,15 +35,34 @@ pub trait Items {
                 println!("{} {}", __self.name(), n);
                 fn util() {}
                 util();
-                __self.items().iter().map(| i | __self.f(i)).count()
+                __self.items().iter().map(|i| __self.f(i)).count()
             };
             #[allow(unreachable_code)]
             __ret
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn nested<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn nested<'life0, 'kestrel>(
+        &'life0 self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<u8> {
                 #[allow(unreachable_code)]
@@ -48,8 +86,27 @@ pub trait Items {
         })
     }
     #[must_use]
-    #[allow(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, clippy::let_unit_value, clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
-    fn in_macros<'life0, 'kestrel>(&'life0 self) -> ::core::pin::Pin<Box<dyn ::core::future::Future<Output = String> + ::core::marker::Send + 'kestrel>> where 'life0: 'kestrel, Self: ::core::marker::Sync + 'kestrel {
+    #[allow(
+        elided_named_lifetimes,
+        clippy::async_yields_async,
+        clippy::diverging_sub_expression,
+        clippy::let_unit_value,
+        clippy::needless_arbitrary_self_type,
+        clippy::no_effect_underscore_binding,
+        clippy::shadow_same,
+        clippy::type_complexity,
+        clippy::type_repetition_in_bounds,
+        clippy::used_underscore_binding
+    )]
+    fn in_macros<'life0, 'kestrel>(
+        &'life0 self
+    ) -> ::core::pin::Pin<
+        Box<dyn ::core::future::Future<Output = String> + ::core::marker::Send + 'kestrel>
+    >
+    where
+        'life0: 'kestrel,
+        Self: ::core::marker::Sync + 'kestrel
+    {
         Box::pin(async move {
             if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<String> {
                 #[allow(unreachable_code)]

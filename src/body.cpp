@@ -10,6 +10,7 @@
 #include "arg_lints.hpp"
 #include "context.hpp"
 #include "error.hpp"
+#include "inputs.hpp"
 #include "quote.hpp"
 #include "replace_self.hpp"
 #include "sig.hpp"
@@ -90,10 +91,6 @@ void let_same(const std::optional<Tok>& mutability, const Ident& name, TokenStre
   push_punct(out, ';');
 }
 
-// True for `x` and `mut x`: a pattern that binds the whole argument by
-// value, so that one `let` both moves it into the future and names it.
-bool binds_whole_by_value(const PatIdent& id) { return !id.by_ref && !id.subpat; }
-
 // The statements that move typed argument `index` into the future, or
 // nothing for an argument of reference type, which the future borrows
 // through and which keeps its pattern in the signature.
@@ -104,10 +101,10 @@ bool binds_whole_by_value(const PatIdent& id) { return !id.by_ref && !id.subpat;
 // alive until the future completes or is dropped, and all of it drops in
 // reverse order of the arguments, each argument's bindings before its
 // remaining parts, after the body's own locals.
-void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
-  if (arg.ty->kind == TypeKind::Reference) return;
+void rebind_typed(const InputPlan& plan, const FnArgTyped& arg, TokenStream& out) {
+  if (plan.kind == InputPlan::Kind::Borrowed) return;
   const auto* id = node_as<PatIdent>(*arg.pat);
-  if (id && binds_whole_by_value(*id)) {
+  if (plan.kind == InputPlan::Kind::Kept) {
     // The signature keeps the plain name; its `mut` moves in here.
     binding_attrs(arg, true, out);
     if (reallow_rebinding_lints(arg)) {
@@ -118,7 +115,7 @@ void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
     let_same(id->mutability, id->ident, out);
     return;
   }
-  const Ident positional = positional_arg(index, *arg.pat);
+  const Ident& positional = plan.positional;
   if (arg.pat->kind == PatKind::Wild) {
     binding_attrs(arg, true, out);
     let_same(std::nullopt, positional, out);
@@ -144,7 +141,8 @@ void rebind_typed(size_t index, const FnArgTyped& arg, TokenStream& out) {
 }
 
 // The rebinding statements of all inputs, in order.
-TokenStream rebindings(const Signature& sig, bool& has_receiver) {
+TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
+                       bool& has_receiver) {
   TokenStream out;
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     const FnArg& arg = *sig.inputs[i];
@@ -152,7 +150,7 @@ TokenStream rebindings(const Signature& sig, bool& has_receiver) {
       has_receiver = true;
       rebind_receiver(*r, out);
     } else if (const auto* typed = node_as<FnArgTyped>(arg)) {
-      rebind_typed(i, *typed, out);
+      rebind_typed(plan[i], *typed, out);
     } else {
       throw InternalError{"transform_block: unknown argument kind"};
     }
@@ -300,9 +298,17 @@ class ReplaceImplTraitWithInfer : public VisitMut {
 namespace kestrel {
 
 void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block) {
+  transform_block(cx, sig, plan_inputs(sig), block);
+}
+
+void transform_block(const Context& cx, const syntax::Signature& sig,
+                     const std::vector<InputPlan>& plan, syntax::Block& block) {
   using namespace body_detail;
+  if (plan.size() != sig.inputs.size()) {
+    throw InternalError{"transform_block: the plan does not match the inputs"};
+  }
   bool has_receiver = false;
-  const TokenStream binds = rebindings(sig, has_receiver);
+  const TokenStream binds = rebindings(sig, plan, has_receiver);
   if (has_receiver) {
     ReplaceSelf rename;
     rename.visit_block(block);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "arg_lints.hpp"
 #include "context.hpp"
@@ -158,14 +159,42 @@ TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
   return out;
 }
 
-// A separate copy of the declared return type, to be changed without
-// touching the signature.
-P<Type> copy_type(const Type& ty) {
-  try {
-    return parse_all(to_tokens(ty), kCallSite, parse_type);
-  } catch (const Error& err) {
-    throw InternalError{"transform_block: the return type does not parse back: " + err.message};
+// Lends every `impl Trait` slot of a type to a `_` at the span of its
+// `impl` keyword, without looking into the lent bounds, and gives the
+// original nodes back when it goes away. Only the lent slots change, so the
+// addresses it keeps stay valid.
+class LendImplTraitToInfer : public VisitMut {
+ public:
+  LendImplTraitToInfer() = default;
+  LendImplTraitToInfer(const LendImplTraitToInfer&) = delete;
+  LendImplTraitToInfer& operator=(const LendImplTraitToInfer&) = delete;
+  ~LendImplTraitToInfer() override {
+    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) *it->first = std::move(it->second);
   }
+
+  void visit_type(P<Type>& slot) override {
+    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
+      auto infer = std::make_unique<TypeInfer>();
+      infer->underscore_token = Tok::at(impl->impl_token.span());
+      lent_.emplace_back(&slot, std::move(slot));
+      slot = std::move(infer);
+      return;
+    }
+    walk_type(*this, slot);
+  }
+
+ private:
+  std::vector<std::pair<P<Type>*, P<Type>>> lent_;
+};
+
+// The tokens of `ty` with every `impl Trait` in it (`ty` itself included)
+// printed as `_` at its `impl` keyword. The type is neither copied nor
+// parsed again: the walker lends its `impl Trait` slots to `_` while it
+// prints, and `ty` is as it was on return.
+TokenStream print_with_impl_trait_inferred(P<Type>& ty) {
+  LendImplTraitToInfer lend;
+  lend.visit_type(ty);
+  return to_tokens(*ty);
 }
 
 // The first and last tokens of `ts`, both resolving at the call site: a
@@ -185,7 +214,7 @@ Ends ends(const TokenStream& ts) {
 // The group that holds them carries the span of the user's body braces, so
 // a block of the wrong type (`-> u8 {}`, or a body ending in a statement) is
 // reported at the user's braces, as without the attribute.
-TokenStream future_body(const Context& cx, const Signature& sig, const TokenStream& binds,
+TokenStream future_body(const Context& cx, Signature& sig, const TokenStream& binds,
                         TokenStream stmts, Span body_span) {
   TokenTree block = TokenTree::group(Delim::Brace, std::move(stmts), body_span);
   if (sig.output.is_default()) {
@@ -198,7 +227,7 @@ TokenStream future_body(const Context& cx, const Signature& sig, const TokenStre
         quote("let __ret: () = #block;", {{"block", TokenStream({std::move(block)})}}, body_span));
     return out;
   }
-  P<Type> ret = copy_type(*sig.output.ty);
+  P<Type>& ret = sig.output.ty;
   if (contains_associated_type_impl_trait(cx, ret)) {
     // `Self::Out` for `type Out = impl Trait;` cannot be named as the
     // type of a binding: the statements give the future its output alone.
@@ -212,8 +241,7 @@ TokenStream future_body(const Context& cx, const Signature& sig, const TokenStre
   // inferred against the declared type. It never runs. Its `return __ret`
   // stands at the user's return type, where the compiler then says the
   // return type was inferred.
-  replace_impl_trait_with_infer(ret);
-  const TokenStream ty = to_tokens(*ret);
+  const TokenStream ty = print_with_impl_trait_inferred(ret);
   const Ends at = ends(ty);
   TokenStream ret_expr;
   ret_expr.push(TokenTree::ident("return", at.first));
@@ -297,12 +325,12 @@ class ReplaceImplTraitWithInfer : public VisitMut {
 
 namespace kestrel {
 
-void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block) {
+void transform_block(const Context& cx, syntax::Signature& sig, syntax::Block& block) {
   transform_block(cx, sig, plan_inputs(sig), block);
 }
 
-void transform_block(const Context& cx, const syntax::Signature& sig,
-                     const std::vector<InputPlan>& plan, syntax::Block& block) {
+void transform_block(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
+                     syntax::Block& block) {
   using namespace body_detail;
   if (plan.size() != sig.inputs.size()) {
     throw InternalError{"transform_block: the plan does not match the inputs"};

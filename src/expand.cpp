@@ -113,20 +113,16 @@ void expand_trait(ItemTrait& trait, bool local, const LintLists& lints) {
 }
 
 // An impl member kept as raw tokens: rewritten when it is an `async fn`
-// written with `;` for a body. Anything else that does not parse as such a
-// function is left exactly as written.
+// written with `;` for a body, from the parts the parser kept for it.
+// Anything else is left exactly as written.
 void expand_verbatim(const Context& cx, ImplItemVerbatim& member, bool local,
                      const LintLists& lints) {
-  VerbatimFn fn;
-  try {
-    fn = parse_verbatim_fn(member.tokens);
-  } catch (const Error&) {
-    return;
-  }
-  if (!fn.sig.asyncness) return;
+  if (!member.fn || !member.fn->sig.asyncness) return;
+  VerbatimFn& fn = *member.fn;
   const bool has_self = has_self_in_sig(fn.sig);
   transform_sig(cx, fn.sig, has_self, false, local);
   fn.attrs.push_back(outer_attribute("allow", lints.with_body));
+  // The member prints its tokens: they become the rewritten function's.
   TokenStream out;
   Printer p(out);
   print(p, fn);

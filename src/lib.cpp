@@ -1,6 +1,5 @@
 // The entry function of the attribute and the compile-error form of an Error.
 #include "lib.hpp"
-#include "quote.hpp"
 
 #include <cstdio>
 
@@ -17,8 +16,6 @@ tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStrea
 }
 
 tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item) {
-  // Templates used for every method of the item are lexed once per call.
-  QuoteCallScope quotes;
   try {
     return expand_call(args, item);
   } catch (const Error& err) {

@@ -4,17 +4,26 @@
 // inside it.
 #pragma once
 
+#include <vector>
+
 #include "syntax/fwd.hpp"
 
 namespace kestrel {
 
 struct Context;
+struct InputPlan;
 
 // Rewrites `block`, the body of the function whose signature is `sig`, in
 // place. `sig` must be the signature as written (still `async`, its
 // argument patterns and return type untouched): the signature rewrite runs
-// afterwards. Throws InternalError when the generated body does not parse.
-void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block);
+// afterwards. `sig` is only read: its return type lends its `impl Trait`
+// types to `_` while it prints into the body, and is as written on return.
+// Throws InternalError when the generated body does not parse.
+void transform_block(const Context& cx, syntax::Signature& sig, syntax::Block& block);
+// The same with the plan of the inputs already made (plan_inputs on `sig`
+// as written), as the expansion driver shares it with the signature rewrite.
+void transform_block(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
+                     syntax::Block& block);
 
 // True when `cx` is an impl block and `ty` mentions `Self::Name` where
 // `Name` is one of the block's associated types defined as `impl Trait`.

@@ -1,6 +1,5 @@
 // The entry function of the attribute and the compile-error form of an Error.
 #include "lib.hpp"
-#include "quote.hpp"
 
 #include <cstdio>
 
@@ -19,8 +18,6 @@ tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStrea
 
 tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item,
                          const syntax::ParseLimits& limits) {
-  // Templates used for every method of the item are lexed once per call.
-  QuoteCallScope quotes;
   try {
     return expand_call(args, item, limits);
   } catch (const Error& err) {

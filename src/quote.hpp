@@ -37,9 +37,9 @@ tok::TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> ar
                        tok::Span span = tok::Span::call_site());
 
 // While one of these lives on a thread, `quote` lexes each template text once
-// and reuses it for that text's later uses on the thread. The entry function
-// holds one for the duration of a call, so a template used for every method
-// of an item is lexed once per item; nothing survives the call.
+// and reuses it for that text's later uses on the thread; nothing survives
+// the scope. The expansion itself builds its generated code from nodes and
+// constant tokens and quotes no template.
 class QuoteCallScope {
  public:
   QuoteCallScope();

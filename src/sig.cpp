@@ -15,6 +15,7 @@
 #include "bound.hpp"
 #include "context.hpp"
 #include "error.hpp"
+#include "inputs.hpp"
 #include "lifetime.hpp"
 #include "receiver.hpp"
 #include "syntax/tree.hpp"
@@ -204,8 +205,8 @@ void expectations_to_allow(FnArg& arg) {
 // identifiers, and anything behind a reference, which is not moved), and
 // names the others positionally so the body can move the whole argument
 // into the future. `ref` and `@` subpatterns are the body's: it binds them
-// on its local copy of the argument.
-void rewrite_inputs(Signature& sig) {
+// on its local copy of the argument. `plan` says which input is which.
+void rewrite_inputs(Signature& sig, const std::vector<InputPlan>& plan) {
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     FnArg& arg = *sig.inputs[i];
     if (auto* r = node_as<Receiver>(arg)) {
@@ -214,19 +215,28 @@ void rewrite_inputs(Signature& sig) {
     }
     auto* typed = node_as<FnArgTyped>(arg);
     if (!typed) throw InternalError{"transform_sig: unknown argument kind"};
-    if (typed->ty->kind != TypeKind::Reference) {
-      expectations_to_allow(*typed);
-      if (auto* id = node_as<PatIdent>(*typed->pat)) {
-        id->by_ref.reset();
-        id->mutability.reset();
-        id->at_token.reset();
-        id->subpat.reset();
-      } else {
+    switch (plan[i].kind) {
+      case InputPlan::Kind::Kept:
+      case InputPlan::Kind::Named: {
+        expectations_to_allow(*typed);
+        auto& id = static_cast<PatIdent&>(*typed->pat);
+        id.by_ref.reset();
+        id.mutability.reset();
+        id.at_token.reset();
+        id.subpat.reset();
+        break;
+      }
+      case InputPlan::Kind::Positional: {
+        expectations_to_allow(*typed);
         auto named = std::make_unique<PatIdent>();
         named->mutability = mut_pat(*typed->pat);
-        named->ident = positional_arg(i, *typed->pat);
+        named->ident = plan[i].positional;
         typed->pat = std::move(named);
+        break;
       }
+      case InputPlan::Kind::Borrowed: break;
+      case InputPlan::Kind::Receiver:
+        throw InternalError{"transform_sig: the plan of an argument says receiver"};
     }
     AddLifetimeToImplTrait add;
     add.visit_type(typed->ty);
@@ -301,6 +311,11 @@ namespace kestrel {
 
 void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
                    bool local) {
+  transform_sig(cx, sig, plan_inputs(sig), has_self, has_default, local);
+}
+
+void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
+                   bool has_self, bool has_default, bool local) {
   using namespace syntax;
   using namespace sig_detail;
   if (!sig.asyncness) throw InternalError{"transform_sig: the function is not async"};
@@ -401,7 +416,10 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
     for (const Tok& sep : user_predicates.seps) where.predicates.seps.push_back(sep);
   }
 
-  rewrite_inputs(sig);
+  if (plan.size() != sig.inputs.size()) {
+    throw InternalError{"transform_sig: the plan does not match the inputs"};
+  }
+  rewrite_inputs(sig, plan);
 
   sig.output.arrow = arrow;
   sig.output.ty = boxed_future(std::move(output), local, output_at);
@@ -412,9 +430,7 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
   // The span of the pattern's first token stands for the whole pattern:
   // spans cannot be joined across the bridge. For a parenthesized,
   // bracketed or braced pattern that token is the whole group.
-  const TokenStream printed = to_tokens(pat);
-  const Span at = printed.empty() ? Span::call_site() : printed[0].span;
-  return Ident("__arg" + std::to_string(index), at.mixed_site_at());
+  return Ident("__arg" + std::to_string(index), first_token_span(pat).mixed_site_at());
 }
 
 syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,

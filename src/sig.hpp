@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "syntax/fwd.hpp"
 #include "syntax/tokens.hpp"
@@ -11,6 +12,7 @@
 namespace kestrel {
 
 struct Context;
+struct InputPlan;
 
 // Rewrites `sig` in place. `has_self`: the method has a receiver or uses
 // `Self` (in its signature, or in a trait method's default body);
@@ -19,6 +21,10 @@ struct Context;
 // not `async`.
 void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
                    bool local);
+// The same with the plan of the inputs already made (plan_inputs on `sig`
+// as written), as the expansion driver shares it with the body rewrite.
+void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
+                   bool has_self, bool has_default, bool local);
 
 // `__argN`, the name that replaces the pattern of argument `index` (the
 // receiver counts). Located at the pattern's first token and resolved at

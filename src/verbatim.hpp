@@ -1,8 +1,10 @@
 // Impl functions written with `;` instead of a body.
 //
-// The impl parser keeps such a member as raw tokens. The expansion re-parses
-// them as a VerbatimFn so that their signature can be rewritten like any
-// other, then prints them back into the member's tokens.
+// The impl parser keeps such a member as raw tokens, and beside them the
+// parts it parsed (syntax::VerbatimFn). The expansion rewrites the parts'
+// signature like any other, then prints them back into the member's
+// tokens. `parse_verbatim_fn` reads the same parts from a member's tokens
+// alone.
 #pragma once
 
 #include <optional>
@@ -12,13 +14,7 @@
 
 namespace kestrel {
 
-struct VerbatimFn {
-  std::vector<syntax::Attribute> attrs;  // outer attributes, in order
-  syntax::Visibility vis;                // Inherited when none is written
-  std::optional<syntax::Tok> defaultness;
-  syntax::Signature sig;
-  syntax::Tok semi;
-};
+using syntax::VerbatimFn;
 
 // verbatim_fn: outer_attr* visibility? 'default'? signature ';'
 // Parses all of `tokens`; throws Error on a malformed function and

@@ -498,13 +498,28 @@ struct ImplItemMacro : ImplItem {
   std::optional<Tok> semi;
 };
 
+// The parts of an impl function written with `;` for a body, as the member
+// parser read them: outer attributes in order, the visibility (Inherited
+// when none is written), `default`, the signature and the `;`.
+struct VerbatimFn {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  std::optional<Tok> defaultness;
+  Signature sig;
+  Tok semi;
+};
+
 // A member kept as raw tokens, outer attributes included: a function whose
 // body is `;`, a const without a value, a type without `= Type` or with
-// bounds. `attrs` is empty after parsing.
+// bounds. `attrs` is empty after parsing. The member prints its `tokens`.
+// For a function, `fn` also holds the parts parsed from those tokens, so
+// that a rewrite can change the function without parsing it again; the
+// rewrite then prints the changed parts into `tokens`.
 struct ImplItemVerbatim : ImplItem {
   static constexpr ImplItemKind KIND = ImplItemKind::Verbatim;
   ImplItemVerbatim() : ImplItem(KIND) {}
   TokenStream tokens;
+  P<VerbatimFn> fn;  // set for a function written with `;`
 };
 
 // --- Foreign items ------------------------------------------------------------

@@ -170,6 +170,14 @@ P<ImplItem> parse_impl_item(Cursor& c) {
   if (raw) {
     auto node = std::make_unique<ImplItemVerbatim>();
     node->tokens = c.tokens_since(start);
+    if (m.kind == AssocParts::Kind::Fn) {
+      node->fn = std::make_unique<VerbatimFn>();
+      node->fn->attrs = std::move(m.attrs);
+      node->fn->vis = std::move(m.vis);
+      node->fn->defaultness = m.defaultness;
+      node->fn->sig = std::move(m.sig);
+      node->fn->semi = *m.fn_semi;
+    }
     return node;
   }
   switch (m.kind) {

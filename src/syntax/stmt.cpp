@@ -241,6 +241,7 @@ void print(Printer& p, const Stmt& node) {
     case StmtKind::Macro: print(p, static_cast<const StmtMacro&>(node)); return;
     case StmtKind::Empty: print(p, static_cast<const StmtEmpty&>(node)); return;
     case StmtKind::Group: print(p, static_cast<const StmtGroup&>(node)); return;
+    case StmtKind::Verbatim: print(p, static_cast<const StmtVerbatim&>(node)); return;
   }
 }
 
@@ -291,6 +292,8 @@ void print(Printer& p, const StmtGroup& node) {
   if (node.semi) p.punct(";", *node.semi);
 }
 
+void print(Printer& p, const StmtVerbatim& node) { p.tokens(node.tokens); }
+
 // --- Walks -----------------------------------------------------------------
 
 void walk_block(VisitMut& v, Block& node) {
@@ -307,6 +310,7 @@ void walk_stmt(VisitMut& v, P<Stmt>& slot) {
     case StmtKind::Macro: v.visit_stmt_macro(static_cast<StmtMacro&>(s)); return;
     case StmtKind::Empty: v.visit_stmt_empty(static_cast<StmtEmpty&>(s)); return;
     case StmtKind::Group: v.visit_stmt_group(static_cast<StmtGroup&>(s)); return;
+    case StmtKind::Verbatim: v.visit_stmt_verbatim(static_cast<StmtVerbatim&>(s)); return;
   }
 }
 
@@ -333,5 +337,8 @@ void walk_stmt_macro(VisitMut& v, StmtMacro& node) {
 void walk_stmt_empty(VisitMut&, StmtEmpty&) {}
 
 void walk_stmt_group(VisitMut& v, StmtGroup& node) { v.visit_stmt(node.stmt); }
+
+// Its tokens are not syntax nodes: nothing to walk.
+void walk_stmt_verbatim(VisitMut&, StmtVerbatim&) {}
 
 }  // namespace kestrel::syntax

@@ -29,7 +29,7 @@ struct Block {
   std::vector<P<Stmt>> stmts;
 };
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group };
+enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group, Verbatim };
 
 struct Stmt {
   const StmtKind kind;
@@ -115,6 +115,14 @@ struct StmtGroup : Stmt {
   std::optional<Tok> semi;  // a `;` written after the group
 };
 
+// Statements held as tokens that a rewrite generated, never produced by the
+// parser: they print their tokens as they are.
+struct StmtVerbatim : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Verbatim;
+  StmtVerbatim() : Stmt(KIND) {}
+  TokenStream tokens;
+};
+
 // --- Parsing ---------------------------------------------------------------
 
 // block: '{' inner_attr* stmt* '}' | invisible_group('{' inner_attr* stmt* '}')
@@ -149,5 +157,6 @@ void print(Printer& p, const StmtExpr& node);
 void print(Printer& p, const StmtMacro& node);
 void print(Printer& p, const StmtEmpty& node);
 void print(Printer& p, const StmtGroup& node);
+void print(Printer& p, const StmtVerbatim& node);
 
 }  // namespace kestrel::syntax

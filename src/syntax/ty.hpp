@@ -60,6 +60,7 @@ enum class TypeKind : uint8_t {
   Slice,
   TraitObject,
   Tuple,
+  Verbatim,
 };
 
 struct Type {
@@ -192,6 +193,14 @@ struct TypeTuple : Type {
   Punctuated<P<Type>> elems;  // separated by `,`
 };
 
+// A type held as tokens that a rewrite generated or printed once, never
+// produced by the parser: it prints its tokens as they are.
+struct TypeVerbatim : Type {
+  static constexpr TypeKind KIND = TypeKind::Verbatim;
+  TypeVerbatim() : Type(KIND) {}
+  TokenStream tokens;
+};
+
 // --- Parsing ---------------------------------------------------------------
 
 // type: type_no_bounds | 'impl' bounds | 'dyn' bounds | path ('+' bounds)?
@@ -233,6 +242,7 @@ void print(Printer& p, const TypeReference& node);
 void print(Printer& p, const TypeSlice& node);
 void print(Printer& p, const TypeTraitObject& node);
 void print(Printer& p, const TypeTuple& node);
+void print(Printer& p, const TypeVerbatim& node);
 void print(Printer& p, const Abi& node);
 void print(Printer& p, const BareFnArg& node);
 void print(Printer& p, const BareVariadic& node);

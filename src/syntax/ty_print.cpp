@@ -53,6 +53,7 @@ void print(Printer& p, const Type& node) {
     case TypeKind::Slice: return print(p, static_cast<const TypeSlice&>(node));
     case TypeKind::TraitObject: return print(p, static_cast<const TypeTraitObject&>(node));
     case TypeKind::Tuple: return print(p, static_cast<const TypeTuple&>(node));
+    case TypeKind::Verbatim: return print(p, static_cast<const TypeVerbatim&>(node));
   }
 }
 
@@ -127,6 +128,8 @@ void print(Printer& p, const TypeTuple& node) {
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.elems, ","); });
 }
 
+void print(Printer& p, const TypeVerbatim& node) { p.tokens(node.tokens); }
+
 void print(Printer& p, const Abi& node) {
   p.keyword("extern", node.extern_token);
   if (node.name) p.literal(*node.name);
@@ -171,6 +174,7 @@ void walk_type(VisitMut& v, P<Type>& slot) {
     case TypeKind::TraitObject:
       return v.visit_type_trait_object(static_cast<TypeTraitObject&>(node));
     case TypeKind::Tuple: return v.visit_type_tuple(static_cast<TypeTuple&>(node));
+    case TypeKind::Verbatim: return v.visit_type_verbatim(static_cast<TypeVerbatim&>(node));
   }
 }
 
@@ -222,6 +226,9 @@ void walk_type_trait_object(VisitMut& v, TypeTraitObject& node) {
 void walk_type_tuple(VisitMut& v, TypeTuple& node) {
   for (P<Type>& elem : node.elems) v.visit_type(elem);
 }
+
+// Its tokens are not syntax nodes: nothing to walk.
+void walk_type_verbatim(VisitMut&, TypeVerbatim&) {}
 
 void walk_abi(VisitMut& v, Abi& node) {
   if (node.name) v.visit_lit(*node.name);

@@ -415,6 +415,31 @@ TEST(BodyRewrite, RewrittenBodyIsOneTailExpression) {
   EXPECT_EQ(tail->expr->kind, ExprKind::Call);
 }
 
+// The user's statements move into the future as parsed (the same nodes, in
+// order), and the signature, whose return type lends its `impl Trait` to
+// `_` while the body is built, is as written afterwards.
+TEST(BodyRewrite, StatementsMoveAsParsedAndTheSignatureIsUnchanged) {
+  Parsed p(
+      tok::lex_text("trait T { async fn f(&self, (a, b): (u8, u8)) -> (impl Sized, Vec<impl Send>) "
+                    "{ let c = a; (c, vec![b]) } }"));
+  const std::vector<const Stmt*> before = {p.body->stmts[0].get(), p.body->stmts[1].get()};
+  const TokenStream sig_before = to_tokens(*p.sig);
+  transform_block(p.cx, *p.sig, *p.body);
+  std::string diff;
+  EXPECT_TRUE(same_tokens(to_tokens(*p.sig), sig_before, &diff)) << diff;
+
+  // Box::pin(async move { PRELUDE let __ret: TY = { STATEMENTS }; __ret })
+  const auto& call = static_cast<const ExprCall&>(*node_as<StmtExpr>(*p.body->stmts[0])->expr);
+  const auto& future = static_cast<const ExprAsync&>(*call.args[0]);
+  ASSERT_EQ(future.block.stmts.size(), 3u);
+  const auto* let = node_as<StmtLocal>(*future.block.stmts[1]);
+  ASSERT_NE(let, nullptr);
+  const auto& user = static_cast<const ExprBlock&>(*let->init->expr).block;
+  ASSERT_EQ(user.stmts.size(), 2u);
+  EXPECT_EQ(user.stmts[0].get(), before[0]);
+  EXPECT_EQ(user.stmts[1].get(), before[1]);
+}
+
 // --- The two type walkers ----------------------------------------------------
 
 P<Type> parse_type_text(const char* text) {

@@ -36,6 +36,7 @@ const char* kind_name(const Stmt& s) {
     case StmtKind::Macro: return static_cast<const StmtMacro&>(s).semi ? "mac;" : "mac";
     case StmtKind::Empty: return "empty";
     case StmtKind::Group: return "group";
+    case StmtKind::Verbatim: return "verbatim";
   }
   return "?";
 }

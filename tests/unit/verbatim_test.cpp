@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "parse.hpp"
 #include "support/token_testing.hpp"
 #include "token/lexer.hpp"
 #include "token/source_map.hpp"
@@ -154,6 +155,36 @@ TEST(VerbatimFn, OtherMembersDoNotParse) {
       }
     }
   }
+}
+
+// The impl parser keeps the parts of a function written with `;` beside the
+// member's tokens, and they print back to those tokens; other raw-token
+// members have no parts.
+TEST(VerbatimFn, TheImplParserKeepsTheParts) {
+  tok::SpanTable table;
+  const std::string text =
+      "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; const X: u8; "
+      "type A; fn g<U>(u: U) where U: Send; }";
+  kestrel::Item item = parse_item(lex_with_spans(text, table));
+  const auto& members = item.impl_block->items;
+  ASSERT_EQ(members.size(), 4u);
+  const bool has_parts[] = {true, false, false, true};
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto* raw = syntax::node_as<syntax::ImplItemVerbatim>(*members[i]);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(raw->fn != nullptr, has_parts[i]);
+    if (!raw->fn) continue;
+    EXPECT_TRUE(raw->attrs.empty());
+    const TokenStream out = printed(*raw->fn);
+    EXPECT_EQ(spans(out), spans(raw->tokens));
+  }
+  const VerbatimFn& f = *syntax::node_as<syntax::ImplItemVerbatim>(*members[0])->fn;
+  ASSERT_EQ(f.attrs.size(), 1u);
+  EXPECT_EQ(f.vis.kind, syntax::VisibilityKind::Public);
+  ASSERT_TRUE(f.defaultness.has_value());
+  EXPECT_TRUE(f.sig.asyncness.has_value());
+  EXPECT_EQ(f.sig.ident.text, "f");
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The plan of an `async fn`'s inputs: what the signature rewrite and the body
+// rewrite each do with every input, decided once per function and read by
+// both, so that the two agree on every name.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "syntax/fwd.hpp"
+#include "syntax/tokens.hpp"
+
+namespace kestrel {
+
+struct InputPlan {
+  enum class Kind : uint8_t {
+    // `self`, `&self`, `mut self`, `self: T`: the body rebinds it as `__self`.
+    Receiver,
+    // An argument of reference type: the future borrows through it, and the
+    // signature keeps its pattern.
+    Borrowed,
+    // `x` or `mut x`: the signature keeps `x`; the body moves it in with
+    // `let mut? x = x;`.
+    Kept,
+    // `ref x`, `x @ SUBPAT`: the signature keeps `x`; the body binds the
+    // whole pattern on its own copy, `__argN`.
+    Named,
+    // Any other pattern: the signature names the argument `__argN`; the
+    // body binds the pattern on it.
+    Positional,
+  };
+  Kind kind = Kind::Receiver;
+  // `__argN` for Named and Positional, located at the pattern's first token
+  // and resolving at the mixed site; empty for the other kinds.
+  syntax::Ident positional;
+};
+
+// One entry per input of `sig`, in order. `sig` must be the signature as
+// written. Throws InternalError on an input of unknown kind.
+std::vector<InputPlan> plan_inputs(const syntax::Signature& sig);
+
+// The span of the first token `pat` prints, found without printing: for a
+// parenthesized, bracketed, braced or invisible group that token is the
+// whole group.
+tok::Span first_token_span(const syntax::Pat& pat);
+
+}  // namespace kestrel

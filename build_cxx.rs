@@ -73,12 +73,15 @@ pub fn build(lib: &Library) {
     }
 
     let leave_out: Vec<PathBuf> = lib.leave_out.iter().map(|f| resolve(f)).collect();
+    let mut left_out = 0;
     let mut sources = Vec::new();
     for rel in lib.source_dirs {
         let dir = resolve(rel);
         let mut found = Vec::new();
         scan(&dir, &mut found);
+        let before = found.len();
         found.retain(|s| !leave_out.contains(s));
+        left_out += before - found.len();
         if found.is_empty() {
             let shown = dir.strip_prefix(&manifest_dir).map(|r| format!("{}/", r.display()));
             fail(&format!(
@@ -95,6 +98,11 @@ pub fn build(lib: &Library) {
             _ => String::new(),
         };
         sources.extend(found.into_iter().map(|path| Source::new(&dir, &prefix, path)));
+    }
+    // A file to leave out that is not among the sources was renamed or
+    // moved, and under its new name it would be built into the library.
+    if left_out != leave_out.len() {
+        fail(&format!("{}: build.rs leaves out a file that is not a C++ source: {:?}", package(), lib.leave_out));
     }
 
     let (cxx, cxx_args, cxx_var) = compiler();

@@ -72,9 +72,10 @@ levels_default="-O0 -O1 -O2 -Os"
 read -r -a levels <<<"${KESTREL_E2E_LEVELS:-$levels_default}"
 jobs=${KESTREL_JOBS:-4}
 registry=/usr/share/cargo/registry
-# The level build.rs compiles the core at; the `kestrel` variant is that one.
-default_level=$(sed -n 's/^const OPT_LEVEL: &str = "\(.*\)";/\1/p' "$root/build.rs")
-[[ -n "$default_level" ]] || { echo "e2e: no OPT_LEVEL in $root/build.rs" >&2; exit 1; }
+# The level the build scripts compile the C++ at (build_cxx.rs); the
+# `kestrel` variant is that one.
+default_level=$(sed -n 's/^const OPT_LEVEL: &str = "\(.*\)";/\1/p' "$root/build_cxx.rs")
+[[ -n "$default_level" ]] || { echo "e2e: no OPT_LEVEL in $root/build_cxx.rs" >&2; exit 1; }
 # The levels are measured as build.rs sets them, whatever the caller's flags.
 unset CXXFLAGS HOST_CXXFLAGS
 export CARGO_BUILD_JOBS=$jobs

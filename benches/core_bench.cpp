@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "lib.hpp"
-#include "parse.hpp"
+#include "bridge/c_api.hpp"
+#include "bridge/entry.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"
-#include "token/wire.hpp"
+#include "bridge/wire.hpp"
 
 namespace {
 

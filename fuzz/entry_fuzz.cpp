@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
-#include "lib.hpp"
-#include "parse.hpp"
+#include "base/error.hpp"
+#include "bridge/entry.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"

@@ -1,14 +1,14 @@
 // The expansion driver: which members are rewritten, the attributes they
 // receive and in which order, the impl-Trait associated type set, raw-token
 // impl functions, and the exact form of the lint attributes.
-#include "expand.hpp"
+#include "rewrite/expand.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parse.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"

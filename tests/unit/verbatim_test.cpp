@@ -1,13 +1,13 @@
 // Impl functions written with `;` for a body: parsing all five parts,
 // rejecting other raw-token members, and printing back.
-#include "verbatim.hpp"
+#include "rewrite/verbatim.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "token/lexer.hpp"
 #include "token/source_map.hpp"

@@ -1,12 +1,12 @@
 // Does a method refer to the implementing type; do raw tokens mention
 // `Self` or `fn`; which `mut` binding does an argument pattern hold.
-#include "receiver.hpp"
+#include "rewrite/self_detect.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"

@@ -1,6 +1,6 @@
 // Lint attributes on arguments: which attributes count, behind `cfg_attr`
 // too, and `expect` turned into `allow` with its spans kept.
-#include "arg_lints.hpp"
+#include "rewrite/lint_attrs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The body rewrite: statements that move the receiver and the owned
 // arguments into the future, the result binding with its type, and the
 // `Box::pin(async move { ... })` around them.
-#include "body.hpp"
+#include "rewrite/body.hpp"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "arg_lints.hpp"
-#include "context.hpp"
-#include "error.hpp"
-#include "quote.hpp"
-#include "replace_self.hpp"
-#include "sig.hpp"
+#include "rewrite/lint_attrs.hpp"
+#include "rewrite/context.hpp"
+#include "base/error.hpp"
+#include "rewrite/quote.hpp"
+#include "rewrite/self_rename.hpp"
+#include "rewrite/signature.hpp"
 #include "syntax/tree.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script

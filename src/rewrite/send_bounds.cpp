@@ -1,5 +1,5 @@
 // InferredBound printing and the supertrait test.
-#include "bound.hpp"
+#include "rewrite/send_bounds.hpp"
 
 #include "syntax/tree.hpp"
 

@@ -1,16 +1,16 @@
 // The signature rewrite: the printed signature for each kind of input, the
 // spans of the tokens it creates, and Context::lifetimes.
-#include "sig.hpp"
+#include "rewrite/signature.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "context.hpp"
-#include "error.hpp"
-#include "parse.hpp"
-#include "receiver.hpp"
+#include "rewrite/context.hpp"
+#include "base/error.hpp"
+#include "rewrite/annotated_item.hpp"
+#include "rewrite/self_detect.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"

@@ -1,4 +1,4 @@
-#include "args.hpp"
+#include "rewrite/args.hpp"
 
 #include <string>
 

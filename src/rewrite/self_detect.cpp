@@ -1,5 +1,5 @@
 // Self-reference detection and `mut` binding detection.
-#include "receiver.hpp"
+#include "rewrite/self_detect.hpp"
 
 #include <vector>
 

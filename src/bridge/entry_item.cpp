@@ -1,7 +1,7 @@
 // The item step of the entry: parse the annotated item, expand it, print it.
-#include "entry.hpp"
-#include "expand.hpp"
-#include "parse.hpp"
+#include "bridge/entry_steps.hpp"
+#include "rewrite/expand.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel {

@@ -27,7 +27,7 @@ enum : int32_t {
 };
 
 // Runs one attribute call. `request` holds the argument stream and the item
-// stream in the format of token/wire.hpp; `stack` says which stack the call
+// stream in the format of bridge/wire.hpp; `stack` says which stack the call
 // runs on. Returns kKestrelOk with the output stream in `reply`,
 // kKestrelFailed with a UTF-8 message there (an internal error, a C++
 // exception, a malformed request), or, on the caller's stack only,

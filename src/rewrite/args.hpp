@@ -1,7 +1,7 @@
 // The attribute's argument: empty (`#[kestrel]`) or `?Send`.
 #pragma once
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "token/token.hpp"
 
 namespace kestrel {

@@ -1,6 +1,6 @@
 // The inferred Send/Sync bound: its name, its printed form, and whether a
 // trait's supertrait list already states it.
-#include "bound.hpp"
+#include "rewrite/send_bounds.hpp"
 
 #include <gtest/gtest.h>
 

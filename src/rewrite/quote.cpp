@@ -1,11 +1,11 @@
 // The quasi-quoter: template text to tokens, with placeholders filled in.
-#include "quote.hpp"
+#include "rewrite/quote.hpp"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "token/lexer.hpp"
 #include "token/source_map.hpp"
 

@@ -1,6 +1,6 @@
 // Lint attributes on arguments: recognising them, also behind `cfg_attr`,
 // and turning an expectation into a plain `allow`.
-#include "arg_lints.hpp"
+#include "rewrite/lint_attrs.hpp"
 
 #include <memory>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Renaming `self` to `__self` in method bodies: which uses are renamed in
 // the tree and in macro tokens, the spans of the new identifiers, and when a
 // macro's token stream is rebuilt and when it is left untouched.
-#include "replace_self.hpp"
+#include "rewrite/self_rename.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "syntax_testing.hpp"
 #include "syntax/tree.hpp"

@@ -1,15 +1,15 @@
 // Renaming `self` to `__self` in a method body, in the syntax tree and in
 // the raw tokens of macro invocations.
-#include "replace_self.hpp"
+#include "rewrite/self_rename.hpp"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "error.hpp"
-#include "format_string.hpp"
-#include "receiver.hpp"
+#include "base/error.hpp"
+#include "rewrite/format_string.hpp"
+#include "rewrite/self_detect.hpp"
 #include "syntax/tree.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script

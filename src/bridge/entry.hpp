@@ -2,7 +2,7 @@
 // command-line tool.
 #pragma once
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "syntax/cursor.hpp"
 #include "token/token.hpp"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "error.hpp"
-#include "lib.hpp"
-#include "token/wire.hpp"
+#include "bridge/c_api.hpp"
+#include "base/error.hpp"
+#include "bridge/entry.hpp"
+#include "bridge/wire.hpp"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The expansion driver: which members are rewritten, in which order the
 // rewrites run, and which attributes the rewritten functions receive.
-#include "expand.hpp"
+#include "rewrite/expand.hpp"
 
-#include "quote.hpp"
+#include "rewrite/quote.hpp"
 
 #include <string>
 #include <vector>
 
-#include "body.hpp"
-#include "context.hpp"
-#include "error.hpp"
-#include "parse.hpp"
-#include "receiver.hpp"
-#include "sig.hpp"
+#include "rewrite/body.hpp"
+#include "rewrite/context.hpp"
+#include "base/error.hpp"
+#include "rewrite/annotated_item.hpp"
+#include "rewrite/self_detect.hpp"
+#include "rewrite/signature.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
-#include "verbatim.hpp"
+#include "rewrite/verbatim.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script
 // may compile several source files as one unit.

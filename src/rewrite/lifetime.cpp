@@ -1,5 +1,5 @@
 // Lifetime collection and naming; the `'kestrel` bound on impl-Trait types.
-#include "lifetime.hpp"
+#include "rewrite/lifetime.hpp"
 
 #include <memory>
 #include <string>

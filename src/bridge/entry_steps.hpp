@@ -1,11 +1,11 @@
-// The steps of one attribute call, for the entry function (src/lib.cpp), the
+// The steps of one attribute call, for the entry function (bridge/entry.cpp), the
 // command-line tool and the item parser.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "syntax/cursor.hpp"
 #include "token/token.hpp"
 

@@ -1,6 +1,6 @@
 // Impl functions written with `;` in place of a body, re-parsed from the raw
 // tokens the impl parser kept for them.
-#include "verbatim.hpp"
+#include "rewrite/verbatim.hpp"
 
 namespace kestrel {
 namespace {

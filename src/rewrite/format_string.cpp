@@ -1,6 +1,6 @@
 // The format-string scanner: the literal's value first (quotes, raw hashes
 // and escapes removed), then its placeholders.
-#include "format_string.hpp"
+#include "rewrite/format_string.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,14 +1,14 @@
 // The annotated item: which items are accepted, the errors for the others
 // and where they point, and printing an untouched item back token for token.
-#include "parse.hpp"
+#include "rewrite/annotated_item.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "lib.hpp"
+#include "base/error.hpp"
+#include "bridge/entry.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"

@@ -4,19 +4,19 @@
 // type) are built as syntax nodes directly rather than parsed back from
 // template text: they are small and fixed, and building them keeps every
 // span exactly where the rewrite puts it.
-#include "sig.hpp"
+#include "rewrite/signature.hpp"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "arg_lints.hpp"
-#include "bound.hpp"
-#include "context.hpp"
-#include "error.hpp"
-#include "lifetime.hpp"
-#include "receiver.hpp"
+#include "rewrite/lint_attrs.hpp"
+#include "rewrite/send_bounds.hpp"
+#include "rewrite/context.hpp"
+#include "base/error.hpp"
+#include "rewrite/lifetime.hpp"
+#include "rewrite/self_detect.hpp"
 #include "syntax/tree.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script

@@ -1,11 +1,11 @@
 // The entry function of the attribute and the compile-error form of an Error.
-#include "lib.hpp"
-#include "quote.hpp"
+#include "bridge/entry.hpp"
+#include "rewrite/quote.hpp"
 
 #include <cstdio>
 
-#include "args.hpp"
-#include "entry.hpp"
+#include "rewrite/args.hpp"
+#include "bridge/entry_steps.hpp"
 
 namespace kestrel {
 

@@ -1,5 +1,5 @@
 // The enclosing item's facts that the rewrites read.
-#include "context.hpp"
+#include "rewrite/context.hpp"
 
 #include <algorithm>
 

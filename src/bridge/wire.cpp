@@ -1,8 +1,8 @@
-#include "token/wire.hpp"
+#include "bridge/wire.hpp"
 
 #include <string>
 
-#include "error.hpp"
+#include "base/error.hpp"
 
 namespace kestrel::tok {
 namespace {

@@ -1,12 +1,12 @@
 // The annotated item: choosing between a trait definition and a trait impl
 // block, and rejecting everything else.
-#include "parse.hpp"
+#include "rewrite/annotated_item.hpp"
 
 #include <utility>
 #include <vector>
 
-#include "entry.hpp"
-#include "error.hpp"
+#include "bridge/entry_steps.hpp"
+#include "base/error.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel {

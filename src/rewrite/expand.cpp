@@ -2,14 +2,13 @@
 // rewrites run, and which attributes the rewritten functions receive.
 #include "rewrite/expand.hpp"
 
-#include "rewrite/quote.hpp"
-
 #include <string>
 #include <vector>
 
 #include "rewrite/body.hpp"
 #include "rewrite/context.hpp"
 #include "base/error.hpp"
+#include "rewrite/lint_attrs.hpp"
 #include "rewrite/annotated_item.hpp"
 #include "rewrite/self_detect.hpp"
 #include "rewrite/signature.hpp"
@@ -23,19 +22,6 @@ namespace kestrel::expand_detail {
 namespace {
 
 using namespace kestrel::syntax;
-
-// `#[name tokens]`, every token at the call site.
-Attribute outer_attribute(const char* name, TokenStream tokens) {
-  Attribute attr;
-  attr.style = AttrStyle::Outer;
-  attr.pound = Tok::at(Span::call_site());
-  attr.bracket = Delimited::at(Span::call_site());
-  attr.path = Path(Ident(name, Span::call_site()));
-  attr.tokens = std::move(tokens);
-  return attr;
-}
-
-Attribute must_use() { return outer_attribute("must_use", {}); }
 
 void expand_trait(ItemTrait& trait, bool local) {
   Context cx{Context::Kind::Trait};
@@ -124,23 +110,6 @@ void expand(Item& item, bool local) {
   } else {
     throw InternalError{"expand: the item is neither a trait nor an impl block"};
   }
-}
-
-syntax::Attribute lint_suppress_with_body() {
-  using expand_detail::outer_attribute;
-  return outer_attribute("allow",
-                         quote("(elided_named_lifetimes, clippy::async_yields_async, "
-                               "clippy::diverging_sub_expression, clippy::let_unit_value, "
-                               "clippy::needless_arbitrary_self_type, "
-                               "clippy::no_effect_underscore_binding, clippy::shadow_same, "
-                               "clippy::type_complexity, clippy::type_repetition_in_bounds, "
-                               "clippy::used_underscore_binding)"));
-}
-
-syntax::Attribute lint_suppress_without_body() {
-  using expand_detail::outer_attribute;
-  return outer_attribute("allow", quote("(elided_named_lifetimes, clippy::type_complexity, "
-                                        "clippy::type_repetition_in_bounds)"));
 }
 
 }  // namespace kestrel

@@ -19,10 +19,4 @@ void expand(Item& item, bool local);
 // level, an `impl Trait` type (`type Fut = impl Future<Output = u8>;`).
 std::vector<std::string> impl_trait_assoc_types(const syntax::ItemImpl& impl);
 
-// `#[allow(...)]` with the lints that a rewritten method with a body would
-// trigger, and the shorter list for a trait method without a body. Each
-// call builds a fresh attribute at the call site.
-syntax::Attribute lint_suppress_with_body();
-syntax::Attribute lint_suppress_without_body();
-
 }  // namespace kestrel

@@ -1,5 +1,6 @@
-// Lint attributes on arguments: recognising them, also behind `cfg_attr`,
-// and turning an expectation into a plain `allow`.
+// Lint attributes: building the ones the expansion adds; recognising the
+// ones on arguments, also behind `cfg_attr`, and turning an expectation
+// into a plain `allow`.
 #include "rewrite/lint_attrs.hpp"
 
 #include <memory>
@@ -7,16 +8,29 @@
 #include <utility>
 #include <vector>
 
+#include "rewrite/quote.hpp"
 #include "syntax/tree.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script
 // may compile several source files as one unit.
-namespace kestrel::arg_lints_detail {
+namespace kestrel::lint_attrs_detail {
 namespace {
 
 using tok::Delim;
 using tok::TokenStream;
 using tok::TokenTree;
+
+// `#[name tokens]`, every token at the call site.
+syntax::Attribute outer_attribute(const char* name, TokenStream tokens) {
+  using tok::Span;
+  syntax::Attribute attr;
+  attr.style = syntax::AttrStyle::Outer;
+  attr.pound = syntax::Tok::at(Span::call_site());
+  attr.bracket = syntax::Delimited::at(Span::call_site());
+  attr.path = syntax::Path(syntax::Ident(name, Span::call_site()));
+  attr.tokens = std::move(tokens);
+  return attr;
+}
 
 bool is_level(std::string_view name) {
   return name == "allow" || name == "expect" || name == "warn" || name == "deny" ||
@@ -82,12 +96,31 @@ TokenTree cfg_attr_expect_to_allow(const TokenTree& group) {
 }
 
 }  // namespace
-}  // namespace kestrel::arg_lints_detail
+}  // namespace kestrel::lint_attrs_detail
 
 namespace kestrel {
 
+syntax::Attribute must_use() { return lint_attrs_detail::outer_attribute("must_use", {}); }
+
+syntax::Attribute lint_suppress_with_body() {
+  using lint_attrs_detail::outer_attribute;
+  return outer_attribute("allow",
+                         quote("(elided_named_lifetimes, clippy::async_yields_async, "
+                               "clippy::diverging_sub_expression, clippy::let_unit_value, "
+                               "clippy::needless_arbitrary_self_type, "
+                               "clippy::no_effect_underscore_binding, clippy::shadow_same, "
+                               "clippy::type_complexity, clippy::type_repetition_in_bounds, "
+                               "clippy::used_underscore_binding)"));
+}
+
+syntax::Attribute lint_suppress_without_body() {
+  using lint_attrs_detail::outer_attribute;
+  return outer_attribute("allow", quote("(elided_named_lifetimes, clippy::type_complexity, "
+                                        "clippy::type_repetition_in_bounds)"));
+}
+
 LintAttr lint_attr(const syntax::Attribute& attr) {
-  using namespace arg_lints_detail;
+  using namespace lint_attrs_detail;
   const syntax::Ident* name = attr.path.get_ident();
   if (attr.style != syntax::AttrStyle::Outer || !name || name->raw || attr.tokens.size() != 1 ||
       !attr.tokens[0].is_group(Delim::Paren)) {
@@ -100,7 +133,7 @@ LintAttr lint_attr(const syntax::Attribute& attr) {
 }
 
 void expect_to_allow(syntax::Attribute& attr) {
-  using namespace arg_lints_detail;
+  using namespace lint_attrs_detail;
   if (!lint_attr(attr).levels) return;
   if (attr.path.is_ident("expect")) {
     attr.path.segments.items[0].ident.text = "allow";

@@ -1,4 +1,5 @@
-// Lint attributes written on arguments. The body rewrite rebinds a moved
+// Lint attributes: the ones the expansion adds to a rewritten method, and
+// the ones written on its arguments. The body rewrite rebinds a moved
 // argument inside the future, and the body sees that binding, not the
 // parameter: the lint levels the user wrote on the argument must reach it.
 #pragma once
@@ -6,6 +7,16 @@
 #include "syntax/fwd.hpp"
 
 namespace kestrel {
+
+// `#[must_use]`, for a rewritten trait method: a future that is never
+// awaited does nothing, as with an `async fn`. At the call site.
+syntax::Attribute must_use();
+
+// `#[allow(...)]` with the lints that a rewritten method with a body would
+// trigger, and the shorter list for a trait method without a body. Each
+// call builds a fresh attribute at the call site.
+syntax::Attribute lint_suppress_with_body();
+syntax::Attribute lint_suppress_without_body();
 
 struct LintAttr {
   bool levels = false;   // the attribute sets lint levels and does nothing else

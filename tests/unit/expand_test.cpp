@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rewrite/annotated_item.hpp"
+#include "rewrite/lint_attrs.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"

@@ -28,10 +28,6 @@ tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& i
   }
 }
 
-void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
-  if (consumed < rest.size()) throw Error("unexpected token", rest[consumed].span);
-}
-
 std::string string_literal(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 2);

@@ -1,8 +1,7 @@
-// The steps of one attribute call, for the entry function (bridge/entry.cpp), the
-// command-line tool and the item parser.
+// The steps of one attribute call, for the entry function (bridge/entry.cpp)
+// and the command-line tool.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "base/error.hpp"
@@ -23,11 +22,6 @@ tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStrea
 // Defined in entry_item.cpp.
 tok::TokenStream expand_item(const tok::TokenStream& item, bool local,
                              const syntax::ParseLimits& limits = syntax::kDefaultLimits);
-
-// The error for tokens left after a complete item: "unexpected token" at the
-// first of them. `rest` is the item stream and `consumed` how many of its
-// top-level trees the item took; returns normally when nothing is left.
-void expect_item_end(const tok::TokenStream& rest, size_t consumed);
 
 // `text` as the source of a Rust string literal, quotes included, with the
 // characters Rust requires (or prefers) escaped.

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/entry_steps.hpp"
 #include "base/error.hpp"
 #include "syntax/tree.hpp"
 
@@ -82,6 +81,10 @@ kestrel::Item parse_annotated_item(Cursor& c) {
 }
 
 }  // namespace
+
+void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
+  if (consumed < rest.size()) throw Error("unexpected token", rest[consumed].span);
+}
 
 // item: annotated_item EOF
 kestrel::Item parse_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {

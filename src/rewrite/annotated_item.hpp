@@ -1,6 +1,8 @@
 // The annotated item: a trait definition or a trait impl block.
 #pragma once
 
+#include <cstddef>
+
 #include "syntax/cursor.hpp"
 #include "syntax/fwd.hpp"
 #include "token/token.hpp"
@@ -26,6 +28,11 @@ struct Item {
 // `limits` bound the nesting (see syntax/cursor.hpp).
 Item parse_item(const tok::TokenStream& item,
                 const syntax::ParseLimits& limits = syntax::kDefaultLimits);
+
+// The error for tokens left after a complete item: "unexpected token" at the
+// first of them. `rest` is the item stream and `consumed` how many of its
+// top-level trees the item took; returns normally when nothing is left.
+void expect_item_end(const tok::TokenStream& rest, size_t consumed);
 
 // Appends the tokens of the trait definition or impl block to `out`.
 void print_item(const Item& item, tok::TokenStream& out);

@@ -12,6 +12,7 @@
 
 #include "bridge/c_api.hpp"
 #include "bridge/entry_steps.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "support/token_testing.hpp"
 #include "token/print.hpp"
 #include "bridge/wire.hpp"

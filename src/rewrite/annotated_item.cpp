@@ -10,12 +10,10 @@
 
 namespace kestrel {
 
-// Spelled `kestrel::Item` so that a `using namespace syntax` elsewhere in a
-// combined build unit cannot make it ambiguous with `syntax::Item`.
-kestrel::Item::Item() = default;
-kestrel::Item::~Item() = default;
-kestrel::Item::Item(kestrel::Item&&) noexcept = default;
-kestrel::Item& kestrel::Item::operator=(kestrel::Item&&) noexcept = default;
+AnnotatedItem::AnnotatedItem() = default;
+AnnotatedItem::~AnnotatedItem() = default;
+AnnotatedItem::AnnotatedItem(AnnotatedItem&&) noexcept = default;
+AnnotatedItem& AnnotatedItem::operator=(AnnotatedItem&&) noexcept = default;
 
 namespace {
 
@@ -63,10 +61,10 @@ AnnotatedKind peek_annotated_kind(const Cursor& c) {
 }
 
 // annotated_item: outer_attr* (trait | trait_impl)
-kestrel::Item parse_annotated_item(Cursor& c) {
+AnnotatedItem parse_annotated_item(Cursor& c) {
   std::vector<syntax::Attribute> attrs;
   syntax::parse_outer_attrs(c, attrs);
-  kestrel::Item item;
+  AnnotatedItem item;
   if (peek_annotated_kind(c) == AnnotatedKind::Trait) {
     item.trait_def = syntax::parse_item_trait(c);
     // The trait parser put the body's inner attributes here; they are
@@ -87,17 +85,17 @@ void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
 }
 
 // item: annotated_item EOF
-kestrel::Item parse_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {
+AnnotatedItem parse_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {
   syntax::ParseState state;
   state.limits = limits;
   Cursor c(item, tok::Span::call_site(), &state);
-  kestrel::Item parsed = parse_annotated_item(c);
+  AnnotatedItem parsed = parse_annotated_item(c);
   // A leftover group is blamed as a whole, not at its open delimiter.
   expect_item_end(item, c.pos());
   return parsed;
 }
 
-void print_item(const kestrel::Item& item, tok::TokenStream& out) {
+void print_item(const AnnotatedItem& item, tok::TokenStream& out) {
   syntax::Printer p(out);
   if (item.trait_def) {
     syntax::print(p, *item.trait_def);

@@ -11,14 +11,14 @@ namespace kestrel {
 
 // Exactly one of the two is set. The item's attribute list holds only the
 // outer attributes written on it; inner attributes of its body are dropped.
-struct Item {
+struct AnnotatedItem {
   syntax::P<syntax::ItemTrait> trait_def;
   syntax::P<syntax::ItemImpl> impl_block;
 
-  Item();
-  ~Item();
-  Item(Item&&) noexcept;
-  Item& operator=(Item&&) noexcept;
+  AnnotatedItem();
+  ~AnnotatedItem();
+  AnnotatedItem(AnnotatedItem&&) noexcept;
+  AnnotatedItem& operator=(AnnotatedItem&&) noexcept;
 };
 
 // Parses the whole item stream. Throws Error: "expected one of: ..." when the
@@ -26,8 +26,8 @@ struct Item {
 // site for an inherent impl, the trait or impl parser's own errors, and
 // "unexpected token" at the first token left after a complete item.
 // `limits` bound the nesting (see syntax/cursor.hpp).
-Item parse_item(const tok::TokenStream& item,
-                const syntax::ParseLimits& limits = syntax::kDefaultLimits);
+AnnotatedItem parse_item(const tok::TokenStream& item,
+                         const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // The error for tokens left after a complete item: "unexpected token" at the
 // first of them. `rest` is the item stream and `consumed` how many of its
@@ -35,6 +35,6 @@ Item parse_item(const tok::TokenStream& item,
 void expect_item_end(const tok::TokenStream& rest, size_t consumed);
 
 // Appends the tokens of the trait definition or impl block to `out`.
-void print_item(const Item& item, tok::TokenStream& out);
+void print_item(const AnnotatedItem& item, tok::TokenStream& out);
 
 }  // namespace kestrel

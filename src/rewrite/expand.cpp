@@ -101,7 +101,7 @@ std::vector<std::string> impl_trait_assoc_types(const syntax::ItemImpl& impl) {
   return names;
 }
 
-void expand(Item& item, bool local) {
+void expand(AnnotatedItem& item, bool local) {
   using namespace expand_detail;
   if (item.trait_def) {
     expand_trait(*item.trait_def, local);

@@ -9,11 +9,11 @@
 
 namespace kestrel {
 
-struct Item;
+struct AnnotatedItem;
 
 // Rewrites `item` in place; `local` is true for `#[kestrel(?Send)]`.
 // Members other than `async fn`s are left as parsed. Reports no errors.
-void expand(Item& item, bool local);
+void expand(AnnotatedItem& item, bool local);
 
 // The names of the impl block's associated types whose type is, at its top
 // level, an `impl Trait` type (`type Fut = impl Future<Output = u8>;`).

@@ -65,14 +65,14 @@ std::vector<std::string> spans(const TokenStream& ts) {
   return out;
 }
 
-TokenStream printed(const Item& item) {
+TokenStream printed(const AnnotatedItem& item) {
   TokenStream out;
   print_item(item, out);
   return out;
 }
 
 // The parsed item, or an empty one after reporting the error as a failure.
-Item parse_or_fail(const TokenStream& ts) {
+AnnotatedItem parse_or_fail(const TokenStream& ts) {
   try {
     return parse_item(ts);
   } catch (const Error& e) {
@@ -80,7 +80,7 @@ Item parse_or_fail(const TokenStream& ts) {
   } catch (const InternalError& e) {
     ADD_FAILURE() << "internal error: " << e.message;
   }
-  return Item();
+  return AnnotatedItem();
 }
 
 struct FailureCase {
@@ -198,7 +198,7 @@ TEST(ParseItem, ItemsComeBackTokenForToken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Source src(c.item);
-    Item item = parse_or_fail(src.tokens);
+    AnnotatedItem item = parse_or_fail(src.tokens);
     if (!item.trait_def && !item.impl_block) continue;
     EXPECT_EQ(item.trait_def != nullptr, c.is_trait);
     EXPECT_EQ(item.impl_block != nullptr, !c.is_trait);
@@ -212,7 +212,7 @@ TEST(ParseItem, ItemsComeBackTokenForToken) {
 TEST(ParseItem, ShapeOfTheParsedItem) {
   {
     Source src("/// a\n#[doc = \"b\"] pub(crate) unsafe trait T: Sync { fn f(); }");
-    Item item = parse_or_fail(src.tokens);
+    AnnotatedItem item = parse_or_fail(src.tokens);
     ASSERT_TRUE(item.trait_def);
     const syntax::ItemTrait& t = *item.trait_def;
     EXPECT_EQ(t.attrs.size(), 2u);
@@ -225,7 +225,7 @@ TEST(ParseItem, ShapeOfTheParsedItem) {
   {
     // A bodiless function in an impl block is a raw-token member, not an error.
     Source src("unsafe impl !Tr for S { async fn f(&self); fn g(&self) {} }");
-    Item item = parse_or_fail(src.tokens);
+    AnnotatedItem item = parse_or_fail(src.tokens);
     ASSERT_TRUE(item.impl_block);
     const syntax::ItemImpl& i = *item.impl_block;
     EXPECT_TRUE(i.unsafety.has_value());
@@ -255,7 +255,7 @@ TEST(ParseItem, InnerAttributesOfTheBodyAreDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Source src(c.item);
-    Item item = parse_or_fail(src.tokens);
+    AnnotatedItem item = parse_or_fail(src.tokens);
     ASSERT_TRUE(item.trait_def || item.impl_block);
     const auto& attrs = item.trait_def ? item.trait_def->attrs : item.impl_block->attrs;
     for (const syntax::Attribute& a : attrs) EXPECT_EQ(a.style, syntax::AttrStyle::Outer);
@@ -307,7 +307,7 @@ TEST(ParseItem, VisibilityFromAMacroFragment) {
     Source src(c.item);
     TokenStream in = wrap_invisible(src.tokens, c.from, c.to, group_span);
     if (c.message == nullptr) {
-      Item item = parse_or_fail(in);
+      AnnotatedItem item = parse_or_fail(in);
       ASSERT_TRUE(item.trait_def);
       TokenStream out = printed(item);
       std::string diff;
@@ -349,7 +349,7 @@ TEST(ParseItem, ThroughTheEntryFunction) {
 
 TEST(ParseItem, PrintingAnEmptyItemIsAnInternalError) {
   TokenStream out;
-  EXPECT_THROW(print_item(Item(), out), InternalError);
+  EXPECT_THROW(print_item(AnnotatedItem(), out), InternalError);
 }
 
 }  // namespace

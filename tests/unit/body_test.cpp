@@ -44,7 +44,7 @@ struct Source {
 
 // The annotated item, its context and its first `async fn` with a body.
 struct Parsed {
-  kestrel::Item item;
+  AnnotatedItem item;
   std::vector<std::string> assoc;
   Context cx{Context::Kind::Trait};
   Signature* sig = nullptr;

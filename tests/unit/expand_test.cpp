@@ -39,7 +39,7 @@ void print_fn_head(syntax::Printer& p, const Fn& fn, bool has_body) {
 }
 
 // Every member of the expanded item, in order.
-TokenStream members(const kestrel::Item& item) {
+TokenStream members(const AnnotatedItem& item) {
   TokenStream out;
   syntax::Printer p(out);
   if (item.trait_def) {
@@ -63,7 +63,7 @@ TokenStream members(const kestrel::Item& item) {
 }
 
 TokenStream expand_members(const std::string& src, bool local = false) {
-  kestrel::Item item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_item(tok::lex_text(src));
   expand(item, local);
   return members(item);
 }
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Members, ExpandTable, ::testing::ValuesIn(kExpandCases)
 // --- Whole functions -------------------------------------------------------------------
 
 TokenStream expand_whole(const std::string& src, bool local = false) {
-  kestrel::Item item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_item(tok::lex_text(src));
   expand(item, local);
   TokenStream out;
   print_item(item, out);
@@ -203,7 +203,7 @@ void dump(const TokenStream& ts, std::string& out) {
   }
 }
 
-std::string printed(const kestrel::Item& item) {
+std::string printed(const AnnotatedItem& item) {
   TokenStream ts;
   print_item(item, ts);
   std::string out;
@@ -219,7 +219,7 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
            "trait Empty {}",
        }) {
     SCOPED_TRACE(src);
-    kestrel::Item item = parse_item(tok::lex_text(src));
+    AnnotatedItem item = parse_item(tok::lex_text(src));
     const std::string before = printed(item);
     expand(item, false);
     EXPECT_EQ(printed(item), before);
@@ -227,7 +227,7 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
 }
 
 TEST(Expand, RawMembersThatAreNotAsyncFnsKeepEveryTokenAndSpan) {
-  kestrel::Item item =
+  AnnotatedItem item =
       parse_item(tok::lex_text("impl T for S { fn f(&self); const X: u8; async fn g(&self); }"));
   auto raw = [&](size_t i) {
     return node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[i]);
@@ -256,7 +256,7 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
   tok::LexError err;
   ASSERT_TRUE(
       tok::lex("impl T for S { #[doc = \"x\"] async fn g(&self, v: u8); }", table, in, err));
-  kestrel::Item item = parse_item(in);
+  AnnotatedItem item = parse_item(in);
   expand(item, false);
   const auto* raw = node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[0]);
   ASSERT_NE(raw, nullptr);
@@ -295,7 +295,7 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
 // --- Associated types defined as impl Trait ----------------------------------------
 
 TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
-  kestrel::Item item = parse_item(tok::lex_text(
+  AnnotatedItem item = parse_item(tok::lex_text(
       "impl T for S { async fn f(&self) -> Self::Fut { todo!() } "
       "type Fut = impl Future<Output = ()>; type Boxed = Box<impl Future<Output = ()>>; "
       "type Paren = (impl Send); type Plain = u8; type Out = impl Display + Send; }"));
@@ -303,7 +303,7 @@ TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
 }
 
 TEST(ImplTraitAssocTypes, EmptyWithoutAssociatedTypes) {
-  kestrel::Item item = parse_item(tok::lex_text("impl T for S { fn f() {} }"));
+  AnnotatedItem item = parse_item(tok::lex_text("impl T for S { fn f() {} }"));
   EXPECT_TRUE(impl_trait_assoc_types(*item.impl_block).empty());
 }
 
@@ -343,7 +343,7 @@ TEST(LintAttributes, ExactTokensSpacingAndSpans) {
 }
 
 TEST(LintAttributes, MustUseIsAtTheCallSite) {
-  kestrel::Item item = parse_item(tok::lex_text("trait T { async fn g(&self); }"));
+  AnnotatedItem item = parse_item(tok::lex_text("trait T { async fn g(&self); }"));
   expand(item, false);
   const auto* fn = node_as<syntax::TraitItemFn>(*item.trait_def->items[0]);
   ASSERT_EQ(fn->attrs.size(), 2u);

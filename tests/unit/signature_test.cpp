@@ -47,7 +47,7 @@ struct Source {
 
 // The annotated item and its first `async fn`, whichever kind the item is.
 struct Parsed {
-  kestrel::Item item;
+  AnnotatedItem item;
   Signature* sig = nullptr;
   std::vector<std::string> assoc;  // stays empty: the signature rewrite ignores it
   Context cx{Context::Kind::Trait};
@@ -592,7 +592,7 @@ TEST(TransformSig, NonAsyncSignatureIsAnInternalError) {
 }
 
 TEST(TransformSig, EachSignatureNumbersFromLife0) {
-  kestrel::Item item =
+  AnnotatedItem item =
       parse_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
@@ -608,7 +608,7 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
 // --- Context::lifetimes ---------------------------------------------------------
 
 TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
-  kestrel::Item item = parse_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
+  AnnotatedItem item = parse_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto names = [&](std::vector<const char*> used) {
@@ -627,7 +627,7 @@ TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
 
 TEST(ContextLifetimes, YieldsTheHeadersOwnLifetime) {
   Source src("trait Tr<'a> {}");
-  kestrel::Item item = parse_item(src.tokens);
+  AnnotatedItem item = parse_item(src.tokens);
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto got = cx.lifetimes({Lifetime::at("a", tok::Span::call_site())});

@@ -1,7 +1,8 @@
 // What the rewrites of one annotated item know about the item around the
 // function they rewrite: its generic parameters and, for a trait, its
 // supertraits; for an impl block, the associated types defined as
-// `impl Trait`. Built by `expand`, read by the signature and body rewrites.
+// `impl Trait`; and whether the attribute was `#[kestrel(?Send)]`. Built
+// by `expand`, read by the signature and body rewrites.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ struct Context {
   const syntax::Punctuated<syntax::P<syntax::TypeParamBound>>* supertraits = nullptr;
   // Impl only: names of the associated types whose type is `impl Trait`.
   const std::vector<std::string>* impl_trait_assoc_types = nullptr;
+  // `#[kestrel(?Send)]`: the futures need not be Send.
+  bool local = false;
 
   // Whether `name` is one of `impl_trait_assoc_types`, by text. Always
   // false for a trait.

@@ -27,6 +27,7 @@ void expand_trait(ItemTrait& trait, bool local) {
   Context cx{Context::Kind::Trait};
   cx.generics = &trait.generics;
   cx.supertraits = &trait.supertraits;
+  cx.local = local;
 
   for (auto& member : trait.items) {
     auto* fn = node_as<TraitItemFn>(*member);
@@ -41,14 +42,14 @@ void expand_trait(ItemTrait& trait, bool local) {
     } else {
       fn->attrs.push_back(lint_suppress_without_body());
     }
-    transform_sig(cx, fn->sig, has_self, has_default, local);
+    transform_sig(cx, fn->sig, has_self, has_default);
   }
 }
 
 // An impl member kept as raw tokens: rewritten when it is an `async fn`
 // written with `;` for a body. Anything else that does not parse as such a
 // function is left exactly as written.
-void expand_verbatim(const Context& cx, ImplItemVerbatim& member, bool local) {
+void expand_verbatim(const Context& cx, ImplItemVerbatim& member) {
   VerbatimFn fn;
   try {
     fn = parse_verbatim_fn(member.tokens);
@@ -57,7 +58,7 @@ void expand_verbatim(const Context& cx, ImplItemVerbatim& member, bool local) {
   }
   if (!fn.sig.asyncness) return;
   const bool has_self = has_self_in_sig(fn.sig);
-  transform_sig(cx, fn.sig, has_self, false, local);
+  transform_sig(cx, fn.sig, has_self, false);
   fn.attrs.push_back(lint_suppress_with_body());
   TokenStream out;
   Printer p(out);
@@ -70,16 +71,17 @@ void expand_impl(ItemImpl& impl, bool local) {
   Context cx{Context::Kind::Impl};
   cx.generics = &impl.generics;
   cx.impl_trait_assoc_types = &assoc;
+  cx.local = local;
 
   for (auto& member : impl.items) {
     if (auto* fn = node_as<ImplItemFn>(*member)) {
       if (!fn->sig.asyncness) continue;
       const bool has_self = has_self_in_sig(fn->sig);
       transform_block(cx, fn->sig, *fn->block);
-      transform_sig(cx, fn->sig, has_self, false, local);
+      transform_sig(cx, fn->sig, has_self, false);
       fn->attrs.push_back(lint_suppress_with_body());
     } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {
-      expand_verbatim(cx, *raw, local);
+      expand_verbatim(cx, *raw);
     }
   }
 }

@@ -299,8 +299,7 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
 
 namespace kestrel {
 
-void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
-                   bool local) {
+void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default) {
   using namespace syntax;
   using namespace sig_detail;
   if (!sig.asyncness) throw InternalError{"transform_sig: the function is not async"};
@@ -387,7 +386,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
 
   if (has_self) {
     std::vector<InferredBound> bounds;
-    if (!local && cx.kind == Context::Kind::Trait && has_default) {
+    if (!cx.local && cx.kind == Context::Kind::Trait && has_default) {
       for (InferredBound b : receiver_bounds(sig)) {
         if (!cx.supertraits || !has_bound(*cx.supertraits, b)) bounds.push_back(b);
       }
@@ -404,7 +403,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, boo
   rewrite_inputs(sig);
 
   sig.output.arrow = arrow;
-  sig.output.ty = boxed_future(std::move(output), local, output_at);
+  sig.output.ty = boxed_future(std::move(output), cx.local, output_at);
 }
 
 syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {

@@ -14,11 +14,10 @@ struct Context;
 
 // Rewrites `sig` in place. `has_self`: the method has a receiver or uses
 // `Self` (in its signature, or in a trait method's default body);
-// `has_default`: a trait method with a default body; `local`: the
-// attribute was `#[kestrel(?Send)]`. Throws InternalError when `sig` is
-// not `async`.
-void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default,
-                   bool local);
+// `has_default`: a trait method with a default body. Under `?Send`
+// (`cx.local`) the future is not bounded by Send. Throws InternalError
+// when `sig` is not `async`.
+void transform_sig(const Context& cx, syntax::Signature& sig, bool has_self, bool has_default);
 
 // `__argN`, the name that replaces the pattern of argument `index` (the
 // receiver counts). Located at the pattern's first token and resolved at

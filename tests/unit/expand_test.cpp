@@ -126,6 +126,9 @@ const ExpandCase kExpandCases[] = {
     {"raw_async_fn_without_body", "impl T for S { async fn f(&self); }", false,
      "LINTS10 fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) "
      "where 'life0: 'kestrel, Self: 'kestrel;"},
+    {"raw_local", "impl T for S { async fn f(&self); }", true,
+     "LINTS10 fn f<'life0, 'kestrel>(&'life0 self) -> LBOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel;"},
     {"raw_fn_all_fields", "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; }",
      false,
      "#[doc = \"x\"] LINTS10 pub default fn f<'life0, 'kestrel>(&'life0 self) -> BOX(u8) "

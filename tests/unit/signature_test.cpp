@@ -78,7 +78,8 @@ struct Parsed {
   // Rewrites the signature with `has_self` from the signature itself.
   TokenStream rewrite(bool has_default, bool local) {
     const bool has_self = has_self_in_sig(*sig);
-    transform_sig(cx, *sig, has_self, has_default, local);
+    cx.local = local;
+    transform_sig(cx, *sig, has_self, has_default);
     return to_tokens(*sig);
   }
 };
@@ -588,7 +589,7 @@ TEST(WhereClauseOrDefault, CreatesAnEmptyClauseOnceAndPrintsNothingEmpty) {
 TEST(TransformSig, NonAsyncSignatureIsAnInternalError) {
   Parsed p(tok::lex_text("trait T { fn f(&self); }"));
   ASSERT_NE(p.sig, nullptr);
-  EXPECT_THROW(transform_sig(p.cx, *p.sig, true, false, false), InternalError);
+  EXPECT_THROW(transform_sig(p.cx, *p.sig, true, false), InternalError);
 }
 
 TEST(TransformSig, EachSignatureNumbersFromLife0) {
@@ -599,8 +600,8 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
   cx.supertraits = &item.trait_def->supertraits;
   auto& f = node_as<TraitItemFn>(*item.trait_def->items[0])->sig;
   auto& g = node_as<TraitItemFn>(*item.trait_def->items[1])->sig;
-  transform_sig(cx, f, true, false, false);
-  transform_sig(cx, g, false, false, false);
+  transform_sig(cx, f, true, false);
+  transform_sig(cx, g, false, false);
   EXPECT_TOKENS(to_tokens(g), expand_shorthands("fn g<'life0, 'kestrel>(x: &'life0 u8) -> BOX(()) "
                                                 "where 'life0: 'kestrel"));
 }

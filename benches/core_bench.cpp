@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "lib.hpp"
-#include "parse.hpp"
+#include "bridge/c_api.hpp"
+#include "bridge/entry.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"
-#include "token/wire.hpp"
+#include "bridge/wire.hpp"
 
 namespace {
 
@@ -254,7 +254,7 @@ void BM_Lex(benchmark::State& state, Shape shape) {
 void BM_ParsePrint(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    kestrel::Item item = kestrel::parse_item(in.item);
+    kestrel::AnnotatedItem item = kestrel::parse_item(in.item);
     TokenStream out;
     kestrel::print_item(item, out);
     benchmark::DoNotOptimize(out);

@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
-#include "lib.hpp"
-#include "parse.hpp"
+#include "base/error.hpp"
+#include "bridge/entry.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The output is an item: it parses again and prints back unchanged.
   try {
-    kestrel::Item parsed = kestrel::parse_item(out);
+    kestrel::AnnotatedItem parsed = kestrel::parse_item(out);
     TokenStream printed;
     kestrel::print_item(parsed, printed);
     if (!same(out, printed, Compare{true}, diff)) {

@@ -4,7 +4,7 @@
 // The work is done by a C++ core built by `build.rs`. This file only hands
 // the compiler's tokens to it and builds the tokens it returns: both
 // streams go over in one byte buffer (the format is described in
-// `src/token/wire.hpp`), in one call, and the reply comes back the same way.
+// `src/bridge/wire.hpp`), in one call, and the reply comes back the same way.
 // The compiler's spans stay on this side, in a table the buffer refers to by
 // index.
 
@@ -18,13 +18,13 @@ const TAG_GROUP_WHOLE: u8 = 2;
 const TAG_IDENT: u8 = 3;
 const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
-// Flags on a span id (src/token/wire.hpp): resolve at the mixed site, or at
+// Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
 const CALL_SITE_BIT: u32 = 0x4000_0000;
 const ID_MASK: u32 = 0x3fff_ffff;
 
-/// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge.hpp`.
+/// The reply of the C++ core; mirrors `KestrelReply` in `src/bridge/c_api.hpp`.
 #[repr(C)]
 struct Reply {
     data: *const u8,
@@ -32,7 +32,7 @@ struct Reply {
     owner: *mut c_void,
 }
 
-// Statuses and stack kinds of `kestrel_bridge_expand`, as in `src/bridge.hpp`.
+// Statuses and stack kinds of `kestrel_bridge_expand`, as in `src/bridge/c_api.hpp`.
 const STATUS_OK: i32 = 0;
 const STATUS_NEEDS_STACK: i32 = 2;
 const STACK_CALLER: i32 = 0;
@@ -92,7 +92,7 @@ fn call_core(request: &[u8], stack: i32) -> (i32, ReplyGuard) {
     // SAFETY: `request` points at `request.len()` readable bytes for the
     // whole call and `reply` is a valid place for the callee to write; the
     // callee keeps no pointer to either once it returns, and no C++
-    // exception crosses it (src/bridge.hpp).
+    // exception crosses it (src/bridge/c_api.hpp).
     let status = unsafe { kestrel_bridge_expand(request.as_ptr(), request.len(), stack, &mut reply) };
     (status, ReplyGuard(reply))
 }

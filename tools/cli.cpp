@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "error.hpp"
+#include "base/error.hpp"
 #include "expand_file.hpp"
 #include "roundtrip.hpp"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "entry.hpp"
-#include "error.hpp"
+#include "bridge/entry_steps.hpp"
+#include "base/error.hpp"
 #include "token/lexer.hpp"
 #include "pretty.hpp"
 #include "token/print.hpp"

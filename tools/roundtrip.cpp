@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "expand_file.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "syntax/tokens.hpp"
 
 namespace kestrel::syntax {

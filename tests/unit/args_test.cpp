@@ -1,6 +1,6 @@
 // The attribute's argument list: exactly the empty list and `?Send` are
 // accepted; every other list gives the same error at the call site.
-#include "args.hpp"
+#include "rewrite/args.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The body rewrite: the future's block for each kind of input and return
 // type, the spans of the tokens it creates, and the two type walkers.
-#include "body.hpp"
+#include "rewrite/body.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "context.hpp"
-#include "parse.hpp"
+#include "rewrite/context.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -44,7 +44,7 @@ struct Source {
 
 // The annotated item, its context and its first `async fn` with a body.
 struct Parsed {
-  kestrel::Item item;
+  AnnotatedItem item;
   std::vector<std::string> assoc;
   Context cx{Context::Kind::Trait};
   Signature* sig = nullptr;

@@ -1,7 +1,7 @@
 // The entry function, the compile-error form of an error, and the C
 // function the Rust bridge calls; nesting and chains as deep as a macro can
 // build them.
-#include "lib.hpp"
+#include "bridge/entry.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "entry.hpp"
+#include "bridge/c_api.hpp"
+#include "bridge/entry_steps.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "support/token_testing.hpp"
 #include "token/print.hpp"
-#include "token/wire.hpp"
+#include "bridge/wire.hpp"
 
 namespace kestrel {
 namespace {

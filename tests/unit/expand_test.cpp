@@ -1,14 +1,15 @@
 // The expansion driver: which members are rewritten, the attributes they
 // receive and in which order, the impl-Trait associated type set, raw-token
 // impl functions, and the exact form of the lint attributes.
-#include "expand.hpp"
+#include "rewrite/expand.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "parse.hpp"
+#include "rewrite/annotated_item.hpp"
+#include "rewrite/lint_attrs.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
@@ -38,7 +39,7 @@ void print_fn_head(syntax::Printer& p, const Fn& fn, bool has_body) {
 }
 
 // Every member of the expanded item, in order.
-TokenStream members(const kestrel::Item& item) {
+TokenStream members(const AnnotatedItem& item) {
   TokenStream out;
   syntax::Printer p(out);
   if (item.trait_def) {
@@ -62,7 +63,7 @@ TokenStream members(const kestrel::Item& item) {
 }
 
 TokenStream expand_members(const std::string& src, bool local = false) {
-  kestrel::Item item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_item(tok::lex_text(src));
   expand(item, local);
   return members(item);
 }
@@ -125,6 +126,9 @@ const ExpandCase kExpandCases[] = {
     {"raw_async_fn_without_body", "impl T for S { async fn f(&self); }", false,
      "LINTS10 fn f<'life0, 'kestrel>(&'life0 self) -> BOX(()) "
      "where 'life0: 'kestrel, Self: 'kestrel;"},
+    {"raw_local", "impl T for S { async fn f(&self); }", true,
+     "LINTS10 fn f<'life0, 'kestrel>(&'life0 self) -> LBOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel;"},
     {"raw_fn_all_fields", "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; }",
      false,
      "#[doc = \"x\"] LINTS10 pub default fn f<'life0, 'kestrel>(&'life0 self) -> BOX(u8) "
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Members, ExpandTable, ::testing::ValuesIn(kExpandCases)
 // --- Whole functions -------------------------------------------------------------------
 
 TokenStream expand_whole(const std::string& src, bool local = false) {
-  kestrel::Item item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_item(tok::lex_text(src));
   expand(item, local);
   TokenStream out;
   print_item(item, out);
@@ -202,7 +206,7 @@ void dump(const TokenStream& ts, std::string& out) {
   }
 }
 
-std::string printed(const kestrel::Item& item) {
+std::string printed(const AnnotatedItem& item) {
   TokenStream ts;
   print_item(item, ts);
   std::string out;
@@ -218,7 +222,7 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
            "trait Empty {}",
        }) {
     SCOPED_TRACE(src);
-    kestrel::Item item = parse_item(tok::lex_text(src));
+    AnnotatedItem item = parse_item(tok::lex_text(src));
     const std::string before = printed(item);
     expand(item, false);
     EXPECT_EQ(printed(item), before);
@@ -226,7 +230,7 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
 }
 
 TEST(Expand, RawMembersThatAreNotAsyncFnsKeepEveryTokenAndSpan) {
-  kestrel::Item item =
+  AnnotatedItem item =
       parse_item(tok::lex_text("impl T for S { fn f(&self); const X: u8; async fn g(&self); }"));
   auto raw = [&](size_t i) {
     return node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[i]);
@@ -255,7 +259,7 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
   tok::LexError err;
   ASSERT_TRUE(
       tok::lex("impl T for S { #[doc = \"x\"] async fn g(&self, v: u8); }", table, in, err));
-  kestrel::Item item = parse_item(in);
+  AnnotatedItem item = parse_item(in);
   expand(item, false);
   const auto* raw = node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[0]);
   ASSERT_NE(raw, nullptr);
@@ -294,7 +298,7 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
 // --- Associated types defined as impl Trait ----------------------------------------
 
 TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
-  kestrel::Item item = parse_item(tok::lex_text(
+  AnnotatedItem item = parse_item(tok::lex_text(
       "impl T for S { async fn f(&self) -> Self::Fut { todo!() } "
       "type Fut = impl Future<Output = ()>; type Boxed = Box<impl Future<Output = ()>>; "
       "type Paren = (impl Send); type Plain = u8; type Out = impl Display + Send; }"));
@@ -302,7 +306,7 @@ TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
 }
 
 TEST(ImplTraitAssocTypes, EmptyWithoutAssociatedTypes) {
-  kestrel::Item item = parse_item(tok::lex_text("impl T for S { fn f() {} }"));
+  AnnotatedItem item = parse_item(tok::lex_text("impl T for S { fn f() {} }"));
   EXPECT_TRUE(impl_trait_assoc_types(*item.impl_block).empty());
 }
 
@@ -342,7 +346,7 @@ TEST(LintAttributes, ExactTokensSpacingAndSpans) {
 }
 
 TEST(LintAttributes, MustUseIsAtTheCallSite) {
-  kestrel::Item item = parse_item(tok::lex_text("trait T { async fn g(&self); }"));
+  AnnotatedItem item = parse_item(tok::lex_text("trait T { async fn g(&self); }"));
   expand(item, false);
   const auto* fn = node_as<syntax::TraitItemFn>(*item.trait_def->items[0]);
   ASSERT_EQ(fn->attrs.size(), 2u);

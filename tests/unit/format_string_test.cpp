@@ -1,7 +1,7 @@
 // Reading format strings: which literals are format strings at all, where
 // a placeholder names `self`, and how many arguments the placeholders take
 // by position.
-#include "format_string.hpp"
+#include "rewrite/format_string.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The plan of an async fn's inputs, and the first token of a pattern found
 // without printing it.
-#include "inputs.hpp"
+#include "rewrite/inputs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "token/print.hpp"
 

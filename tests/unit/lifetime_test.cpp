@@ -1,14 +1,14 @@
 // Lifetimes in a method's inputs: which are named 'life0, 'life1, ... (and
 // at which token), which are recorded as written, and which are left alone;
 // and the 'kestrel bound that impl-Trait argument types receive.
-#include "lifetime.hpp"
+#include "rewrite/lifetime.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"

@@ -1,11 +1,11 @@
-#include "quote.hpp"
+#include "rewrite/quote.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "support/token_testing.hpp"
 #include "token/lexer.hpp"
 #include "syntax/tree.hpp"

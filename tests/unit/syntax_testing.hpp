@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.hpp"
+#include "base/error.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"

@@ -1,14 +1,14 @@
 // Impl functions written with `;` for a body: parsing all five parts,
 // rejecting other raw-token members, and printing back.
-#include "verbatim.hpp"
+#include "rewrite/verbatim.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "parse.hpp"
+#include "base/error.hpp"
+#include "rewrite/annotated_item.hpp"
 #include "support/token_testing.hpp"
 #include "token/lexer.hpp"
 #include "token/source_map.hpp"
@@ -165,7 +165,7 @@ TEST(VerbatimFn, TheImplParserKeepsTheParts) {
   const std::string text =
       "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; const X: u8; "
       "type A; fn g<U>(u: U) where U: Send; }";
-  kestrel::Item item = parse_item(lex_with_spans(text, table));
+  kestrel::AnnotatedItem item = parse_item(lex_with_spans(text, table));
   const auto& members = item.impl_block->items;
   ASSERT_EQ(members.size(), 4u);
   const bool has_parts[] = {true, false, false, true};

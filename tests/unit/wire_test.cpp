@@ -1,14 +1,14 @@
 // The byte format between the Rust bridge and the core: what goes in comes
 // back out, field for field, and a damaged buffer is refused, never read
 // past.
-#include "token/wire.hpp"
+#include "bridge/wire.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "base/error.hpp"
 
 namespace kestrel::tok {
 namespace {

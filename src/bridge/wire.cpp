@@ -1,0 +1,239 @@
+#include "bridge/wire.hpp"
+
+#include <string>
+
+#include "base/error.hpp"
+
+namespace kestrel::tok {
+namespace {
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v >> 16));
+  out.push_back(static_cast<uint8_t>(v >> 24));
+}
+
+void put_span(std::vector<uint8_t>& out, Span s) {
+  if (s.id & ~wire::kIdMask) {
+    throw InternalError{"span id " + std::to_string(s.id) + " does not fit the token buffer"};
+  }
+  put_u32(out, s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
+}
+
+void put_text(std::vector<uint8_t>& out, const std::string& text) {
+  put_u32(out, static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+uint8_t delim_code(Delim d) {
+  switch (d) {
+    case Delim::Paren: return 0;
+    case Delim::Brace: return 1;
+    case Delim::Bracket: return 2;
+    case Delim::None: return 3;
+  }
+  return 3;
+}
+
+// A rough size of one record, for reserving the buffer up front: most
+// tokens are short identifiers and punctuation.
+constexpr size_t kRecordEstimate = 16;
+
+// One stream being written: its trees and the next one to write. Streams
+// are written from an explicit stack, not by recursion, so a group nested
+// as deep as the compiler allows cannot exhaust the call stack.
+struct WriteFrame {
+  const TokenStream* stream;
+  size_t next;
+};
+
+void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out) {
+  std::vector<WriteFrame> stack;
+  put_u32(out, static_cast<uint32_t>(ts.size()));
+  stack.push_back(WriteFrame{&ts, 0});
+  while (!stack.empty()) {
+    WriteFrame& top = stack.back();
+    if (top.next == top.stream->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& t = (*top.stream)[top.next++];
+    switch (t.kind) {
+      case Kind::Group:
+        if (group_spans == GroupSpans::All) {
+          out.push_back(wire::kGroup);
+          out.push_back(delim_code(t.delim));
+          put_span(out, t.span);
+          put_span(out, t.open);
+          put_span(out, t.close);
+        } else {
+          out.push_back(wire::kGroupWhole);
+          out.push_back(delim_code(t.delim));
+          put_span(out, t.span);
+        }
+        if (!t.stream) throw InternalError{"group without a stream"};
+        put_u32(out, static_cast<uint32_t>(t.stream->size()));
+        stack.push_back(WriteFrame{t.stream.get(), 0});  // `top` is invalid from here
+        break;
+      case Kind::Ident:
+        out.push_back(wire::kIdent);
+        out.push_back(t.raw ? 1 : 0);
+        put_span(out, t.span);
+        put_text(out, t.text);
+        break;
+      case Kind::Punct:
+        out.push_back(wire::kPunct);
+        out.push_back(static_cast<uint8_t>(t.ch));
+        out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
+        put_span(out, t.span);
+        break;
+      case Kind::Literal:
+        out.push_back(wire::kLiteral);
+        put_span(out, t.span);
+        put_text(out, t.text);
+        break;
+    }
+  }
+}
+
+[[noreturn]] void malformed(const char* what) {
+  throw InternalError{std::string("malformed token buffer: ") + what};
+}
+
+}  // namespace
+
+void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out) {
+  // The top level of an item is mostly one brace group; its inner tokens
+  // are what the buffer must hold, so estimate from one level down too.
+  size_t estimate = ts.size();
+  for (const TokenTree& t : ts) {
+    if (t.is_group() && t.stream) estimate += t.stream->size();
+  }
+  out.reserve(out.size() + 4 + estimate * kRecordEstimate);
+  encode_into(ts, group_spans, out);
+}
+
+uint8_t WireReader::read_u8() {
+  if (pos_ == end_) malformed("truncated record");
+  return *pos_++;
+}
+
+uint32_t WireReader::read_u32() {
+  if (end_ - pos_ < 4) malformed("truncated integer");
+  uint32_t v = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
+               uint32_t(pos_[3]) << 24;
+  pos_ += 4;
+  return v;
+}
+
+Span WireReader::read_span() {
+  uint32_t v = read_u32();
+  const bool mixed = (v & wire::kMixedBit) != 0;
+  const bool call = (v & wire::kCallSiteBit) != 0;
+  if (mixed && call) malformed("span with both resolution flags");
+  return Span{v & wire::kIdMask, mixed, call};
+}
+
+std::string WireReader::read_text() {
+  uint32_t len = read_u32();
+  if (static_cast<size_t>(end_ - pos_) < len) malformed("text runs past the end");
+  std::string text(reinterpret_cast<const char*>(pos_), len);
+  pos_ += len;
+  return text;
+}
+
+Delim WireReader::read_delim() {
+  switch (read_u8()) {
+    case 0: return Delim::Paren;
+    case 1: return Delim::Brace;
+    case 2: return Delim::Bracket;
+    case 3: return Delim::None;
+  }
+  malformed("unknown delimiter");
+}
+
+uint32_t WireReader::read_count() {
+  uint32_t count = read_u32();
+  // Every record takes at least 7 bytes, so a count larger than the rest of
+  // the buffer allows is a bad buffer, not a reason to reserve gigabytes.
+  if (count > static_cast<size_t>(end_ - pos_) / 7) malformed("token count runs past the end");
+  return count;
+}
+
+namespace {
+
+// One stream being read: the trees read so far, how many are still to
+// come, and the header of the group it is the contents of (unused for the
+// outermost stream).
+struct ReadFrame {
+  std::vector<TokenTree> trees;
+  uint32_t remaining;
+  Delim delim;
+  Span whole, open, close;
+};
+
+}  // namespace
+
+// Streams are read from an explicit stack, not by recursion: input built by
+// another macro can nest groups far deeper than source text, and a reader
+// that recursed once per group would overflow the call stack on it.
+TokenStream WireReader::read_stream() {
+  std::vector<ReadFrame> stack;
+  stack.push_back(ReadFrame{{}, read_count(), Delim::None, {}, {}, {}});
+  stack.back().trees.reserve(stack.back().remaining);
+  for (;;) {
+    ReadFrame& top = stack.back();
+    if (top.remaining == 0) {
+      if (stack.size() == 1) return TokenStream(std::move(top.trees));
+      ReadFrame done = std::move(top);
+      stack.pop_back();
+      auto inner = std::make_shared<const TokenStream>(std::move(done.trees));
+      stack.back().trees.push_back(
+          TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close));
+      continue;
+    }
+    --top.remaining;
+    uint8_t tag = read_u8();
+    switch (tag) {
+      case wire::kGroup:
+      case wire::kGroupWhole: {
+        Delim delim = read_delim();
+        Span whole = read_span();
+        Span open = whole, close = whole;
+        if (tag == wire::kGroup) {
+          open = read_span();
+          close = read_span();
+        }
+        uint32_t count = read_count();
+        stack.push_back(ReadFrame{{}, count, delim, whole, open, close});  // `top` is invalid
+        stack.back().trees.reserve(count);
+        break;
+      }
+      case wire::kIdent: {
+        uint8_t raw = read_u8();
+        if (raw > 1) malformed("bad raw flag");
+        Span span = read_span();
+        top.trees.push_back(TokenTree::ident(read_text(), span, raw == 1));
+        break;
+      }
+      case wire::kPunct: {
+        char ch = static_cast<char>(read_u8());
+        uint8_t spacing = read_u8();
+        if (spacing > 1) malformed("bad spacing");
+        Span span = read_span();
+        top.trees.push_back(
+            TokenTree::punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, span));
+        break;
+      }
+      case wire::kLiteral: {
+        Span span = read_span();
+        top.trees.push_back(TokenTree::literal(read_text(), span));
+        break;
+      }
+      default: malformed("unknown record tag");
+    }
+  }
+}
+
+}  // namespace kestrel::tok

@@ -1,0 +1,33 @@
+// The enclosing item's facts that the rewrites read.
+#include "rewrite/context.hpp"
+
+#include <algorithm>
+
+#include "syntax/tree.hpp"
+
+namespace kestrel {
+
+bool Context::has_impl_trait_assoc_type(const std::string& name) const {
+  if (kind != Kind::Impl || !impl_trait_assoc_types) return false;
+  const auto& names = *impl_trait_assoc_types;
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<const syntax::LifetimeParam*> Context::lifetimes(
+    const std::vector<syntax::Lifetime>& used) const {
+  std::vector<const syntax::LifetimeParam*> out;
+  if (!generics) return out;
+  for (const auto& param : generics->params) {
+    const auto* lp = syntax::node_as<syntax::LifetimeParam>(*param);
+    if (!lp) continue;
+    // Lifetimes compare by name; a parameter is listed at most once because
+    // each parameter is visited once.
+    const bool named = std::any_of(used.begin(), used.end(), [&](const syntax::Lifetime& lt) {
+      return lt.ident.text == lp->lifetime.ident.text;
+    });
+    if (named) out.push_back(lp);
+  }
+  return out;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,37 @@
+// What the rewrites of one annotated item know about the item around the
+// function they rewrite: its generic parameters and, for a trait, its
+// supertraits; for an impl block, the associated types defined as
+// `impl Trait`; and whether the attribute was `#[kestrel(?Send)]`. Built
+// by `expand`, read by the signature and body rewrites.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "syntax/fwd.hpp"
+#include "syntax/tokens.hpp"
+
+namespace kestrel {
+
+struct Context {
+  enum class Kind { Trait, Impl } kind;
+  // The trait's or the impl block's generics, with its where clause.
+  const syntax::Generics* generics = nullptr;
+  // Trait only: the bounds after `trait Name:`; may point to an empty list.
+  const syntax::Punctuated<syntax::P<syntax::TypeParamBound>>* supertraits = nullptr;
+  // Impl only: names of the associated types whose type is `impl Trait`.
+  const std::vector<std::string>* impl_trait_assoc_types = nullptr;
+  // `#[kestrel(?Send)]`: the futures need not be Send.
+  bool local = false;
+
+  // Whether `name` is one of `impl_trait_assoc_types`, by text. Always
+  // false for a trait.
+  bool has_impl_trait_assoc_type(const std::string& name) const;
+
+  // The context's lifetime parameters whose names occur in `used`, each
+  // once, in the order the context declares them.
+  std::vector<const syntax::LifetimeParam*> lifetimes(
+      const std::vector<syntax::Lifetime>& used) const;
+};
+
+}  // namespace kestrel

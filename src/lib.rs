@@ -204,14 +204,15 @@ impl Encoder {
         self.buf.extend_from_slice(&id.to_le_bytes());
     }
 
-    /// Writes the id of the entry to be pushed next; a leaf is kept only
-    /// once its text is written.
-    fn next_id(&mut self) -> u32 {
+    /// The id the next entry of the table gets.
+    fn next_id(&self) -> u32 {
         let id = self.table.len() as u32;
         assert!(id <= ID_MASK, "kestrel: too many tokens");
         id
     }
 
+    /// Writes a leaf's id; `leaf` keeps the leaf in the table once its text
+    /// is written, under that id.
     fn leaf_id(&mut self) {
         let id = self.next_id();
         self.buf.extend_from_slice(&id.to_le_bytes());

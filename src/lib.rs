@@ -5,8 +5,9 @@
 // the compiler's tokens to it and builds the tokens it returns: both
 // streams go over in one byte buffer (the format is described in
 // `src/bridge/wire.hpp`), in one call, and the reply comes back the same way.
-// The compiler's spans stay on this side, in a table the buffer refers to by
-// index.
+// The compiler's spans and token trees stay on this side, in a table the
+// buffer refers to by index: the reply names the input tokens it keeps
+// unchanged by index, and only the tokens the core made are built here.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::io::Write;
@@ -18,6 +19,7 @@ const TAG_GROUP_WHOLE: u8 = 2;
 const TAG_IDENT: u8 = 3;
 const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
+const TAG_INPUT: u8 = 6;
 // Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
@@ -124,8 +126,8 @@ fn call_core_on_deep_stack(request: &[u8]) -> (i32, ReplyGuard) {
 /// it; the crate documentation tells the rest.
 #[proc_macro_attribute]
 pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
-    let mut encoder = Encoder { buf: Vec::with_capacity(4096), spans: Vec::with_capacity(512), max_nesting: 0 };
-    encoder.spans.push(Span::call_site());
+    let mut encoder = Encoder { buf: Vec::with_capacity(4096), table: Vec::with_capacity(512), max_nesting: 0 };
+    encoder.table.push(Entry::Span(Span::call_site()));
     encoder.stream(args);
     encoder.stream(item);
 
@@ -148,7 +150,7 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     if status != STATUS_OK {
         panic!("{}", String::from_utf8_lossy(bytes));
     }
-    let mut decoder = Decoder { buf: bytes, pos: 0, spans: &encoder.spans };
+    let mut decoder = Decoder { buf: bytes, pos: 0, table: &encoder.table };
     let out = decoder.stream();
     if decoder.pos != bytes.len() {
         panic!("kestrel: internal error: bytes left after the reply's tokens");
@@ -156,12 +158,30 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     out
 }
 
-/// Writes token streams into the request buffer and their spans into the
-/// table; id 0 is the call site. `max_nesting` is the deepest group
-/// nesting written so far.
+/// What a span id of the request stands for: a token tree of the input,
+/// under the id of its own span (a group under its whole span), which the
+/// reply may name to have it cloned; or a span alone (the call site, a
+/// group's delimiters).
+enum Entry {
+    Tree(TokenTree),
+    Span(Span),
+}
+
+impl Entry {
+    fn span(&self) -> Span {
+        match self {
+            Entry::Tree(tree) => tree.span(),
+            Entry::Span(span) => *span,
+        }
+    }
+}
+
+/// Writes token streams into the request buffer and their token trees and
+/// spans into the table; id 0 is the call site. `max_nesting` is the
+/// deepest group nesting written so far.
 struct Encoder {
     buf: Vec<u8>,
-    spans: Vec<Span>,
+    table: Vec<Entry>,
     max_nesting: usize,
 }
 
@@ -177,10 +197,24 @@ impl Encoder {
         self.buf[at..at + 4].copy_from_slice(&v.to_le_bytes());
     }
 
-    fn span(&mut self, span: Span) {
-        let id = self.spans.len() as u32;
+    /// Writes the id that `entry` gets in the table, and keeps it there.
+    fn entry(&mut self, entry: Entry) {
+        let id = self.next_id();
+        self.table.push(entry);
+        self.buf.extend_from_slice(&id.to_le_bytes());
+    }
+
+    /// The id the next entry of the table gets.
+    fn next_id(&self) -> u32 {
+        let id = self.table.len() as u32;
         assert!(id <= ID_MASK, "kestrel: too many tokens");
-        self.spans.push(span);
+        id
+    }
+
+    /// Writes a leaf's id; `leaf` keeps the leaf in the table once its text
+    /// is written, under that id.
+    fn leaf_id(&mut self) {
+        let id = self.next_id();
         self.buf.extend_from_slice(&id.to_le_bytes());
     }
 
@@ -210,9 +244,10 @@ impl Encoder {
             top.count += 1;
             match tree {
                 TokenTree::Group(group) => {
-                    self.group_header(&group);
+                    let inner = group.stream();
+                    self.group_header(group);
                     let count_at = self.slot();
-                    open.push(OpenStream { trees: group.stream().into_iter(), count_at, count: 0 });
+                    open.push(OpenStream { trees: inner.into_iter(), count_at, count: 0 });
                     self.max_nesting = self.max_nesting.max(open.len() - 1);
                 }
                 tree => self.leaf(tree),
@@ -220,7 +255,7 @@ impl Encoder {
         }
     }
 
-    fn group_header(&mut self, group: &Group) {
+    fn group_header(&mut self, group: Group) {
         self.buf.push(TAG_GROUP);
         self.buf.push(match group.delimiter() {
             Delimiter::Parenthesis => 0,
@@ -228,19 +263,20 @@ impl Encoder {
             Delimiter::Bracket => 2,
             Delimiter::None => 3,
         });
-        self.span(group.span());
-        self.span(group.span_open());
-        self.span(group.span_close());
+        let (open, close) = (group.span_open(), group.span_close());
+        self.entry(Entry::Tree(TokenTree::Group(group)));
+        self.entry(Entry::Span(open));
+        self.entry(Entry::Span(close));
     }
 
     fn leaf(&mut self, tree: TokenTree) {
-        match tree {
+        match &tree {
             TokenTree::Group(_) => unreachable!("groups are written by `stream`"),
             TokenTree::Ident(ident) => {
                 self.buf.push(TAG_IDENT);
                 let raw_at = self.buf.len();
                 self.buf.push(0);
-                self.span(ident.span());
+                self.leaf_id();
                 let len_at = self.slot();
                 let text_at = self.buf.len();
                 let _ = write!(self.buf, "{}", ident);
@@ -258,11 +294,11 @@ impl Encoder {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
                 });
-                self.span(punct.span());
+                self.leaf_id();
             }
             TokenTree::Literal(literal) => {
                 self.buf.push(TAG_LITERAL);
-                self.span(literal.span());
+                self.leaf_id();
                 let len_at = self.slot();
                 let text_at = self.buf.len();
                 let _ = write!(self.buf, "{}", literal);
@@ -270,15 +306,16 @@ impl Encoder {
                 self.u32_at(len_at, len);
             }
         }
+        self.table.push(Entry::Tree(tree));
     }
 }
 
 /// Builds compiler tokens from the reply buffer, mapping span ids back
-/// through the table.
+/// through the table and cloning the input token trees it names.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
-    spans: &'a [Span],
+    table: &'a [Entry],
 }
 
 impl<'a> Decoder<'a> {
@@ -301,7 +338,7 @@ impl<'a> Decoder<'a> {
     fn span(&mut self) -> Span {
         let v = self.u32();
         let id = (v & ID_MASK) as usize;
-        let span = *self.spans.get(id).unwrap_or_else(|| malformed("span id out of range"));
+        let span = self.table.get(id).unwrap_or_else(|| malformed("span id out of range")).span();
         // A generated token placed at a user's token takes the resolution
         // of the mixed site or of the call site (whose edition is this
         // crate's, not the user's) and keeps the user's location.
@@ -325,8 +362,9 @@ impl<'a> Decoder<'a> {
 
     fn count(&mut self) -> usize {
         let count = self.u32() as usize;
-        // Each record takes at least 7 bytes; a larger count is a bad buffer.
-        if count > (self.buf.len() - self.pos) / 7 {
+        // Each record takes at least 5 bytes (an input record); a larger
+        // count is a bad buffer.
+        if count > (self.buf.len() - self.pos) / 5 {
             malformed("token count runs past the end");
         }
         count
@@ -397,6 +435,14 @@ impl<'a> Decoder<'a> {
                     });
                     literal.set_span(span);
                     top.trees.push(TokenTree::Literal(literal));
+                }
+                TAG_INPUT => {
+                    let v = self.u32();
+                    // An input record carries the plain id of an input token.
+                    match self.table.get(v as usize) {
+                        Some(Entry::Tree(tree)) => top.trees.push(tree.clone()),
+                        _ => malformed("input record for no input token"),
+                    }
                 }
                 _ => malformed("unknown record tag"),
             }

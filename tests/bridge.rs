@@ -155,6 +155,54 @@ impl LocalSeams for S {
     }
 }
 
+// A fragment forwarded from a declarative macro to another one is opaque
+// to the second one's matcher: `$e` holding `5` matches `$x:literal`, not
+// the token `5`. The compiler keeps that only for the invisible groups it
+// made itself, so the user's tokens must reach it as its own token trees:
+// a group that comes through the attribute unchanged (`kind!($e)`) is
+// handed back whole. In a group the attribute changes (`self` renamed in
+// `kind_with!($e, self)`), the fragment's group can only be handed back on
+// its own, and the compiler then reads it as a group a proc macro made:
+// today `$e` matches the token `5` there, where native `async fn` gives
+// "literal".
+macro_rules! kind {
+    (5) => {
+        "token 5"
+    };
+    ($x:literal) => {
+        "literal"
+    };
+}
+macro_rules! kind_with {
+    (5, $s:expr) => {
+        "token 5"
+    };
+    ($x:literal, $s:expr) => {
+        "literal"
+    };
+}
+macro_rules! forwarded {
+    ($e:expr, $kestrel:ident, $native:ident) => {
+        #[kestrel]
+        pub trait $kestrel {
+            async fn kinds(&self) -> [&'static str; 2] {
+                [kind!($e), kind_with!($e, self)]
+            }
+        }
+        #[kestrel]
+        impl $kestrel for S {}
+        #[allow(async_fn_in_trait)]
+        pub trait $native {
+            async fn kinds(&self) -> [&'static str; 2] {
+                [kind!($e), kind_with!($e, self)]
+            }
+        }
+        impl $native for S {}
+    };
+}
+
+forwarded!(5, Forwarded, ForwardedNative);
+
 #[test]
 fn literals_keep_their_values() {
     let s = S;
@@ -197,4 +245,10 @@ fn user_tokens_next_to_generated_ones() {
     assert!(block_on(s.ops(200, 1)) && !block_on(s.ops(200, 0)) && !block_on(s.ops(10, 1)));
     let cell = ::std::cell::Cell::new(4);
     assert_eq!(*block_on(LocalSeams::local(&S, &cell)), 5);
+}
+
+#[test]
+fn forwarded_fragments_stay_opaque_in_unchanged_groups() {
+    assert_eq!(block_on(ForwardedNative::kinds(&S)), ["literal", "literal"]);
+    assert_eq!(block_on(Forwarded::kinds(&S)), ["literal", "token 5"]);
 }

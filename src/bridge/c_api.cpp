@@ -17,6 +17,7 @@
 namespace {
 
 using kestrel::tok::GroupSpans;
+using kestrel::tok::InputIndex;
 using kestrel::tok::TokenStream;
 using kestrel::tok::WireReader;
 
@@ -33,8 +34,13 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
     throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
   TokenStream out = kestrel::kestrel(
       args, item, stack == kKestrelDeepStack ? kestrel::syntax::kDeepLimits : kCallerStackLimits);
+  // The reply sends the tokens that come through unchanged back by their
+  // span id, and the bridge clones the compiler's own tokens for them.
+  InputIndex inputs;
+  inputs.add(args);
+  inputs.add(item);
   auto bytes = std::make_unique<std::vector<uint8_t>>();
-  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes);
+  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes, &inputs);
   return bytes.release();
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/wire.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/error.hpp"
@@ -43,24 +44,68 @@ constexpr size_t kRecordEstimate = 16;
 // One stream being written: its trees and the next one to write. Streams
 // are written from an explicit stack, not by recursion, so a group nested
 // as deep as the compiler allows cannot exhaust the call stack.
+//
+// In a reply, a group's frame also follows whether the group is still an
+// unchanged input group: `input` is that input group while every tree
+// written so far was an input record for the input group's tree at the same
+// place (`matched` of them), null once one was not. `start` is where the
+// group's record begins, so that an unchanged group can be rewritten as one
+// input record once its last tree is written.
 struct WriteFrame {
   const TokenStream* stream;
   size_t next;
+  const TokenTree* input;
+  size_t matched;
+  size_t start;
 };
 
-void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out) {
+void put_input(std::vector<uint8_t>& out, const TokenTree& input) {
+  out.push_back(wire::kInput);
+  put_span(out, input.span);
+}
+
+// Notes in the frame of the enclosing group that its next tree went out as
+// an input record for `input`, or (null) as a record of its own.
+void note_tree(WriteFrame& frame, const TokenTree* input) {
+  if (!frame.input) return;
+  const TokenStream& want = *frame.input->stream;
+  if (input && frame.matched < want.size() && &want[frame.matched] == input) {
+    ++frame.matched;
+  } else {
+    frame.input = nullptr;
+  }
+}
+
+void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
+                 const InputIndex* inputs) {
   std::vector<WriteFrame> stack;
   put_u32(out, static_cast<uint32_t>(ts.size()));
-  stack.push_back(WriteFrame{&ts, 0});
+  stack.push_back(WriteFrame{&ts, 0, nullptr, 0, 0});
   while (!stack.empty()) {
     WriteFrame& top = stack.back();
     if (top.next == top.stream->size()) {
-      stack.pop_back();
+      const TokenTree* input = top.input;
+      bool unchanged = input && top.matched == input->stream->size();
+      size_t start = top.start;
+      stack.pop_back();  // `top` is invalid from here
+      if (stack.empty()) break;
+      if (unchanged) {
+        out.resize(start);
+        put_input(out, *input);
+      }
+      note_tree(stack.back(), unchanged ? input : nullptr);
       continue;
     }
     const TokenTree& t = (*top.stream)[top.next++];
+    const TokenTree* input = inputs ? inputs->same_as_input(t) : nullptr;
+    if (input && t.kind != Kind::Group) {
+      put_input(out, *input);
+      note_tree(top, input);
+      continue;
+    }
     switch (t.kind) {
-      case Kind::Group:
+      case Kind::Group: {
+        size_t start = out.size();
         if (group_spans == GroupSpans::All) {
           out.push_back(wire::kGroup);
           out.push_back(delim_code(t.delim));
@@ -74,24 +119,28 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
         }
         if (!t.stream) throw InternalError{"group without a stream"};
         put_u32(out, static_cast<uint32_t>(t.stream->size()));
-        stack.push_back(WriteFrame{t.stream.get(), 0});  // `top` is invalid from here
+        stack.push_back(WriteFrame{t.stream.get(), 0, input, 0, start});  // `top` is invalid
         break;
+      }
       case Kind::Ident:
         out.push_back(wire::kIdent);
         out.push_back(t.raw ? 1 : 0);
         put_span(out, t.span);
         put_text(out, t.text);
+        note_tree(top, nullptr);
         break;
       case Kind::Punct:
         out.push_back(wire::kPunct);
         out.push_back(static_cast<uint8_t>(t.ch));
         out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
         put_span(out, t.span);
+        note_tree(top, nullptr);
         break;
       case Kind::Literal:
         out.push_back(wire::kLiteral);
         put_span(out, t.span);
         put_text(out, t.text);
+        note_tree(top, nullptr);
         break;
     }
   }
@@ -103,7 +152,42 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
 
 }  // namespace
 
-void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out) {
+void InputIndex::add(const TokenStream& ts) {
+  // An explicit stack, as everywhere a stream is walked: input nests deep.
+  std::vector<const TokenStream*> pending{&ts};
+  while (!pending.empty()) {
+    const TokenStream* s = pending.back();
+    pending.pop_back();
+    for (const TokenTree& t : *s) {
+      uint32_t id = t.span.id;
+      if (id >= by_id_.size()) by_id_.resize(std::max<size_t>(id + 1, by_id_.size() * 2), nullptr);
+      if (!by_id_[id]) by_id_[id] = &t;
+      if (t.is_group() && t.stream) pending.push_back(t.stream.get());
+    }
+  }
+}
+
+const TokenTree* InputIndex::same_as_input(const TokenTree& t) const {
+  // Id 0 is the call site, which no input token has; a flagged span is a
+  // generated token placed at an input token.
+  if (t.span.id == 0 || t.span.mixed || t.span.call) return nullptr;
+  const TokenTree* in = find(t.span.id);
+  if (!in || in->kind != t.kind || in->span != t.span) return nullptr;
+  switch (t.kind) {
+    case Kind::Group:
+      return in->delim == t.delim && in->open == t.open && in->close == t.close && in->stream &&
+                     t.stream
+                 ? in
+                 : nullptr;
+    case Kind::Ident: return in->text == t.text && in->raw == t.raw ? in : nullptr;
+    case Kind::Punct: return in->ch == t.ch && in->spacing == t.spacing ? in : nullptr;
+    case Kind::Literal: return in->text == t.text ? in : nullptr;
+  }
+  return nullptr;
+}
+
+void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
+                   const InputIndex* inputs) {
   // The top level of an item is mostly one brace group; its inner tokens
   // are what the buffer must hold, so estimate from one level down too.
   size_t estimate = ts.size();
@@ -111,7 +195,7 @@ void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<ui
     if (t.is_group() && t.stream) estimate += t.stream->size();
   }
   out.reserve(out.size() + 4 + estimate * kRecordEstimate);
-  encode_into(ts, group_spans, out);
+  encode_into(ts, group_spans, out, inputs);
 }
 
 uint8_t WireReader::read_u8() {
@@ -155,9 +239,13 @@ Delim WireReader::read_delim() {
 
 uint32_t WireReader::read_count() {
   uint32_t count = read_u32();
-  // Every record takes at least 7 bytes, so a count larger than the rest of
-  // the buffer allows is a bad buffer, not a reason to reserve gigabytes.
-  if (count > static_cast<size_t>(end_ - pos_) / 7) malformed("token count runs past the end");
+  // Every record takes at least 7 bytes (an input record, only in a reply,
+  // 5), so a count larger than the rest of the buffer allows is a bad
+  // buffer, not a reason to reserve gigabytes.
+  const size_t min_record = inputs_ ? 5 : 7;
+  if (count > static_cast<size_t>(end_ - pos_) / min_record) {
+    malformed("token count runs past the end");
+  }
   return count;
 }
 
@@ -229,6 +317,14 @@ TokenStream WireReader::read_stream() {
       case wire::kLiteral: {
         Span span = read_span();
         top.trees.push_back(TokenTree::literal(read_text(), span));
+        break;
+      }
+      case wire::kInput: {
+        if (!inputs_) malformed("input record outside a reply");
+        Span span = read_span();
+        const TokenTree* input = span.mixed || span.call ? nullptr : inputs_->find(span.id);
+        if (!input) malformed("input record for no input token");
+        top.trees.push_back(*input);
         break;
       }
       default: malformed("unknown record tag");

@@ -180,13 +180,26 @@ std::vector<uint8_t> request(const TokenStream& args, const TokenStream& item) {
   return buf;
 }
 
+// Decodes a reply. Its input records name tokens of the request, which is
+// decoded again to resolve them.
+TokenStream read_reply(const std::vector<uint8_t>& req, const KestrelReply& reply) {
+  tok::WireReader in(req.data(), req.size());
+  TokenStream args = in.read_stream();
+  TokenStream item = in.read_stream();
+  tok::InputIndex inputs;
+  inputs.add(args);
+  inputs.add(item);
+  tok::WireReader reader(reply.data, reply.len, &inputs);
+  TokenStream out = reader.read_stream();
+  EXPECT_TRUE(reader.at_end());
+  return out;
+}
+
 TEST(Bridge, ReplyHoldsTheOutputStream) {
   std::vector<uint8_t> req = request(lex_text("?Send"), lex_text("trait T { fn f(); }"));
   KestrelReply reply{};
   ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
-  tok::WireReader reader(reply.data, reply.len);
-  TokenStream out = reader.read_stream();
-  EXPECT_TRUE(reader.at_end());
+  TokenStream out = read_reply(req, reply);
   kestrel_bridge_free(reply.owner);
   EXPECT_TOKENS_SPACING(out, "trait T { fn f(); }");
 }
@@ -195,8 +208,7 @@ TEST(Bridge, ArgumentErrorIsAnOrdinaryReply) {
   std::vector<uint8_t> req = request(lex_text("Send"), lex_text("trait T {}"));
   KestrelReply reply{};
   ASSERT_EQ(kestrel_bridge_expand(req.data(), req.size(), kKestrelCallerStack, &reply), kKestrelOk);
-  tok::WireReader reader(reply.data, reply.len);
-  TokenStream out = reader.read_stream();
+  TokenStream out = read_reply(req, reply);
   kestrel_bridge_free(reply.owner);
   expect_compile_error(out, std::string("\"") + kArgsMessage + "\"", Span::call_site(),
                        Span::call_site());
@@ -380,8 +392,7 @@ TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
     KestrelReply reply{};
     int32_t status = kestrel_bridge_expand(req.data(), req.size(), stack, &reply);
     if (status == kKestrelOk) {
-      tok::WireReader reader(reply.data, reply.len);
-      *out = reader.read_stream();
+      *out = read_reply(req, reply);
     } else if (status == kKestrelNeedsStack) {
       EXPECT_EQ(reply.data, nullptr);
       EXPECT_EQ(reply.owner, nullptr);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
+#include "token/print.hpp"
 
 namespace kestrel::tok {
 namespace {
@@ -170,6 +172,8 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
       {"span both mixed-site and call-site",
        cat({u32le(1), {wire::kPunct, '+', 0}, u32le(0xC0000001u)}),
        "malformed token buffer: span with both resolution flags"},
+      {"input record in a request", cat({u32le(1), {wire::kInput}, u32le(1), {0, 0}}),
+       "malformed token buffer: input record outside a reply"},
   };
   for (const Case& c : cases) {
     WireReader reader(c.bytes.data(), c.bytes.size());
@@ -210,6 +214,221 @@ TEST(Wire, LayoutMatchesTheRustSide) {
                                    {wire::kPunct, '!', 1},
                                    u32le(1)});
   EXPECT_EQ(buf, want);
+
+  // In a reply, an input token goes back as its span id alone.
+  InputIndex inputs;
+  inputs.add(ts);
+  std::vector<uint8_t> reply;
+  encode_stream(TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}), GroupSpans::WholeOnly,
+                reply, &inputs);
+  EXPECT_EQ(reply, cat({u32le(1), {wire::kInput}, u32le(1)}));
+}
+
+// --- Replies that name input tokens ------------------------------------------
+
+// `f ( a , [ b ] ) { c } $t`, the last an invisible group holding `u8`, with
+// span ids in the order the bridge hands them out: a token one, a group
+// three (whole, open, close) before its contents.
+TokenStream input_fixture() {
+  return TokenStream({
+      TokenTree::ident("f", at(1)),
+      group(Delim::Paren,
+            {TokenTree::ident("a", at(5)), TokenTree::punct(',', Spacing::Alone, at(6)),
+             group(Delim::Bracket, {TokenTree::ident("b", at(10))}, at(7), at(8), at(9))},
+            at(2), at(3), at(4)),
+      group(Delim::Brace, {TokenTree::ident("c", at(14))}, at(11), at(12), at(13)),
+      group(Delim::None, {TokenTree::ident("u8", at(18))}, at(15), at(16), at(17)),
+  });
+}
+
+using Edit = std::function<void(std::vector<TokenTree>&, size_t)>;
+
+// `ts` with `edit` applied at `path` (tree indices, outermost first; the
+// last one is handed to `edit` with the trees around it). The groups on the
+// way are copied, the rest shared.
+TokenStream edited(const TokenStream& ts, std::vector<size_t> path, const Edit& edit) {
+  std::vector<TokenTree> trees = ts.trees();
+  size_t i = path.front();
+  if (path.size() == 1) {
+    edit(trees, i);
+  } else {
+    path.erase(path.begin());
+    trees[i].stream = std::make_shared<const TokenStream>(edited(*trees[i].stream, path, edit));
+  }
+  return TokenStream(std::move(trees));
+}
+
+// The records of one reply stream in short: `#id` for an input record, a
+// group as its delimiters around its records (`none( )` for an invisible
+// one), other tokens by their text. Group records carry all three spans.
+std::string records(const std::vector<uint8_t>& buf) {
+  size_t pos = 0;
+  auto u8 = [&] { return buf.at(pos++); };
+  auto u32 = [&] {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= uint32_t(u8()) << (8 * k);
+    return v;
+  };
+  auto text = [&] {
+    uint32_t len = u32();
+    std::string t(buf.begin() + pos, buf.begin() + pos + len);
+    pos += len;
+    return t;
+  };
+  std::string out;
+  std::function<void(uint32_t)> stream = [&](uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) {
+      if (!out.empty()) out += ' ';
+      switch (u8()) {
+        case wire::kInput: out += "#" + std::to_string(u32()); break;
+        case wire::kGroup: {
+          const char* delims[] = {"( )", "{ }", "[ ]", "none( )"};
+          std::string d = delims[u8()];
+          u32(), u32(), u32();
+          out += d.substr(0, d.size() - 2);
+          stream(u32());
+          out += " )";
+          out.back() = d.back();
+          break;
+        }
+        case wire::kIdent: u8(), u32(), out += text(); break;
+        case wire::kPunct: out += char(u8()), u8(), u32(); break;
+        case wire::kLiteral: u32(), out += text(); break;
+        default: ADD_FAILURE() << "record tag at " << pos - 1; return;
+      }
+    }
+  };
+  stream(u32());
+  EXPECT_EQ(pos, buf.size());
+  return out;
+}
+
+// A reply names an input token only when it is that token unchanged, and an
+// input group only when its contents are the group's own, every one itself
+// named; a change anywhere rebuilds the groups around it and no more. Read
+// back against the same inputs, every reply is the stream it was made from.
+TEST(Wire, ReplyNamesExactlyTheUnchangedInputTokens) {
+  const TokenStream in = input_fixture();
+  InputIndex inputs;
+  inputs.add(in);
+  struct Case {
+    const char* name;
+    std::vector<size_t> path;
+    Edit edit;
+    const char* records;
+  };
+  auto none = [](std::vector<TokenTree>&, size_t) {};
+  const std::vector<Case> cases = {
+      {"unchanged", {0}, none, "#1 #2 #11 #15"},
+      {"ident renamed inside nested groups",
+       {1, 2, 0},
+       [](auto& t, size_t i) { t[i].text = "x"; },
+       "#1 ( #5 #6 [ x ] ) #11 #15"},
+      {"mixed-site variant of an input span",
+       {1, 0},
+       [](auto& t, size_t i) { t[i].span = t[i].span.mixed_site_at(); },
+       "#1 ( a #6 #7 ) #11 #15"},
+      {"call-site variant of an input span",
+       {2, 0},
+       [](auto& t, size_t i) { t[i].span = t[i].span.call_site_at(); },
+       "#1 #2 { c } #15"},
+      {"spacing changed",
+       {1, 1},
+       [](auto& t, size_t i) { t[i].spacing = Spacing::Joint; },
+       "#1 ( #5 , #7 ) #11 #15"},
+      {"ident's text as a literal",
+       {0},
+       [](auto& t, size_t i) { t[i] = TokenTree::literal("f", at(1)); },
+       "f #2 #11 #15"},
+      {"generated token added to a group",
+       {2, 0},
+       [](auto& t, size_t) { t.push_back(TokenTree::ident("d", Span::call_site())); },
+       "#1 #2 { #14 d } #15"},
+      {"token removed from a group",
+       {1, 1},
+       [](auto& t, size_t i) { t.erase(t.begin() + i); },
+       "#1 ( #5 #7 ) #11 #15"},
+      {"tokens reordered",
+       {1, 0},
+       [](auto& t, size_t i) { std::swap(t[i], t[i + 1]); },
+       "#1 ( #6 #5 #7 ) #11 #15"},
+      {"same token twice in a group",
+       {2, 0},
+       [](auto& t, size_t i) { t.push_back(t[i]); },
+       "#1 #2 { #14 #14 } #15"},
+      {"another group's token in a group",
+       {2, 0},
+       [](auto& t, size_t i) { t[i] = TokenTree::ident("b", at(10)); },
+       "#1 #2 { #10 } #15"},
+      {"invisible group turned into parentheses",
+       {3},
+       [](auto& t, size_t i) { t[i].delim = Delim::Paren; },
+       "#1 #2 #11 ( #18 )"},
+      {"group with one span for its delimiters",
+       {2},
+       [](auto& t, size_t i) { t[i].open = t[i].close = t[i].span; },
+       "#1 #2 { #14 } #15"},
+      {"input group inside a generated group",
+       {2},
+       [](auto& t, size_t i) {
+         t[i] = TokenTree::group(Delim::Paren, TokenStream({t[i]}), Span::call_site());
+       },
+       "#1 #2 ( #11 ) #15"},
+      {"same token twice at the top",
+       {0},
+       [](auto& t, size_t i) { t.push_back(t[i]); },
+       "#1 #2 #11 #15 #1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenStream out = edited(in, c.path, c.edit);
+    std::vector<uint8_t> buf;
+    encode_stream(out, GroupSpans::All, buf, &inputs);
+    EXPECT_EQ(records(buf), c.records);
+    WireReader reader(buf.data(), buf.size(), &inputs);
+    EXPECT_EQ(debug_dump(reader.read_stream()), debug_dump(out));
+    EXPECT_TRUE(reader.at_end());
+  }
+}
+
+// Groups nested far deeper than the call stack could recurse go back whole,
+// and one change at the bottom rebuilds every level above it.
+TEST(Wire, DeepInputGroupsGoBackWholeOrRebuilt) {
+  // `((( ... x ... )))` as input, and the same with `y` in the place of `x`.
+  const uint32_t depth = 100000;
+  const Span bottom = at(3 * depth + 1);
+  TokenStream in({TokenTree::ident("x", bottom)});
+  TokenStream out({TokenTree::ident("y", bottom)});
+  for (uint32_t d = depth; d > 0; --d) {
+    in = TokenStream({group(Delim::Paren, in.trees(), at(3 * d - 2), at(3 * d - 1), at(3 * d))});
+    out = TokenStream({group(Delim::Paren, out.trees(), at(3 * d - 2), at(3 * d - 1), at(3 * d))});
+  }
+  InputIndex inputs;
+  inputs.add(in);
+  std::vector<uint8_t> buf;
+  encode_stream(in, GroupSpans::WholeOnly, buf, &inputs);
+  EXPECT_EQ(buf, cat({u32le(1), {wire::kInput}, u32le(1)}));
+
+  buf.clear();
+  encode_stream(out, GroupSpans::WholeOnly, buf, &inputs);
+  // Every group is rebuilt: a group header per level, then the new ident.
+  EXPECT_EQ(buf.size(), 4 + depth * 10 + 11);
+}
+
+TEST(Wire, InputRecordsMustNameAnInputToken) {
+  const TokenStream in = input_fixture();
+  InputIndex inputs;
+  inputs.add(in);
+  for (uint32_t v : {0u, 3u, 19u, 1u | wire::kMixedBit, 1u | wire::kCallSiteBit}) {
+    std::vector<uint8_t> bytes = cat({u32le(1), {wire::kInput}, u32le(v)});
+    WireReader reader(bytes.data(), bytes.size(), &inputs);
+    try {
+      reader.read_stream();
+      ADD_FAILURE() << v << ": decoded";
+    } catch (const InternalError& e) {
+      EXPECT_EQ(e.message, "malformed token buffer: input record for no input token") << v;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "base/error.hpp"
 #include "bridge/entry.hpp"
+#include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -22,26 +23,7 @@ using tok::Span;
 using tok::TokenStream;
 using tok::TokenTree;
 
-// Source lexed with its positions kept, so spans can be checked by place.
-struct Source {
-  tok::SpanTable table;
-  TokenStream tokens;
-
-  explicit Source(const std::string& text) {
-    tok::LexError err;
-    if (!tok::lex(text, table, tokens, err)) {
-      ADD_FAILURE() << "does not lex: " << err.message << "\n  " << text;
-    }
-  }
-
-  // "call site", or the range of the span as "line:col-line:col".
-  std::string where(Span s) const {
-    if (s.is_call_site()) return "call site";
-    tok::SourceRange r = table.range(s);
-    return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) + "-" +
-           std::to_string(r.end.line) + ":" + std::to_string(r.end.column);
-  }
-};
+using tok::Source;
 
 // Every token's text and spans (a group's whole, open and close spans), for
 // comparing two streams span for span as well as token for token.
@@ -146,8 +128,8 @@ TEST(ParseItem, RejectedItemsReportTheirMessageAtTheirSpan) {
       ADD_FAILURE() << "parsed";
     } catch (const Error& e) {
       EXPECT_EQ(e.message, c.message);
-      EXPECT_EQ(src.where(e.start), c.at);
-      EXPECT_EQ(src.where(e.end), c.at);
+      EXPECT_EQ(src.range(e.start), c.at);
+      EXPECT_EQ(src.range(e.end), c.at);
     } catch (const InternalError& e) {
       ADD_FAILURE() << "internal error: " << e.message;
     }
@@ -320,7 +302,7 @@ TEST(ParseItem, VisibilityFromAMacroFragment) {
       ADD_FAILURE() << "parsed";
     } catch (const Error& e) {
       EXPECT_EQ(e.message, c.message);
-      EXPECT_EQ(e.start == group_span ? "the group" : src.where(e.start), c.at);
+      EXPECT_EQ(e.start == group_span ? "the group" : src.range(e.start), c.at);
     }
   }
 }
@@ -332,8 +314,8 @@ TEST(ParseItem, ThroughTheEntryFunction) {
   TokenStream out = kestrel(TokenStream(), bad.tokens);
   EXPECT_TOKENS(out, std::string("::core::compile_error! { \"") + kFour + "\" }");
   ASSERT_EQ(out.size(), 8u);
-  EXPECT_EQ(bad.where(out[0].span), "1:14-1:20");
-  EXPECT_EQ(bad.where(out[7].span), "1:14-1:20");
+  EXPECT_EQ(bad.range(out[0].span), "1:14-1:20");
+  EXPECT_EQ(bad.range(out[7].span), "1:14-1:20");
 
   Source inherent("impl S { async fn f(&self) {} }");
   out = kestrel(tok::lex_text("?Send"), inherent.tokens);

@@ -9,6 +9,7 @@
 
 #include "rewrite/context.hpp"
 #include "rewrite/annotated_item.hpp"
+#include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -22,25 +23,7 @@ using namespace syntax;
 using tok::TokenStream;
 using tok::TokenTree;
 
-// Source lexed with positions kept, so spans can be named by place.
-struct Source {
-  tok::SpanTable table;
-  TokenStream tokens;
-
-  explicit Source(const std::string& text) {
-    tok::LexError err;
-    if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << "does not lex: " << err.message;
-  }
-
-  // "call site", or "line:col" of the span's start, with " mixed" for the
-  // mixed site and " call" for the call site located there.
-  std::string where(Span s) const {
-    if (s.is_call_site()) return "call site";
-    tok::SourceRange r = table.range(s);
-    return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) +
-           (s.mixed ? " mixed" : "") + (s.call ? " call" : "");
-  }
-};
+using tok::Source;
 
 // The annotated item, its context and its first `async fn` with a body.
 struct Parsed {

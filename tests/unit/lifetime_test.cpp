@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -26,35 +27,7 @@ using tok::Span;
 using tok::TokenStream;
 using tok::TokenTree;
 
-// One line of source lexed with its positions kept, so a span can be named
-// by the text it stands at.
-struct Source {
-  std::string text;
-  tok::SpanTable table;
-  TokenStream tokens;
-
-  explicit Source(std::string src) : text(std::move(src)) {
-    tok::LexError err;
-    if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << err.message << "\n  " << text;
-  }
-
-  // The span of the token that starts at the `nth` occurrence of `needle`
-  // (the open delimiter, for a group).
-  Span at(const std::string& needle, int nth = 0) const {
-    size_t pos = text.find(needle);
-    for (int i = 0; i < nth && pos != std::string::npos; ++i) pos = text.find(needle, pos + 1);
-    if (pos == std::string::npos) {
-      ADD_FAILURE() << "`" << needle << "` #" << nth << " not in " << text;
-      return Span::call_site();
-    }
-    const tok::SourceLoc want{1, static_cast<uint32_t>(pos + 1)};
-    for (uint32_t id = 1; id <= table.size(); ++id) {
-      if (table.range(Span{id, false}).start == want) return Span{id, false};
-    }
-    ADD_FAILURE() << "no token starts at `" << needle << "` in " << text;
-    return Span::call_site();
-  }
-};
+using tok::Source;
 
 // Parses all of `src` with `parse` into `out`; a parse error or a parser
 // that is not there yet is reported as a test failure and returns false.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax_testing.hpp"
 #include "syntax/tree.hpp"
@@ -177,17 +178,7 @@ TEST(PrependUnderscoreToSelf, OnlyTheIdentifierSelf) {
   }
 }
 
-// Source lexed with positions kept, so spans can be named by place.
-struct Source {
-  tok::SpanTable table;
-  TokenStream tokens;
-
-  explicit Source(const std::string& text) {
-    tok::LexError err;
-    if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << "does not lex: " << err.message;
-  }
-  int column(Span s) const { return static_cast<int>(table.range(s).start.column); }
-};
+using tok::Source;
 
 // The spans of every identifier `text`, depth first.
 void spans_of(const TokenStream& ts, const std::string& text, std::vector<Span>& out) {

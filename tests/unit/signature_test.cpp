@@ -12,6 +12,7 @@
 #include "rewrite/annotated_item.hpp"
 #include "rewrite/self_detect.hpp"
 #include "support/rewrite_testing.hpp"
+#include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
@@ -25,25 +26,7 @@ using namespace syntax;
 using tok::TokenStream;
 using tok::TokenTree;
 
-// Source lexed with positions kept, so spans can be named by place.
-struct Source {
-  tok::SpanTable table;
-  TokenStream tokens;
-
-  explicit Source(const std::string& text) {
-    tok::LexError err;
-    if (!tok::lex(text, table, tokens, err)) ADD_FAILURE() << "does not lex: " << err.message;
-  }
-
-  // "call site", or "line:col" of the span's start, with " mixed" for the
-  // mixed site and " call" for the call site located there.
-  std::string where(tok::Span s) const {
-    if (s.is_call_site()) return "call site";
-    tok::SourceRange r = table.range(s);
-    return std::to_string(r.start.line) + ":" + std::to_string(r.start.column) +
-           (s.mixed ? " mixed" : "") + (s.call ? " call" : "");
-  }
-};
+using tok::Source;
 
 // The annotated item and its first `async fn`, whichever kind the item is.
 struct Parsed {

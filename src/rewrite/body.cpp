@@ -398,12 +398,12 @@ std::vector<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream
 // Sets `found` at a type path `Self::Name` (no qualified self, exactly two
 // segments, generic arguments ignored) whose `Name` is one of the impl
 // block's `impl Trait` associated types.
-class AssociatedTypeImplTraits : public VisitMut {
+class AssociatedTypeImplTraits : public Visit {
  public:
   explicit AssociatedTypeImplTraits(const Context& cx) : cx_(cx) {}
   bool found = false;
 
-  void visit_type_path(TypePath& node) override {
+  void visit_type_path(const TypePath& node) override {
     const Path& path = node.path;
     if (!node.qself && path.segments.size() == 2 && path.segments[0].ident.is("Self") &&
         cx_.has_impl_trait_assoc_type(path.segments[1].ident.text)) {
@@ -471,10 +471,10 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
   block.stmts.push_back(std::move(stmt));
 }
 
-bool contains_associated_type_impl_trait(const Context& cx, syntax::P<syntax::Type>& ty) {
+bool contains_associated_type_impl_trait(const Context& cx, const syntax::P<syntax::Type>& ty) {
   if (cx.kind != Context::Kind::Impl) return false;
   body_detail::AssociatedTypeImplTraits visitor(cx);
-  visitor.visit_type(ty);
+  visitor.visit_type(*ty);
   return visitor.found;
 }
 

@@ -28,7 +28,7 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
 // True when `cx` is an impl block and `ty` mentions `Self::Name` where
 // `Name` is one of the block's associated types defined as `impl Trait`.
 // Always false for a trait. Only reads `ty`.
-bool contains_associated_type_impl_trait(const Context& cx, syntax::P<syntax::Type>& ty);
+bool contains_associated_type_impl_trait(const Context& cx, const syntax::P<syntax::Type>& ty);
 
 // Replaces every `impl Trait` type inside `ty` (`ty` itself included) by
 // `_` at the span of its `impl` keyword.

@@ -39,31 +39,31 @@ bool starts_with_self_type(const Path& path) {
 // receiver, a type or value path whose first segment is `Self`, or `Self`
 // among the tokens of a macro invocation. The walk goes on after a hit;
 // the flag only ever turns on.
-class HasSelf : public VisitMut {
+class HasSelf : public Visit {
  public:
   bool found = false;
 
-  void visit_expr_path(ExprPath& node) override {
+  void visit_expr_path(const ExprPath& node) override {
     found = found || starts_with_self_type(node.path);
     walk_expr_path(*this, node);
   }
-  void visit_pat_path(PatPath& node) override {
+  void visit_pat_path(const PatPath& node) override {
     found = found || starts_with_self_type(node.path);
     walk_pat_path(*this, node);
   }
   // The `Self` of `<Self as Trait>::Out` is a type path of its own, reached
   // through the qualified self type.
-  void visit_type_path(TypePath& node) override {
+  void visit_type_path(const TypePath& node) override {
     found = found || starts_with_self_type(node.path);
     walk_type_path(*this, node);
   }
   // Every receiver form stands for the implementing type.
-  void visit_receiver(Receiver&) override { found = true; }
+  void visit_receiver(const Receiver&) override { found = true; }
   // A nested item has a scope of its own: `Self` there is not ours.
-  void visit_item(P<syntax::Item>&) override {}
+  void visit_item(const syntax::Item&) override {}
   // Only the tokens of an invocation count, never its path. Tokens that
   // contain `fn` may declare items of their own, so they are not scanned.
-  void visit_macro(Macro& node) override {
+  void visit_macro(const Macro& node) override {
     if (contains_fn(node.tokens)) return;
     found = found || has_self_in_token_stream(node.tokens);
   }
@@ -71,11 +71,11 @@ class HasSelf : public VisitMut {
 
 // Records the `mut` of every `mut` binding; the last one in source order
 // wins. The subpattern of a `mut` binding is not entered.
-class HasMutPat : public VisitMut {
+class HasMutPat : public Visit {
  public:
   std::optional<Tok> mut_token;
 
-  void visit_pat_ident(PatIdent& node) override {
+  void visit_pat_ident(const PatIdent& node) override {
     if (node.mutability) {
       mut_token = Tok::at(node.mutability->span());
       return;
@@ -95,28 +95,21 @@ bool has_self_in_token_stream(const tok::TokenStream& tokens) { return has_ident
 
 bool contains_fn(const tok::TokenStream& tokens) { return has_ident(tokens, "fn"); }
 
-bool has_self_in_sig(syntax::Signature& sig) {
+bool has_self_in_sig(const syntax::Signature& sig) {
   HasSelf v;
   v.visit_signature(sig);
   return v.found;
 }
 
-bool has_self_in_block(syntax::Block& block) {
+bool has_self_in_block(const syntax::Block& block) {
   HasSelf v;
   v.visit_block(block);
   return v.found;
 }
 
-std::optional<syntax::Tok> mut_pat(syntax::Pat& pat) {
-  // The walker's pattern hook takes an owning slot. The pattern is only
-  // borrowed here, so it goes into a slot that gives it back, unfreed, on
-  // every way out; HasMutPat never replaces the node in it.
-  struct BorrowedSlot {
-    syntax::P<syntax::Pat> slot;
-    ~BorrowedSlot() { (void)slot.release(); }
-  } borrowed{syntax::P<syntax::Pat>(&pat)};
+std::optional<syntax::Tok> mut_pat(const syntax::Pat& pat) {
   HasMutPat v;
-  v.visit_pat(borrowed.slot);
+  v.visit_pat(pat);
   return v.mut_token;
 }
 

@@ -89,10 +89,9 @@ bool peek_visibility_group(const Cursor& c);
 Macro parse_macro_rest(Cursor& c, Path path);
 
 // --- Printing --------------------------------------------------------------
+// Each node kind's print() is declared from the node list in
+// syntax/printer.hpp; these are the area's other printing helpers.
 
-void print(Printer& p, const Attribute& node);
-void print(Printer& p, const Visibility& node);
-void print(Printer& p, const Macro& node);
 // Every attribute of the list, in order.
 void print_attrs(Printer& p, const std::vector<Attribute>& attrs);
 // Only the outer (or only the inner) attributes of the list, in order.

@@ -554,51 +554,7 @@ bool peek_expr_start(const Cursor& c);
 // statement macro `m! {}` is a StmtMacro).
 bool expr_is_block_like(const Expr& e);
 
-// --- Printing --------------------------------------------------------------
-
-void print(Printer& p, const Expr& node);
-void print(Printer& p, const Label& node);
-void print(Printer& p, const Member& node);
-void print(Printer& p, const Arm& node);
-void print(Printer& p, const FieldValue& node);
-#define KESTREL_EXPR_PRINT(Type) void print(Printer& p, const Type& node);
-KESTREL_EXPR_PRINT(ExprArray)
-KESTREL_EXPR_PRINT(ExprAssign)
-KESTREL_EXPR_PRINT(ExprAsync)
-KESTREL_EXPR_PRINT(ExprAwait)
-KESTREL_EXPR_PRINT(ExprBinary)
-KESTREL_EXPR_PRINT(ExprBlock)
-KESTREL_EXPR_PRINT(ExprBreak)
-KESTREL_EXPR_PRINT(ExprCall)
-KESTREL_EXPR_PRINT(ExprCast)
-KESTREL_EXPR_PRINT(ExprClosure)
-KESTREL_EXPR_PRINT(ExprConst)
-KESTREL_EXPR_PRINT(ExprContinue)
-KESTREL_EXPR_PRINT(ExprField)
-KESTREL_EXPR_PRINT(ExprForLoop)
-KESTREL_EXPR_PRINT(ExprGroup)
-KESTREL_EXPR_PRINT(ExprIf)
-KESTREL_EXPR_PRINT(ExprIndex)
-KESTREL_EXPR_PRINT(ExprInfer)
-KESTREL_EXPR_PRINT(ExprLet)
-KESTREL_EXPR_PRINT(ExprLit)
-KESTREL_EXPR_PRINT(ExprLoop)
-KESTREL_EXPR_PRINT(ExprMacro)
-KESTREL_EXPR_PRINT(ExprMatch)
-KESTREL_EXPR_PRINT(ExprMethodCall)
-KESTREL_EXPR_PRINT(ExprParen)
-KESTREL_EXPR_PRINT(ExprPath)
-KESTREL_EXPR_PRINT(ExprRange)
-KESTREL_EXPR_PRINT(ExprRawAddr)
-KESTREL_EXPR_PRINT(ExprReference)
-KESTREL_EXPR_PRINT(ExprRepeat)
-KESTREL_EXPR_PRINT(ExprReturn)
-KESTREL_EXPR_PRINT(ExprStruct)
-KESTREL_EXPR_PRINT(ExprTry)
-KESTREL_EXPR_PRINT(ExprTuple)
-KESTREL_EXPR_PRINT(ExprUnary)
-KESTREL_EXPR_PRINT(ExprUnsafe)
-KESTREL_EXPR_PRINT(ExprWhile)
-#undef KESTREL_EXPR_PRINT
+// Printing: each node kind's print() is declared from the node list in
+// syntax/printer.hpp.
 
 }  // namespace kestrel::syntax

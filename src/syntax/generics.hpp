@@ -215,21 +215,8 @@ std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor& c);
 
 // --- Printing --------------------------------------------------------------
 
-void print(Printer& p, const Generics& node);  // the `<...>` list only
-void print(Printer& p, const GenericParam& node);
-void print(Printer& p, const LifetimeParam& node);
-void print(Printer& p, const TypeParam& node);
-void print(Printer& p, const ConstParam& node);
-void print(Printer& p, const BoundLifetimes& node);
-void print(Printer& p, const TypeParamBound& node);
-void print(Printer& p, const TraitBound& node);
-void print(Printer& p, const LifetimeBound& node);
-void print(Printer& p, const PreciseCapture& node);
-void print(Printer& p, const CapturedParam& node);
-void print(Printer& p, const WhereClause& node);  // nothing without predicates
-void print(Printer& p, const WherePredicate& node);
-void print(Printer& p, const PredicateLifetime& node);
-void print(Printer& p, const PredicateType& node);
+// print(Generics) prints the `<...>` list only; print(WhereClause) prints
+// nothing without predicates.
 // The where clause of `generics`, if it has one with predicates.
 void print_where_clause(Printer& p, const Generics& generics);
 

@@ -681,57 +681,7 @@ Signature parse_signature(Cursor& c);
 // use_tree: (ident '::')* (ident | ident 'as' ident | '*' | '{' use_tree,* '}')
 P<UseTree> parse_use_tree(Cursor& c);
 
-// --- Printing -----------------------------------------------------------------
-
-void print(Printer& p, const File& node);
-void print(Printer& p, const Item& node);
-void print(Printer& p, const ItemConst& node);
-void print(Printer& p, const ItemEnum& node);
-void print(Printer& p, const ItemExternCrate& node);
-void print(Printer& p, const ItemFn& node);
-void print(Printer& p, const ItemForeignMod& node);
-void print(Printer& p, const ItemImpl& node);
-void print(Printer& p, const ItemMacro& node);
-void print(Printer& p, const ItemMod& node);
-void print(Printer& p, const ItemStatic& node);
-void print(Printer& p, const ItemStruct& node);
-void print(Printer& p, const ItemTrait& node);
-void print(Printer& p, const ItemTraitAlias& node);
-void print(Printer& p, const ItemType& node);
-void print(Printer& p, const ItemUnion& node);
-void print(Printer& p, const ItemUse& node);
-void print(Printer& p, const ItemVerbatim& node);
-void print(Printer& p, const Fields& node);
-void print(Printer& p, const Field& node);
-void print(Printer& p, const Variant& node);
-void print(Printer& p, const Signature& node);
-void print(Printer& p, const Variadic& node);
-void print(Printer& p, const FnArg& node);
-void print(Printer& p, const Receiver& node);
-void print(Printer& p, const FnArgTyped& node);
-void print(Printer& p, const TraitItem& node);
-void print(Printer& p, const TraitItemConst& node);
-void print(Printer& p, const TraitItemFn& node);
-void print(Printer& p, const TraitItemType& node);
-void print(Printer& p, const TraitItemMacro& node);
-void print(Printer& p, const TraitItemVerbatim& node);
-void print(Printer& p, const ImplItem& node);
-void print(Printer& p, const ImplItemConst& node);
-void print(Printer& p, const ImplItemFn& node);
-void print(Printer& p, const ImplItemType& node);
-void print(Printer& p, const ImplItemMacro& node);
-void print(Printer& p, const ImplItemVerbatim& node);
-void print(Printer& p, const ForeignItem& node);
-void print(Printer& p, const ForeignItemFn& node);
-void print(Printer& p, const ForeignItemStatic& node);
-void print(Printer& p, const ForeignItemType& node);
-void print(Printer& p, const ForeignItemMacro& node);
-void print(Printer& p, const ForeignItemVerbatim& node);
-void print(Printer& p, const UseTree& node);
-void print(Printer& p, const UsePath& node);
-void print(Printer& p, const UseName& node);
-void print(Printer& p, const UseRename& node);
-void print(Printer& p, const UseGlob& node);
-void print(Printer& p, const UseGroup& node);
+// Printing: each node kind's print() is declared from the node list in
+// syntax/printer.hpp.
 
 }  // namespace kestrel::syntax

@@ -234,25 +234,8 @@ bool peek_underscore(const Cursor& c, size_t n = 0);
 
 // --- Printing -----------------------------------------------------------------
 
-void print(Printer& p, const Pat& node);
-void print(Printer& p, const PatConst& node);
-void print(Printer& p, const PatGroup& node);
-void print(Printer& p, const PatIdent& node);
-void print(Printer& p, const PatLit& node);
-void print(Printer& p, const PatMacro& node);
-void print(Printer& p, const PatOr& node);
-void print(Printer& p, const PatParen& node);
-void print(Printer& p, const PatPath& node);
-void print(Printer& p, const PatRange& node);
-void print(Printer& p, const PatReference& node);
-void print(Printer& p, const PatRest& node);
-void print(Printer& p, const PatSlice& node);
-void print(Printer& p, const FieldPat& node);
-void print(Printer& p, const PatStruct& node);
-void print(Printer& p, const PatTuple& node);
-void print(Printer& p, const PatTupleStruct& node);
-void print(Printer& p, const PatType& node);
-void print(Printer& p, const PatWild& node);
+// Each node kind's print() is declared from the node list in
+// syntax/printer.hpp; these are the area's other printing helpers.
 
 // Where a pattern stands when the compiler reads it without invisible
 // groups: the compiler does not see the invisible group of a `$p:pat`

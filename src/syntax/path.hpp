@@ -193,24 +193,12 @@ ReturnType parse_return_type(Cursor& c, bool allow_plus);
 bool peek_path_start(const Cursor& c);
 
 // --- Printing --------------------------------------------------------------
+// Each node kind's print() is declared from the node list in
+// syntax/printer.hpp; these are the area's other printing helpers.
 
-void print(Printer& p, const Path& node);
-void print(Printer& p, const PathSegment& node);
-void print(Printer& p, const PathArguments& node);
-void print(Printer& p, const AngleBracketedGenericArguments& node);
-void print(Printer& p, const ParenthesizedGenericArguments& node);
-void print(Printer& p, const ReturnType& node);
-void print(Printer& p, const GenericArgument& node);
-void print(Printer& p, const GenericArgumentLifetime& node);
-void print(Printer& p, const GenericArgumentType& node);
-void print(Printer& p, const GenericArgumentConst& node);
-void print(Printer& p, const AssocType& node);
-void print(Printer& p, const AssocConst& node);
-void print(Printer& p, const Constraint& node);
 // A path with its qualified self type, as parsed by parse_qpath.
 void print_qpath(Printer& p, const std::optional<QSelf>& qself, const Path& path);
 // A QSelf alone cannot print: it needs its path (print_qpath). This overload
 // prints `<T>` and exists for the node list.
-void print(Printer& p, const QSelf& node);
 
 }  // namespace kestrel::syntax

@@ -1,12 +1,14 @@
 // Printing syntax back to tokens. Every node kind has an overload
-// `void print(Printer&, const Node&)` in its grammar area; this class offers
-// the token-level pieces they are built from.
+// `void print(Printer&, const Node&)`, declared here from the node list and
+// defined in its grammar area, so a kind without a printer fails to link;
+// the Printer class offers the token-level pieces they are built from.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "syntax/fwd.hpp"
 #include "syntax/tokens.hpp"
 
 namespace kestrel::syntax {
@@ -43,6 +45,12 @@ class Printer {
  private:
   TokenStream* out_;
 };
+
+#define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);
+#define KESTREL_SUM(Type, name) void print(Printer& p, const Type& node);
+#include "syntax/nodes.def"
+#undef KESTREL_NODE
+#undef KESTREL_SUM
 
 // The token stored in an optional slot, first creating it at `span` when the
 // source had none. Rewrites use it for tokens they must add (a `where`, a

@@ -146,17 +146,7 @@ P<Stmt> parse_stmt(Cursor& c);
 // attributes) is an item.
 bool peek_item_start(const Cursor& c);
 
-// --- Printing --------------------------------------------------------------
-
-void print(Printer& p, const Block& node);
-void print(Printer& p, const Stmt& node);
-void print(Printer& p, const StmtLocal& node);
-void print(Printer& p, const LocalInit& node);
-void print(Printer& p, const StmtItem& node);
-void print(Printer& p, const StmtExpr& node);
-void print(Printer& p, const StmtMacro& node);
-void print(Printer& p, const StmtEmpty& node);
-void print(Printer& p, const StmtGroup& node);
-void print(Printer& p, const StmtVerbatim& node);
+// Printing: each node kind's print() is declared from the node list in
+// syntax/printer.hpp.
 
 }  // namespace kestrel::syntax

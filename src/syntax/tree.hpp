@@ -9,12 +9,6 @@
 #include "syntax/printer.hpp"
 #include "syntax/visit.hpp"
 
-namespace kestrel::syntax {
-void print(Printer& p, const Ident& node);
-void print(Printer& p, const Lifetime& node);
-void print(Printer& p, const Lit& node);
-}  // namespace kestrel::syntax
-
 #include "syntax/attr.hpp"
 #include "syntax/path.hpp"
 #include "syntax/generics.hpp"

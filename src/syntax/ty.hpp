@@ -219,8 +219,9 @@ Abi parse_abi(Cursor& c);
 bool peek_type_start(const Cursor& c);
 
 // --- Printing --------------------------------------------------------------
+// Each node kind's print() is declared from the node list in
+// syntax/printer.hpp; these are the area's other printing helpers.
 
-void print(Printer& p, const Type& node);
 // A type where a `+` would end it (after `&` and `*const`, a fn pointer's or
 // `Fn()`'s `->`, `as`): an invisible group whose content has a top-level
 // `+` prints in parentheses at the group's spans, since the compiler does
@@ -228,23 +229,5 @@ void print(Printer& p, const Type& node);
 void print_type_no_plus(Printer& p, const Type& node);
 // `-> T` with T printed as by print_type_no_plus; nothing without a type.
 void print_return_type_no_plus(Printer& p, const ReturnType& node);
-void print(Printer& p, const TypeArray& node);
-void print(Printer& p, const TypeBareFn& node);
-void print(Printer& p, const TypeGroup& node);
-void print(Printer& p, const TypeImplTrait& node);
-void print(Printer& p, const TypeInfer& node);
-void print(Printer& p, const TypeMacro& node);
-void print(Printer& p, const TypeNever& node);
-void print(Printer& p, const TypeParen& node);
-void print(Printer& p, const TypePath& node);
-void print(Printer& p, const TypeRawPtr& node);
-void print(Printer& p, const TypeReference& node);
-void print(Printer& p, const TypeSlice& node);
-void print(Printer& p, const TypeTraitObject& node);
-void print(Printer& p, const TypeTuple& node);
-void print(Printer& p, const TypeVerbatim& node);
-void print(Printer& p, const Abi& node);
-void print(Printer& p, const BareFnArg& node);
-void print(Printer& p, const BareVariadic& node);
 
 }  // namespace kestrel::syntax

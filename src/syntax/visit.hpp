@@ -1,7 +1,8 @@
-// The mutable walker base: one virtual hook per node kind, stamped from the
-// node list. Each default hook walks the node's children in source order.
-// A walker overrides the hooks it needs and calls the matching walk_<name>
-// to continue into the children. Read-only walkers use the same base.
+// The walker bases: one virtual hook per node kind, stamped from the node
+// list. Each default hook walks the node's children in source order. A
+// walker overrides the hooks it needs and calls the matching walk_<name> to
+// continue into the children. VisitMut may change the tree (a sum hook gets
+// the owning slot and may replace the node); Visit only reads it.
 #pragma once
 
 #include "syntax/fwd.hpp"
@@ -24,6 +25,31 @@ class VisitMut {
   virtual void visit_##name(Type& node) { walk_##name(*this, node); }
 #define KESTREL_SUM(Type, name) \
   virtual void visit_##name(P<Type>& slot) { walk_##name(*this, slot); }
+#include "syntax/nodes.def"
+#undef KESTREL_NODE
+#undef KESTREL_SUM
+};
+
+class Visit;
+
+// The read-only walks. They are the walks of VisitMut, run through an
+// adapter whose hooks hand each child on to the Visit as const, so each
+// walk is written once. A sum hook gets the node itself, not its slot: a
+// read-only walker has nothing to put in the slot.
+#define KESTREL_NODE(Type, name) void walk_##name(Visit& v, const Type& node);
+#define KESTREL_SUM(Type, name) void walk_##name(Visit& v, const Type& node);
+#include "syntax/nodes.def"
+#undef KESTREL_NODE
+#undef KESTREL_SUM
+
+class Visit {
+ public:
+  virtual ~Visit() = default;
+
+#define KESTREL_NODE(Type, name) \
+  virtual void visit_##name(const Type& node) { walk_##name(*this, node); }
+#define KESTREL_SUM(Type, name) \
+  virtual void visit_##name(const Type& node) { walk_##name(*this, node); }
 #include "syntax/nodes.def"
 #undef KESTREL_NODE
 #undef KESTREL_SUM

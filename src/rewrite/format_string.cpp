@@ -175,7 +175,7 @@ class Scanner {
     return s_.substr(start, pos_ - start);
   }
 
-  // placeholder: argument? ws* (':' spec)? '}'
+  // placeholder: argument? ws* (':' options)? '}'
   // The argument starts right after the brace: `{ self}` has none.
   bool placeholder() {
     if (is_digit(peek())) {
@@ -183,24 +183,24 @@ class Scanner {
     } else if (is_ident_start(peek())) {
       if (ident() == "self") refs_.names_self = true;
     } else {
-      uses_next_after_spec_ = true;
+      uses_next_after_options_ = true;
     }
     while (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r') ++pos_;
     if (peek() == ':') {
       ++pos_;
-      if (!spec()) return false;
+      if (!options()) return false;
     }
     // The value of an implicit placeholder comes after a `.*` precision.
-    if (uses_next_after_spec_) uses_next();
-    uses_next_after_spec_ = false;
+    if (uses_next_after_options_) uses_next();
+    uses_next_after_options_ = false;
     if (peek() != '}') return false;
     ++pos_;
     return true;
   }
 
-  // spec: (fill? align)? sign? '#'? '0'? count? ('.' ('*' | count))? type?
+  // options: (fill? align)? sign? '#'? '0'? count? ('.' ('*' | count))? type?
   // The fill may be any character, `}` included.
-  bool spec() {
+  bool options() {
     if (!at_end()) {
       const size_t fill = char_len(s_, pos_);
       if (is_align(peek(fill))) {
@@ -254,7 +254,7 @@ class Scanner {
   std::string_view s_;
   size_t pos_ = 0;
   size_t next_ = 0;  // the next implicit positional argument
-  bool uses_next_after_spec_ = false;
+  bool uses_next_after_options_ = false;
   FormatRefs refs_;
 };
 

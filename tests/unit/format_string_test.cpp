@@ -32,7 +32,7 @@ TEST_P(ScanTable, ReadsThePlaceholders) {
 }
 
 const ScanCase kScanCases[] = {
-    // `self` as the argument, with any format spec after it.
+    // `self` as the argument, with any formatting options after it.
     {"argument", "\"{self}\"", true, true, 0},
     {"debug", "\"a {self:?} b\"", true, true, 0},
     {"alternate_debug", "\"{self:#?}\"", true, true, 0},

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "rewrite/quote.hpp"
 #include "syntax/tree.hpp"
 
 // File-local helpers live in their own namespace: the crate's build script

@@ -190,8 +190,8 @@ TokenStream deep_copy(const TokenStream& ts) {
   out.reserve(ts.size());
   for (const TokenTree& t : ts) {
     if (t.is_group()) {
-      out.push(TokenTree::group(t.delim, std::make_shared<const TokenStream>(deep_copy(*t.stream)),
-                                t.span, t.open, t.close));
+      out.push(TokenTree::group(t.delim, make_stream(deep_copy(*t.stream())), t.span, t.open(),
+                                t.close()));
     } else {
       out.push(t);
     }

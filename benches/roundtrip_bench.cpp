@@ -75,7 +75,7 @@ TokenStream deep_copy(const TokenStream& ts) {
   out.reserve(ts.size());
   for (const TokenTree& t : ts) {
     if (t.is_group()) {
-      out.push(TokenTree::group(t.delim, deep_copy(*t.stream), t.span));
+      out.push(TokenTree::group(t.delim, deep_copy(*t.stream()), t.span));
     } else {
       out.push(t);
     }

@@ -61,7 +61,7 @@ TokenStream mark_invisible(const TokenStream& in, bool& any) {
     const TokenTree& t = in[i];
     if (t.is_punct('$') && i + 1 < in.size() && in[i + 1].is_group(Delim::Paren)) {
       const TokenTree& g = in[i + 1];
-      auto inner = std::make_shared<const TokenStream>(mark_invisible(*g.stream, any));
+      auto inner = make_stream(mark_invisible(*g.stream(), any));
       out.push(TokenTree::group(Delim::None, std::move(inner), g.span, g.open, g.close));
       any = true;
       ++i;
@@ -69,7 +69,7 @@ TokenStream mark_invisible(const TokenStream& in, bool& any) {
     }
     if (t.is_group()) {
       TokenTree copy = t;
-      copy.stream = std::make_shared<const TokenStream>(mark_invisible(*t.stream, any));
+      copy.stream() = make_stream(mark_invisible(*t.stream(), any));
       out.push(std::move(copy));
       continue;
     }
@@ -108,7 +108,7 @@ bool same(const TokenStream& a, const TokenStream& b, Compare how, std::string& 
              debug_dump(two);
       return false;
     }
-    if (x.is_group() && !same(*x.stream, *y.stream, how, diff)) return false;
+    if (x.is_group() && !same(*x.stream(), *y.stream(), how, diff)) return false;
   }
   return true;
 }
@@ -117,7 +117,7 @@ bool spans_known(const TokenStream& ts, uint32_t max_id) {
   for (const TokenTree& t : ts) {
     if (t.span.id > max_id) return false;
     if (t.is_group()) {
-      if (t.open.id > max_id || t.close.id > max_id || !spans_known(*t.stream, max_id)) {
+      if (t.open.id > max_id || t.close.id > max_id || !spans_known(*t.stream(), max_id)) {
         return false;
       }
     }
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!spans_known(out, max_id)) violated(call, "an output span is not from the input", &out);
 
   if (is_compile_error(out)) {
-    std::string fault = message_fault(*out[7].stream);
+    std::string fault = message_fault(*out[7].stream());
     if (!fault.empty()) violated(call, fault, &out);
     return 0;
   }

@@ -37,7 +37,7 @@ bool spans_valid(const TokenStream& ts, const SpanTable& table) {
   for (const TokenTree& tt : ts) {
     if (!ok(tt.span)) return false;
     if (tt.is_group()) {
-      if (!ok(tt.open) || !ok(tt.close) || !spans_valid(*tt.stream, table)) return false;
+      if (!ok(tt.open) || !ok(tt.close) || !spans_valid(*tt.stream(), table)) return false;
     }
   }
   return true;
@@ -52,7 +52,7 @@ bool same(const TokenStream& a, const TokenStream& b) {
         x.ch != y.ch || x.spacing != y.spacing) {
       return false;
     }
-    if (x.is_group() && !same(*x.stream, *y.stream)) return false;
+    if (x.is_group() && !same(*x.stream(), *y.stream())) return false;
   }
   return true;
 }

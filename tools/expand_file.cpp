@@ -37,7 +37,7 @@ std::optional<TokenStream> kestrel_args(const TokenStream& attr) {
   }
   if (i == attr.size()) return TokenStream();
   if (i + 1 == attr.size() && attr[i].is_group() && attr[i].delim != Delim::None) {
-    return *attr[i].stream;
+    return *attr[i].stream();
   }
   return std::nullopt;
 }
@@ -52,13 +52,13 @@ std::vector<std::string> item_names(const TokenStream& item) {
   const size_t n = item.size();
   while (i < n && !item[i].is_keyword("trait") && !item[i].is_keyword("impl")) ++i;
   if (i + 1 < n && item[i].is_keyword("trait")) {
-    if (item[i + 1].is_ident()) names.push_back(item[i + 1].text);
+    if (item[i + 1].is_ident()) names.push_back(item[i + 1].text());
     return names;
   }
   // impl generics? (path 'for')? type: the last identifier of each at
   // angle depth zero; `>` after `-` is an arrow, not a closing angle.
   int depth = 0;
-  const std::string* last = nullptr;
+  const TokenTree* last = nullptr;
   for (++i; i < n; ++i) {
     const TokenTree& t = item[i];
     if (t.is_punct('<')) {
@@ -66,15 +66,15 @@ std::vector<std::string> item_names(const TokenStream& item) {
     } else if (t.is_punct('>') && !(i > 0 && item[i - 1].is_punct('-'))) {
       --depth;
     } else if (depth == 0 && t.is_keyword("for")) {
-      if (last) names.push_back(*last);
+      if (last) names.push_back(last->text());
       last = nullptr;
     } else if (depth == 0 && (t.is_keyword("where") || t.is_group(Delim::Brace))) {
       break;
     } else if (depth == 0 && t.is_ident() && !t.is_keyword("dyn") && !t.is_keyword("mut")) {
-      last = &t.text;
+      last = &t;
     }
   }
-  if (last) names.push_back(*last);
+  if (last) names.push_back(last->text());
   return names;
 }
 
@@ -99,7 +99,7 @@ class Expander {
         std::optional<TokenStream> args;
         while (is_outer_attr(ts, attrs_end)) {
           if (!ours) {
-            args = kestrel_args(*ts[attrs_end + 1].stream);
+            args = kestrel_args(*ts[attrs_end + 1].stream());
             if (args) ours = attrs_end;
           }
           attrs_end += 2;
@@ -124,9 +124,9 @@ class Expander {
         const TokenTree& body = ts[i + 2];
         out.push(ts[i]);
         out.push(ts[i + 1]);
-        auto inner = std::make_shared<const TokenStream>(stream(*body.stream, rescans));
+        auto inner = make_stream(stream(*body.stream(), rescans));
         out.push(
-            TokenTree::group(Delim::Brace, std::move(inner), body.span, body.open, body.close));
+            TokenTree::group(Delim::Brace, std::move(inner), body.span, body.open(), body.close()));
         i += 3;
         continue;
       }

@@ -60,7 +60,7 @@ bool is_path_keyword(std::string_view s) {
 
 bool is_item_keyword(const TokenTree& t) {
   return !t.raw && t.is_ident() &&
-         is_one_of(t.text, {"fn", "trait", "struct", "enum", "type", "union", "impl"});
+         is_one_of(t.text(), {"fn", "trait", "struct", "enum", "type", "union", "impl"});
 }
 
 // A name that is probably a type: capitalised, and not an all-capitals
@@ -273,7 +273,7 @@ class Layout {
       switch (t.kind) {
         case Kind::Ident: word(t, st); break;
         case Kind::Literal: {
-          Atom a = atom(Role::Word, t.text);
+          Atom a = atom(Role::Word, t.text());
           a.literal = true;
           push(st, std::move(a));
           st.operand = true;
@@ -315,13 +315,13 @@ class Layout {
   }
 
   void word(const TokenTree& t, State& st) {
-    bool keyword = !t.raw && is_rust_keyword(t.text);
-    Atom a = atom(Role::Word, t.raw ? "r#" + t.text : t.text);
-    a.path_word = !keyword || is_path_keyword(t.text);
+    bool keyword = !t.raw && is_rust_keyword(t.text());
+    Atom a = atom(Role::Word, t.raw ? "r#" + t.text() : t.text().str());
+    a.path_word = !keyword || is_path_keyword(t.text());
     push(st, std::move(a));
     st.operand =
-        !keyword || is_path_keyword(t.text) || is_one_of(t.text, {"true", "false", "await"});
-    if (keyword && t.text == "where" && st.where < 0) st.where = open_group(Breaks::Where);
+        !keyword || is_path_keyword(t.text()) || is_one_of(t.text(), {"true", "false", "await"});
+    if (keyword && t.text() == "where" && st.where < 0) st.where = open_group(Breaks::Where);
   }
 
   size_t punct(const TokenStream& ts, size_t i, State& st) {
@@ -329,7 +329,7 @@ class Layout {
     const TokenTree* next = i + 1 < ts.size() ? &ts[i + 1] : nullptr;
     const Atom* last = st.last >= 0 ? &atoms_[static_cast<size_t>(st.last)] : nullptr;
     if (t.ch == '\'' && next && next->is_ident()) {
-      Atom a = atom(Role::Word, "'" + next->text);
+      Atom a = atom(Role::Word, "'" + next->text());
       a.lifetime = true;
       push(st, std::move(a));
       st.operand = true;
@@ -438,15 +438,15 @@ class Layout {
     const TokenTree* p = st.prev;
     if (p && last && last->role == Role::Word && !last->lifetime && p->is_ident()) {
       if (p->is_keyword("impl") || p->is_keyword("for")) return Angle::Generic;
-      bool keyword = !p->raw && is_rust_keyword(p->text);
-      if (!keyword && (is_type_name(p->text) || (st.prev2 && is_item_keyword(*st.prev2))))
+      bool keyword = !p->raw && is_rust_keyword(p->text());
+      if (!keyword && (is_type_name(p->text()) || (st.prev2 && is_item_keyword(*st.prev2))))
         return Angle::Generic;
     }
     return st.operand ? Angle::None : Angle::Qualified;
   }
 
   void group(const TokenTree& t, State& st) {
-    const TokenStream& inner = *t.stream;
+    const TokenStream& inner = *t.stream();
     const Atom* last = st.last >= 0 ? &atoms_[static_cast<size_t>(st.last)] : nullptr;
     switch (t.delim) {
       case Delim::None:

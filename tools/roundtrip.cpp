@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/arena.hpp"
 #include "base/error.hpp"
 #include "expand_file.hpp"
 #include "syntax/tree.hpp"
@@ -34,9 +35,9 @@ const char* open_text(Delim d) {
 
 std::string describe(const TokenTree& t) {
   switch (t.kind) {
-    case tok::Kind::Ident: return "`" + std::string(t.raw ? "r#" : "") + t.text + "`";
+    case tok::Kind::Ident: return "`" + std::string(t.raw ? "r#" : "") + t.text() + "`";
     case tok::Kind::Punct: return "`" + std::string(1, t.ch) + "`";
-    case tok::Kind::Literal: return "`" + t.text + "`";
+    case tok::Kind::Literal: return "`" + t.text() + "`";
     case tok::Kind::Group:
       return t.delim == Delim::None ? open_text(t.delim)
                                     : "`" + std::string(open_text(t.delim)) + "`";
@@ -47,9 +48,9 @@ std::string describe(const TokenTree& t) {
 bool same_leaf(const TokenTree& a, const TokenTree& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case tok::Kind::Ident: return a.text == b.text && a.raw == b.raw;
+    case tok::Kind::Ident: return a.text() == b.text() && a.raw == b.raw;
     case tok::Kind::Punct: return a.ch == b.ch;
-    case tok::Kind::Literal: return a.text == b.text;
+    case tok::Kind::Literal: return a.text() == b.text();
     case tok::Kind::Group: return a.delim == b.delim;
   }
   return false;
@@ -63,20 +64,20 @@ bool compare(const TokenStream& input, const TokenStream& printed, Span end, std
   for (size_t i = 0; i < n; ++i) {
     const TokenTree& a = input[i];
     const TokenTree& b = printed[i];
-    at = a.is_group() ? a.open : a.span;
+    at = a.is_group() ? a.open() : a.span;
     if (!same_leaf(a, b)) {
       message = "printed " + describe(b) + " where the input has " + describe(a);
       return true;
     }
-    if (a.span != b.span || (a.is_group() && (a.open != b.open || a.close != b.close))) {
+    if (a.span != b.span || (a.is_group() && (a.open() != b.open() || a.close() != b.close()))) {
       message = "printed " + describe(b) + " with another span than the input's";
       return true;
     }
-    if (a.is_group() && compare(*a.stream, *b.stream, a.close, message, at)) return true;
+    if (a.is_group() && compare(*a.stream(), *b.stream(), a.close(), message, at)) return true;
   }
   if (input.size() > printed.size()) {
     const TokenTree& a = input[n];
-    at = a.is_group() ? a.open : a.span;
+    at = a.is_group() ? a.open() : a.span;
     message = "the printed tokens end before " + describe(a);
     return true;
   }
@@ -135,7 +136,8 @@ bool lex_file(std::string_view src, const std::string& name, Lexed& out, std::st
 // turned back into plain ones in the printed tokens; `marked` records the
 // spans of the tokens changed.
 bool is_later_keyword(const TokenTree& t) {
-  return t.is_ident() && !t.raw && (t.text == "try" || t.text == "async" || t.text == "await");
+  return t.is_ident() && !t.raw &&
+         (t.text() == "try" || t.text() == "async" || t.text() == "await");
 }
 
 TokenStream mark_later_keywords(const TokenStream& ts, std::unordered_set<uint32_t>& marked) {
@@ -147,7 +149,7 @@ TokenStream mark_later_keywords(const TokenStream& ts, std::unordered_set<uint32
       copy.raw = true;
       marked.insert(t.span.id);
     } else if (t.is_group()) {
-      copy.stream = std::make_shared<const TokenStream>(mark_later_keywords(*t.stream, marked));
+      copy.set_stream(make_stream(mark_later_keywords(*t.stream(), marked)));
     }
     out.push(std::move(copy));
   }
@@ -159,9 +161,9 @@ void unmark_later_keywords(TokenStream& ts, const std::unordered_set<uint32_t>& 
     if (t.is_ident() && t.raw && marked.count(t.span.id)) {
       t.raw = false;
     } else if (t.is_group()) {
-      TokenStream inner = *t.stream;
+      TokenStream inner = *t.stream();
       unmark_later_keywords(inner, marked);
-      t.stream = std::make_shared<const TokenStream>(std::move(inner));
+      t.set_stream(make_stream(std::move(inner)));
     }
   }
 }
@@ -225,7 +227,7 @@ void append_as_module(TokenStream& out, const TokenStream& file, size_t index) {
 // clock, it does not grow while other processes have the core.
 double time_round_trip(const TokenStream& ts) {
   const std::clock_t start = std::clock();
-  TokenStream printed = parse_and_print(ts, Span::call_site());
+  [[maybe_unused]] TokenStream printed = parse_and_print(ts, Span::call_site());
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
@@ -261,7 +263,7 @@ const char kRoundtripUsage[] =
 bool first_difference(const TokenStream& input, const TokenStream& printed, std::string& message,
                       Span& at) {
   Span end = input.empty()             ? Span::call_site()
-             : input.back().is_group() ? input.back().close
+             : input.back().is_group() ? input.back().close()
                                        : input.back().span;
   return compare(input, printed, end, message, at);
 }
@@ -331,6 +333,9 @@ int run_roundtrip(const std::vector<std::string>& args) {
       continue;
     }
     if (!timing) {
+      // Each file's tokens and nodes are released before the next file.
+      Arena arena;
+      ArenaScope scope(arena);
       RoundTrip rt = round_trip_source(text, path, options);
       if (!rt.ok) {
         std::fprintf(stderr, "%s\n", rt.error.c_str());
@@ -348,7 +353,7 @@ int run_roundtrip(const std::vector<std::string>& args) {
     }
     try {
       auto start = std::chrono::steady_clock::now();
-      TokenStream printed = round_trip_tokens(lexed, options);
+      [[maybe_unused]] TokenStream printed = round_trip_tokens(lexed, options);
       total_seconds += seconds_since(start);
       total_tokens += tok::count_tokens(lexed.tokens);
       // The doubling measurement needs files that parse as source files.
@@ -375,7 +380,7 @@ int run_roundtrip(const std::vector<std::string>& args) {
                 total_tokens, total_seconds, total_tokens / total_seconds / 1e6);
     TokenStream doubled = combined;
     for (size_t i = 0; i < combined.size(); i += 3) {
-      append_as_module(doubled, *combined[i + 2].stream, combined.size() + i);
+      append_as_module(doubled, *combined[i + 2].stream(), combined.size() + i);
     }
     const auto [once, twice] = time_both(combined, doubled);
     double ratio = twice / once;

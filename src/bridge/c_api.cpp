@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/c_api.hpp"
+#include "base/arena.hpp"
 #include "base/error.hpp"
 #include "bridge/entry.hpp"
 #include "bridge/wire.hpp"
@@ -27,6 +28,10 @@ using kestrel::tok::WireReader;
 constexpr kestrel::syntax::ParseLimits kCallerStackLimits{kestrel::syntax::kMaxDepth, 4096, true};
 
 std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
+  // Every token and node of the call lives in this arena, and the decoded
+  // tokens refer to the request's bytes; the reply is copied out of both.
+  kestrel::Arena arena;
+  kestrel::ArenaScope scope(arena);
   WireReader reader(request, len);
   TokenStream args = reader.read_stream();
   TokenStream item = reader.read_stream();

@@ -15,14 +15,12 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 24));
 }
 
+// Span ids have 30 bits (Span refuses more), so the flag bits are free.
 void put_span(std::vector<uint8_t>& out, Span s) {
-  if (s.id & ~wire::kIdMask) {
-    throw InternalError{"span id " + std::to_string(s.id) + " does not fit the token buffer"};
-  }
   put_u32(out, s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
 }
 
-void put_text(std::vector<uint8_t>& out, const std::string& text) {
+void put_text(std::vector<uint8_t>& out, std::string_view text) {
   put_u32(out, static_cast<uint32_t>(text.size()));
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -68,7 +66,7 @@ void put_input(std::vector<uint8_t>& out, const TokenTree& input) {
 // an input record for `input`, or (null) as a record of its own.
 void note_tree(WriteFrame& frame, const TokenTree* input) {
   if (!frame.input) return;
-  const TokenStream& want = *frame.input->stream;
+  const TokenStream& want = *frame.input->stream();
   if (input && frame.matched < want.size() && &want[frame.matched] == input) {
     ++frame.matched;
   } else {
@@ -85,7 +83,7 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
     WriteFrame& top = stack.back();
     if (top.next == top.stream->size()) {
       const TokenTree* input = top.input;
-      bool unchanged = input && top.matched == input->stream->size();
+      bool unchanged = input && top.matched == input->stream()->size();
       size_t start = top.start;
       stack.pop_back();  // `top` is invalid from here
       if (stack.empty()) break;
@@ -110,23 +108,23 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
           out.push_back(wire::kGroup);
           out.push_back(delim_code(t.delim));
           put_span(out, t.span);
-          put_span(out, t.open);
-          put_span(out, t.close);
+          put_span(out, t.open());
+          put_span(out, t.close());
         } else {
           out.push_back(wire::kGroupWhole);
           out.push_back(delim_code(t.delim));
           put_span(out, t.span);
         }
-        if (!t.stream) throw InternalError{"group without a stream"};
-        put_u32(out, static_cast<uint32_t>(t.stream->size()));
-        stack.push_back(WriteFrame{t.stream.get(), 0, input, 0, start});  // `top` is invalid
+        if (!t.stream()) throw InternalError{"group without a stream"};
+        put_u32(out, static_cast<uint32_t>(t.stream()->size()));
+        stack.push_back(WriteFrame{t.stream(), 0, input, 0, start});  // `top` is invalid
         break;
       }
       case Kind::Ident:
         out.push_back(wire::kIdent);
         out.push_back(t.raw ? 1 : 0);
         put_span(out, t.span);
-        put_text(out, t.text);
+        put_text(out, t.text());
         note_tree(top, nullptr);
         break;
       case Kind::Punct:
@@ -139,7 +137,7 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
       case Kind::Literal:
         out.push_back(wire::kLiteral);
         put_span(out, t.span);
-        put_text(out, t.text);
+        put_text(out, t.text());
         note_tree(top, nullptr);
         break;
     }
@@ -162,7 +160,7 @@ void InputIndex::add(const TokenStream& ts) {
       uint32_t id = t.span.id;
       if (id >= by_id_.size()) by_id_.resize(std::max<size_t>(id + 1, by_id_.size() * 2), nullptr);
       if (!by_id_[id]) by_id_[id] = &t;
-      if (t.is_group() && t.stream) pending.push_back(t.stream.get());
+      if (t.is_group() && t.stream()) pending.push_back(t.stream());
     }
   }
 }
@@ -175,13 +173,13 @@ const TokenTree* InputIndex::same_as_input(const TokenTree& t) const {
   if (!in || in->kind != t.kind || in->span != t.span) return nullptr;
   switch (t.kind) {
     case Kind::Group:
-      return in->delim == t.delim && in->open == t.open && in->close == t.close && in->stream &&
-                     t.stream
+      return in->delim == t.delim && in->open() == t.open() && in->close() == t.close() &&
+                     in->stream() && t.stream()
                  ? in
                  : nullptr;
-    case Kind::Ident: return in->text == t.text && in->raw == t.raw ? in : nullptr;
+    case Kind::Ident: return in->text() == t.text() && in->raw == t.raw ? in : nullptr;
     case Kind::Punct: return in->ch == t.ch && in->spacing == t.spacing ? in : nullptr;
-    case Kind::Literal: return in->text == t.text ? in : nullptr;
+    case Kind::Literal: return in->text() == t.text() ? in : nullptr;
   }
   return nullptr;
 }
@@ -192,7 +190,7 @@ void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<ui
   // are what the buffer must hold, so estimate from one level down too.
   size_t estimate = ts.size();
   for (const TokenTree& t : ts) {
-    if (t.is_group() && t.stream) estimate += t.stream->size();
+    if (t.is_group() && t.stream()) estimate += t.stream()->size();
   }
   out.reserve(out.size() + 4 + estimate * kRecordEstimate);
   encode_into(ts, group_spans, out, inputs);
@@ -219,12 +217,12 @@ Span WireReader::read_span() {
   return Span{v & wire::kIdMask, mixed, call};
 }
 
-std::string WireReader::read_text() {
+Text WireReader::read_text() {
+  const uint8_t* prefixed = pos_;
   uint32_t len = read_u32();
   if (static_cast<size_t>(end_ - pos_) < len) malformed("text runs past the end");
-  std::string text(reinterpret_cast<const char*>(pos_), len);
   pos_ += len;
-  return text;
+  return Text::borrow(prefixed);
 }
 
 Delim WireReader::read_delim() {
@@ -255,7 +253,7 @@ namespace {
 // come, and the header of the group it is the contents of (unused for the
 // outermost stream).
 struct ReadFrame {
-  std::vector<TokenTree> trees;
+  TokenStream trees;
   uint32_t remaining;
   Delim delim;
   Span whole, open, close;
@@ -273,11 +271,11 @@ TokenStream WireReader::read_stream() {
   for (;;) {
     ReadFrame& top = stack.back();
     if (top.remaining == 0) {
-      if (stack.size() == 1) return TokenStream(std::move(top.trees));
+      if (stack.size() == 1) return std::move(top.trees);
       ReadFrame done = std::move(top);
       stack.pop_back();
-      auto inner = std::make_shared<const TokenStream>(std::move(done.trees));
-      stack.back().trees.push_back(
+      auto inner = make_stream(std::move(done.trees));
+      stack.back().trees.push(
           TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close));
       continue;
     }
@@ -302,7 +300,7 @@ TokenStream WireReader::read_stream() {
         uint8_t raw = read_u8();
         if (raw > 1) malformed("bad raw flag");
         Span span = read_span();
-        top.trees.push_back(TokenTree::ident(read_text(), span, raw == 1));
+        top.trees.push(TokenTree::ident(read_text(), span, raw == 1));
         break;
       }
       case wire::kPunct: {
@@ -310,13 +308,12 @@ TokenStream WireReader::read_stream() {
         uint8_t spacing = read_u8();
         if (spacing > 1) malformed("bad spacing");
         Span span = read_span();
-        top.trees.push_back(
-            TokenTree::punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, span));
+        top.trees.push(TokenTree::punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, span));
         break;
       }
       case wire::kLiteral: {
         Span span = read_span();
-        top.trees.push_back(TokenTree::literal(read_text(), span));
+        top.trees.push(TokenTree::literal(read_text(), span));
         break;
       }
       case wire::kInput: {
@@ -324,7 +321,7 @@ TokenStream WireReader::read_stream() {
         Span span = read_span();
         const TokenTree* input = span.mixed || span.call ? nullptr : inputs_->find(span.id);
         if (!input) malformed("input record for no input token");
-        top.trees.push_back(*input);
+        top.trees.push(*input);
         break;
       }
       default: malformed("unknown record tag");

@@ -87,7 +87,8 @@ void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<ui
 // bounds and the record's fields and throws InternalError on a malformed
 // buffer, so a bridge mismatch is reported, never read past.
 // An input record is read as a copy of the indexed token it refers to; a
-// reader without an index (reading a request) refuses it.
+// reader without an index (reading a request) refuses it. The text of the
+// tokens read refers to the buffer, which must outlive them.
 class WireReader {
  public:
   WireReader(const uint8_t* data, size_t len, const InputIndex* inputs = nullptr)
@@ -100,7 +101,8 @@ class WireReader {
   uint8_t read_u8();
   uint32_t read_u32();
   Span read_span();
-  std::string read_text();
+  // The text at the read position, referring to the buffer's own bytes.
+  Text read_text();
   Delim read_delim();
   // A stream's token count, checked against the bytes left.
   uint32_t read_count();

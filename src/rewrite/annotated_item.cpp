@@ -28,7 +28,7 @@ enum class AnnotatedKind { Trait, Impl };
 // one group, never nested.
 bool is_visibility_group(const tok::TokenTree& t) {
   if (!t.is_group(tok::Delim::None)) return false;
-  return t.stream->empty() || (*t.stream)[0].is_keyword("pub");
+  return t.stream()->empty() || (*t.stream())[0].is_keyword("pub");
 }
 
 // Tests for `pub`, seeing through such a group: `#[kestrel] $vis trait T`

@@ -7,7 +7,7 @@
 
 namespace kestrel {
 
-bool Context::has_impl_trait_assoc_type(const std::string& name) const {
+bool Context::has_impl_trait_assoc_type(std::string_view name) const {
   if (kind != Kind::Impl || !impl_trait_assoc_types) return false;
   const auto& names = *impl_trait_assoc_types;
   return std::find(names.begin(), names.end(), name) != names.end();

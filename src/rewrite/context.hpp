@@ -26,7 +26,7 @@ struct Context {
 
   // Whether `name` is one of `impl_trait_assoc_types`, by text. Always
   // false for a trait.
-  bool has_impl_trait_assoc_type(const std::string& name) const;
+  bool has_impl_trait_assoc_type(std::string_view name) const;
 
   // The context's lifetime parameters whose names occur in `used`, each
   // once, in the order the context declares them.

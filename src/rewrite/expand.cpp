@@ -96,7 +96,7 @@ std::vector<std::string> impl_trait_assoc_types(const syntax::ItemImpl& impl) {
     // Only the type itself counts: `Box<impl Trait>` or `(impl Trait)` name
     // a type the body can write out.
     const auto* ty = node_as<ImplItemType>(*member);
-    if (ty && ty->ty && ty->ty->kind == TypeKind::ImplTrait) names.push_back(ty->ident.text);
+    if (ty && ty->ty && ty->ty->kind == TypeKind::ImplTrait) names.push_back(ty->ident.text.str());
   }
   return names;
 }

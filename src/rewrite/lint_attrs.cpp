@@ -112,7 +112,7 @@ bool classify_cfg_attr(const TokenStream& args, LintAttr& out) {
         !args[from + 1].is_group(Delim::Paren)) {
       return false;
     }
-    if (!classify(args[from].text, *args[from + 1].stream, out)) return false;
+    if (!classify(args[from].text(), *args[from + 1].stream(), out)) return false;
   }
   return true;
 }
@@ -129,16 +129,16 @@ bool classify(std::string_view name, const TokenStream& args, LintAttr& out) {
 // `expect` -> `allow` in the contents of a `cfg_attr` group that
 // `classify_cfg_attr` accepted; the group keeps its spans.
 TokenTree cfg_attr_expect_to_allow(const TokenTree& group) {
-  TokenStream args = *group.stream;
+  TokenStream args = *group.stream();
   const auto parts = items(args);
   for (size_t i = 1; i < parts.size(); ++i) {
     TokenTree& name = args[parts[i].first];
     TokenTree& inner = args[parts[i].first + 1];
-    if (name.is_keyword("expect")) name.text = "allow";
+    if (name.is_keyword("expect")) name.set_text("allow");
     if (name.is_keyword("cfg_attr")) inner = cfg_attr_expect_to_allow(inner);
   }
-  return TokenTree::group(group.delim, std::make_shared<const TokenStream>(std::move(args)),
-                          group.span, group.open, group.close);
+  return TokenTree::group(group.delim, make_stream(std::move(args)), group.span, group.open(),
+                          group.close());
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ LintAttr lint_attr(const syntax::Attribute& attr) {
     return {};
   }
   LintAttr out;
-  out.levels = classify(name->text, *attr.tokens[0].stream, out);
+  out.levels = classify(name->text, *attr.tokens[0].stream(), out);
   if (!out.levels) out.forbids = false;
   return out;
 }

@@ -22,7 +22,7 @@ using tok::TokenTree;
 // A lexed template. Each placeholder `#name` is kept as its two tokens, the
 // `#` marked by the span id kPlaceholder; every other token is restamped
 // with the requested span when the template is filled.
-constexpr uint32_t kPlaceholder = UINT32_MAX;
+constexpr uint32_t kPlaceholder = tok::kMaxSpanId;
 
 TokenStream prepare(const TokenStream& lexed, const tok::SpanTable& table) {
   TokenStream out;
@@ -30,7 +30,7 @@ TokenStream prepare(const TokenStream& lexed, const tok::SpanTable& table) {
   for (size_t i = 0; i < lexed.size(); ++i) {
     TokenTree t = lexed[i];
     if (t.is_group()) {
-      t.stream = std::make_shared<const TokenStream>(prepare(*t.stream, table));
+      t.set_stream(make_stream(prepare(*t.stream(), table)));
     } else if (t.is_punct('#') && i + 1 < lexed.size()) {
       // `#` with an identifier right after it, nothing in between.
       const TokenTree& name = lexed[i + 1];
@@ -57,13 +57,13 @@ class QuoteFiller {
     for (size_t i = 0; i < in.size(); ++i) {
       const TokenTree& t = in[i];
       if (is_placeholder(in, i)) {
-        out.append(arg(in[i + 1].text));
+        out.append(arg(in[i + 1].text()));
         ++i;
         continue;
       }
       if (t.is_group()) {
         TokenStream inner;
-        fill(*t.stream, inner);
+        fill(*t.stream(), inner);
         out.push(TokenTree::group(t.delim, std::move(inner), span_));
         continue;
       }
@@ -79,11 +79,12 @@ class QuoteFiller {
   }
 
  private:
-  const TokenStream& arg(const std::string& name) const {
+  const TokenStream& arg(std::string_view name) const {
     for (const QuoteArg& a : args_) {
       if (a.name == name) return a.tokens;
     }
-    throw InternalError{"template names no argument `" + name + "`: `" + std::string(tmpl_) + "`"};
+    throw InternalError{"template names no argument `" + std::string(name) + "`: `" +
+                        std::string(tmpl_) + "`"};
   }
 
   std::string_view tmpl_;

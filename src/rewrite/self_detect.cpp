@@ -23,7 +23,7 @@ bool has_ident(const tok::TokenStream& tokens, const char* word) {
   for (const tok::TokenStream* ts = &tokens;;) {
     for (const tok::TokenTree& tt : *ts) {
       if (tt.is_keyword(word)) return true;
-      if (tt.is_group()) pending.push_back(tt.stream.get());
+      if (tt.is_group()) pending.push_back(tt.stream());
     }
     if (pending.empty()) return false;
     ts = pending.back();

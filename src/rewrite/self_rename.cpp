@@ -51,7 +51,7 @@ constexpr FormatMacro kFormatMacros[] = {
 
 // The number of expressions before the format string when `name` is one of
 // the formatting macros, else -1.
-int format_macro_leading(const std::string& name) {
+int format_macro_leading(std::string_view name) {
   for (const FormatMacro& m : kFormatMacros) {
     if (name == m.name) return m.leading;
   }
@@ -67,7 +67,7 @@ int format_invocation_at(const TokenStream& tokens, size_t i) {
       tokens[i + 2].delim == Delim::None) {
     return -1;
   }
-  return format_macro_leading(name.text);
+  return format_macro_leading(name.text());
 }
 
 // Whether some identifier `self` stands anywhere in the stream, or some
@@ -80,8 +80,8 @@ bool mentions_self(const TokenStream& tokens) {
   for (const TokenStream* ts = &tokens;;) {
     for (const TokenTree& t : *ts) {
       if (is_self(t)) return true;
-      if (t.is_literal() && t.text.find("self") != std::string::npos) return true;
-      if (t.is_group()) pending.push_back(t.stream.get());
+      if (t.is_literal() && t.text().view().find("self") != std::string::npos) return true;
+      if (t.is_group()) pending.push_back(t.stream());
     }
     if (pending.empty()) return false;
     ts = pending.back();
@@ -92,7 +92,7 @@ bool mentions_self(const TokenStream& tokens) {
 // The format string of a formatting macro: a string literal, or one that a
 // `macro_rules!` fragment handed over in an invisible group.
 const TokenTree* format_literal(const TokenTree* t) {
-  if (t && t->is_group(Delim::None) && t->stream->size() == 1) t = &(*t->stream)[0];
+  if (t && t->is_group(Delim::None) && t->stream()->size() == 1) t = &(*t->stream())[0];
   return t && t->is_literal() ? t : nullptr;
 }
 
@@ -122,7 +122,7 @@ std::optional<FormatArgs> read_format_args(int leading, const TokenStream& token
     c.next();
     FormatArgs out;
     out.literal_span = lit->span;
-    out.refs = scan_format_string(lit->text);
+    out.refs = scan_format_string(lit->text());
     while (!c.eof()) {
       c.expect_punct(",");
       if (c.eof()) break;
@@ -199,7 +199,7 @@ constexpr int kMaxFormatDepth = 64;
 struct RenameFrame {
   const TokenStream* from;
   size_t next;
-  std::vector<TokenTree> out;
+  TokenStream out;
   bool modified;
   const TokenTree* group;
 };
@@ -208,7 +208,7 @@ struct RenameFrame {
 // contents with the old group's span. Sets `modified` when something was
 // renamed. Nested groups are handled from an explicit stack of frames, not
 // by recursion, so that no nesting depth can exhaust the call stack.
-std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified, int format_depth) {
+TokenStream rename(const TokenStream& tokens, bool& modified, int format_depth) {
   std::vector<RenameFrame> stack;
   stack.push_back(RenameFrame{&tokens, 0, {}, false, nullptr});
   stack.back().out.reserve(tokens.size());
@@ -223,8 +223,7 @@ std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified, int for
       stack.pop_back();
       const TokenTree& g = *done.group;
       RenameFrame& parent = stack.back();
-      parent.out.push_back(regroup(
-          g, done.modified ? std::make_shared<const TokenStream>(std::move(done.out)) : g.stream));
+      parent.out.push(regroup(g, done.modified ? make_stream(std::move(done.out)) : g.stream()));
       parent.modified = parent.modified || done.modified;
       continue;
     }
@@ -235,23 +234,21 @@ std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified, int for
       // `format!(...)` among the tokens, inside another macro's arguments
       // or a `macro_rules!` rule: its format string is looked at as well.
       const TokenTree& group = (*top.from)[i + 2];
-      TokenStream args = *group.stream;
+      TokenStream args = *group.stream();
       const bool args_modified = rename_format_args(leading, args, format_depth + 1);
-      top.out.push_back(t);
-      top.out.push_back((*top.from)[i + 1]);
-      top.out.push_back(args_modified
-                            ? regroup(group, std::make_shared<const TokenStream>(std::move(args)))
-                            : group);
+      top.out.push(t);
+      top.out.push((*top.from)[i + 1]);
+      top.out.push(args_modified ? regroup(group, make_stream(std::move(args))) : group);
       top.modified = top.modified || args_modified;
       top.next = i + 3;
     } else if (t.is_group()) {
-      stack.push_back(RenameFrame{t.stream.get(), 0, {}, false, &t});  // `top` is invalid
-      stack.back().out.reserve(t.stream->size());
+      stack.push_back(RenameFrame{t.stream(), 0, {}, false, &t});  // `top` is invalid
+      stack.back().out.reserve(t.stream()->size());
     } else if (is_self(t)) {
-      top.out.push_back(renamed_self(t.span));
+      top.out.push(renamed_self(t.span));
       top.modified = true;
     } else {
-      top.out.push_back(t);
+      top.out.push(t);
     }
   }
 }
@@ -261,8 +258,8 @@ std::vector<TokenTree> rename(const TokenStream& tokens, bool& modified, int for
 bool rename_stream(TokenStream& tokens, int format_depth) {
   if (!mentions_self(tokens)) return false;
   bool modified = false;
-  std::vector<TokenTree> out = rename(tokens, modified, format_depth);
-  if (modified) tokens = TokenStream(std::move(out));
+  TokenStream out = rename(tokens, modified, format_depth);
+  if (modified) tokens = std::move(out);
   return modified;
 }
 

@@ -104,14 +104,14 @@ bool is_restriction(const TokenStream& ts) {
 
 bool peek_visibility_group(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
-  return g != nullptr && is_visibility_group(*g->stream);
+  return g != nullptr && is_visibility_group(*g->stream());
 }
 
 // visibility: ('pub' ('(' ('crate' | 'self' | 'super' | 'in' path) ')')?)?
 Visibility parse_visibility(Cursor& c) {
   Visibility vis;
   if (const TokenTree* g = c.peek_group_tree(Delim::None)) {
-    if (!is_visibility_group(*g->stream)) return vis;
+    if (!is_visibility_group(*g->stream())) return vis;
     Delimited spans;
     Cursor inner = c.expect_group(Delim::None, &spans);
     vis = parse_visibility(inner);
@@ -123,7 +123,7 @@ Visibility parse_visibility(Cursor& c) {
   if (!vis.pub_token) return vis;
   vis.kind = VisibilityKind::Public;
   const TokenTree* paren = c.peek_group_tree(Delim::Paren);
-  if (!paren || !is_restriction(*paren->stream)) return vis;
+  if (!paren || !is_restriction(*paren->stream())) return vis;
   vis.kind = VisibilityKind::Restricted;
   Cursor in = c.expect_group(Delim::Paren, &vis.paren);
   if ((vis.in_token = in.eat_keyword("in"))) {
@@ -149,8 +149,8 @@ Macro parse_macro_rest(Cursor& c, Path path) {
     la.error();
   }
   mac.delim = t->delim;
-  mac.spans = Delimited{t->span, t->open, t->close};
-  mac.tokens = *t->stream;
+  mac.spans = Delimited{t->span, t->open(), t->close()};
+  mac.tokens = *t->stream();
   c.next();
   return mac;
 }

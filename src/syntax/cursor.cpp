@@ -51,13 +51,13 @@ bool is_keyword(std::string_view text) {
 Span Cursor::span() const {
   const TokenTree* t = peek();
   if (!t) return end_;
-  return t->is_group() ? t->open : t->span;
+  return t->is_group() ? t->open() : t->span;
 }
 
 Span Cursor::prev_span() const {
   if (pos_ == 0 || pos_ > ts_->size()) return span();
   const TokenTree& t = (*ts_)[pos_ - 1];
-  return t.is_group() ? t.close : t.span;
+  return t.is_group() ? t.close() : t.span;
 }
 
 bool Cursor::peek_keyword(std::string_view kw, size_t n) const {
@@ -76,7 +76,7 @@ bool Cursor::peek_punct(std::string_view p, size_t n) const {
 
 bool Cursor::peek_ident(size_t n) const {
   const TokenTree* t = peek(n);
-  return t && t->is_ident() && (t->raw || !is_keyword(t->text));
+  return t && t->is_ident() && (t->raw || !is_keyword(t->text()));
 }
 
 bool Cursor::peek_any_ident(size_t n) const {
@@ -89,9 +89,9 @@ namespace {
 // A `$l:lifetime` fragment from a macro_rules! expansion arrives as an
 // invisible group holding exactly the lifetime's two tokens.
 bool is_grouped_lifetime(const TokenTree& t) {
-  if (!t.is_group(Delim::None) || t.stream->size() != 2) return false;
-  const TokenTree& apos = (*t.stream)[0];
-  return apos.is_punct('\'') && apos.spacing == tok::Spacing::Joint && (*t.stream)[1].is_ident();
+  if (!t.is_group(Delim::None) || t.stream()->size() != 2) return false;
+  const TokenTree& apos = (*t.stream())[0];
+  return apos.is_punct('\'') && apos.spacing == tok::Spacing::Joint && (*t.stream())[1].is_ident();
 }
 
 }  // namespace
@@ -146,13 +146,13 @@ std::optional<Tok> Cursor::eat_punct(std::string_view p) {
 Ident Cursor::expect_ident() {
   if (!peek_ident()) error("expected identifier");
   const TokenTree& t = (*ts_)[pos_++];
-  return Ident(t.text, t.span, t.raw);
+  return Ident(t.text(), t.span, t.raw);
 }
 
 Ident Cursor::expect_any_ident() {
   if (!peek_any_ident()) error("expected identifier");
   const TokenTree& t = (*ts_)[pos_++];
-  return Ident(t.text, t.span, t.raw);
+  return Ident(t.text(), t.span, t.raw);
 }
 
 Lifetime Cursor::expect_lifetime() {
@@ -160,28 +160,28 @@ Lifetime Cursor::expect_lifetime() {
   const TokenTree& first = (*ts_)[pos_];
   if (first.is_group()) {
     // The grouped form: one token tree; the lifetime keeps its own spans.
-    const TokenTree& apos = (*first.stream)[0];
-    const TokenTree& id = (*first.stream)[1];
+    const TokenTree& apos = (*first.stream())[0];
+    const TokenTree& id = (*first.stream())[1];
     pos_ += 1;
-    return Lifetime(apos.span, Ident(id.text, id.span, id.raw));
+    return Lifetime(apos.span, Ident(id.text(), id.span, id.raw));
   }
   Span apos = first.span;
   const TokenTree& id = (*ts_)[pos_ + 1];
   pos_ += 2;
-  return Lifetime(apos, Ident(id.text, id.span, id.raw));
+  return Lifetime(apos, Ident(id.text(), id.span, id.raw));
 }
 
 Lit Cursor::expect_literal() {
   if (!peek_literal()) error("expected literal");
   const TokenTree& t = (*ts_)[pos_++];
-  return Lit{t.text, t.span};
+  return Lit{t.text(), t.span};
 }
 
 Cursor Cursor::expect_group(Delim d, Delimited* spans) {
   if (!peek_group(d)) error("expected " + describe_group(d));
   const TokenTree& t = (*ts_)[pos_++];
-  if (spans) *spans = Delimited{t.span, t.open, t.close};
-  return Cursor(*t.stream, t.close, state_);
+  if (spans) *spans = Delimited{t.span, t.open(), t.close()};
+  return Cursor(*t.stream(), t.close(), state_);
 }
 
 const TokenTree* Cursor::peek_group_tree(Delim d) const { return peek_group(d) ? peek() : nullptr; }
@@ -205,7 +205,7 @@ void Cursor::error(const std::string& message) const {
 void Cursor::error_since(size_t start, const std::string& message) const {
   if (start >= pos_) error(message);
   const TokenTree& first = (*ts_)[start];
-  throw Error(message, first.is_group() ? first.open : first.span, prev_span());
+  throw Error(message, first.is_group() ? first.open() : first.span, prev_span());
 }
 
 bool Lookahead1::keyword(std::string_view kw) {

@@ -14,9 +14,11 @@ std::string dump_leaf_text(const T&) {
   return {};
 }
 
-std::string dump_leaf_text(const Ident& node) { return node.raw ? "r#" + node.text : node.text; }
+std::string dump_leaf_text(const Ident& node) {
+  return node.raw ? "r#" + node.text : node.text.str();
+}
 
-std::string dump_leaf_text(const Lit& node) { return node.text; }
+std::string dump_leaf_text(const Lit& node) { return node.text.str(); }
 
 std::string dump_leaf_text(const ExprBinary& node) { return binop_text(node.op); }
 

@@ -12,14 +12,14 @@ bool peek_expr_start(const Cursor& c) {
     case tok::Kind::Literal:
     case tok::Kind::Group: return true;
     case tok::Kind::Ident: {
-      if (t->raw || !is_keyword(t->text)) return true;
+      if (t->raw || !is_keyword(t->text())) return true;
       static constexpr const char* kExprKeywords[] = {
           "async", "break", "const", "continue", "false",  "for",  "if",
           "let",   "loop",  "match", "move",     "return", "true", "unsafe",
           "while", "self",  "Self",  "super",    "crate",
       };
       for (const char* kw : kExprKeywords) {
-        if (t->text == kw) return true;
+        if (t->text() == kw) return true;
       }
       return false;
     }

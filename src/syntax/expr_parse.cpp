@@ -160,9 +160,9 @@ bool peek_range_end(const Cursor& c, unsigned r) {
 // a lifetime (a `$l:lifetime` fragment).
 bool peek_lifetime_group(const Cursor& c, size_t n) {
   const TokenTree* g = c.peek(n);
-  if (!g || !g->is_group(Delim::None) || g->stream->size() != 2) return false;
+  if (!g || !g->is_group(Delim::None) || g->stream()->size() != 2) return false;
   ParseState state = *c.state();  // a look inside counts toward the limits
-  Cursor inner(*g->stream, g->close, &state);
+  Cursor inner(*g->stream(), g->close(), &state);
   return inner.peek_lifetime();
 }
 
@@ -427,7 +427,7 @@ P<Expr> parse_struct_body(Cursor& c, std::optional<QSelf> qself, Path path) {
     if (body.peek_ident() && !peek_underscore(body)) {
       field.member = Member::name(body.expect_ident());
     } else if (body.peek_literal() &&
-               std::isdigit(static_cast<unsigned char>(body.peek()->text[0]))) {
+               std::isdigit(static_cast<unsigned char>(body.peek()->text()[0]))) {
       field.member = Member::unnamed(body.expect_literal());
     } else {
       body.error("expected identifier");
@@ -455,9 +455,9 @@ P<Expr> parse_struct_body(Cursor& c, std::optional<QSelf> qself, Path path) {
 // so that `$p { ... }` is a struct literal.
 bool group_holds_path(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
-  if (!g || g->stream->empty()) return false;
+  if (!g || g->stream()->empty()) return false;
   ParseState state = *c.state();  // a look inside counts toward the limits
-  Cursor inner(*g->stream, g->close, &state);
+  Cursor inner(*g->stream(), g->close(), &state);
   try {
     parse_path(inner, PathStyle::Expr);
   } catch (const Error&) {
@@ -565,11 +565,11 @@ P<Expr> parse_break(Cursor& c, unsigned r) {
 // keyword_atom: the atoms that start with a keyword (`if`, `match`, loops,
 // `unsafe`/`const`/`async` blocks, closures, jumps, `let`, literals and
 // path keywords)
-P<Expr> parse_keyword_atom(Cursor& c, unsigned r, const std::string& kw) {
+P<Expr> parse_keyword_atom(Cursor& c, unsigned r, std::string_view kw) {
   if (kw == "true" || kw == "false") {
     auto e = make<ExprLit>();
     const TokenTree& t = c.next();
-    e->lit = Lit{t.text, t.span};
+    e->lit = Lit{t.text(), t.span};
     return e;
   }
   if (kw == "self" || kw == "Self" || kw == "super" || kw == "crate") return parse_path_atom(c, r);
@@ -651,7 +651,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
       if (t->ch == '<' || c.peek_punct("::")) return parse_path_atom(c, r);
       break;
     case tok::Kind::Ident:
-      if (t->raw || !is_keyword(t->text)) {
+      if (t->raw || !is_keyword(t->text())) {
         if (peek_underscore(c)) {
           auto e = make<ExprInfer>();
           e->underscore = Tok::at(c.next().span);
@@ -659,7 +659,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
         }
         return parse_path_atom(c, r);
       }
-      return parse_keyword_atom(c, r, t->text);
+      return parse_keyword_atom(c, r, t->text());
   }
   c.error("expected expression");
 }
@@ -670,7 +670,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
 // literal `a.b` read by the lexer from `x.a.b`, which becomes two accesses.
 P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
   Lit lit = c.expect_literal();
-  const std::string& s = lit.text;
+  std::string_view s = lit.text;
   auto bad = [&]() { throw Error("unexpected token", lit.span); };
   if (s.empty() || s[0] < '0' || s[0] > '9') bad();
   size_t i = 0;
@@ -897,11 +897,12 @@ P<Type> parse_cast_type(Cursor& c) {
   size_t n = c.peek_punct("::") ? 2 : 0;
   std::string path = n ? "::" : "";
   while (c.peek_ident(n) && c.peek_punct("::", n + 1)) {
-    path += c.peek(n)->text + "::";
+    path += c.peek(n)->text();
+    path += "::";
     n += 3;
   }
   if (!c.peek_any_ident(n) || !c.peek_punct("<", n + 1)) return parse_type_no_plus(c);
-  path += c.peek(n)->text;
+  path += c.peek(n)->text();
   bool shift = c.peek_punct("<<", n + 1);
   Span at = c.peek(n + 1)->span;
   try {

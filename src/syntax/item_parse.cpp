@@ -62,7 +62,7 @@ bool peek_macro_path_start_at(const Cursor& c, size_t n) {
 Ident expect_ident_or_underscore(Cursor& c) {
   if (peek_underscore(c)) {
     const TokenTree& t = c.next();
-    return Ident(t.text, t.span);
+    return Ident(t.text(), t.span);
   }
   return c.expect_ident();
 }
@@ -601,7 +601,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
     auto node = std::make_unique<ItemMacro>();
     node->attrs = std::move(attrs);
     const TokenTree& name = c.next();
-    node->mac.path = Path(Ident(name.text, name.span, name.raw));
+    node->mac.path = Path(Ident(name.text(), name.span, name.raw));
     node->mac.bang = c.expect_punct("!");
     node->ident = c.expect_ident();
     const TokenTree* group = c.peek();
@@ -609,8 +609,8 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
       c.error("expected one of: parentheses, square brackets, curly braces");
     }
     node->mac.delim = group->delim;
-    node->mac.spans = Delimited{group->span, group->open, group->close};
-    node->mac.tokens = *group->stream;
+    node->mac.spans = Delimited{group->span, group->open(), group->close()};
+    node->mac.tokens = *group->stream();
     c.next();
     if (node->mac.delim == Delim::Brace) {
       node->semi = c.eat_punct(";");

@@ -54,7 +54,8 @@ P<PatGroup> parse_pat_group(Cursor& c) {
 // one literal (a `$l:literal` fragment).
 bool peek_literal_group(const Cursor& c, size_t n) {
   const TokenTree* g = c.peek(n);
-  return g && g->is_group(Delim::None) && g->stream->size() == 1 && (*g->stream)[0].is_literal();
+  return g && g->is_group(Delim::None) && g->stream()->size() == 1 &&
+         (*g->stream())[0].is_literal();
 }
 
 // lit_pat: '-'? literal | '-' invisible_group(literal) | 'true' | 'false'
@@ -63,7 +64,7 @@ P<PatLit> parse_pat_lit(Cursor& c) {
   node->minus = c.eat_punct("-");
   if (!node->minus && peek_bool(c)) {
     const TokenTree& t = c.next();
-    node->lit = Lit{t.text, t.span};
+    node->lit = Lit{t.text(), t.span};
     return node;
   }
   if (node->minus && peek_literal_group(c, 0)) {

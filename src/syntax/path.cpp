@@ -96,7 +96,7 @@ bool peek_const_arg_start(const Cursor& c) {
   // token they hold.
   Cursor at = c;
   while (const TokenTree* g = at.peek_group_tree(Delim::None)) {
-    at = Cursor(*g->stream, g->close, c.state());
+    at = Cursor(*g->stream(), g->close(), c.state());
   }
   if (at.peek_literal() || at.peek_group(Delim::Brace)) return true;
   if (at.peek_punct("-") && at.peek_literal(1)) return true;

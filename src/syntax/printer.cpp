@@ -24,8 +24,8 @@ void Printer::lifetime(const Lifetime& lt) {
 void Printer::literal(const Lit& lit) { out_->push(TokenTree::literal(lit.text, lit.span)); }
 
 void Printer::push_group(Delim d, const Delimited& spans, TokenStream inner) {
-  out_->push(TokenTree::group(d, std::make_shared<const TokenStream>(std::move(inner)), spans.span,
-                              spans.open, spans.close));
+  out_->push(
+      TokenTree::group(d, make_stream(std::move(inner)), spans.span, spans.open, spans.close));
 }
 
 }  // namespace kestrel::syntax

@@ -105,7 +105,7 @@ bool peek_stmt_group(const Cursor& c) {
   const TokenTree* g = c.peek_group_tree(Delim::None);
   if (!g || peek_visibility_group(c)) return false;
   ParseState state = *c.state();  // a look inside counts toward the limits
-  Cursor inner(*g->stream, g->close, &state);
+  Cursor inner(*g->stream(), g->close(), &state);
   std::vector<Attribute> attrs;
   try {
     parse_outer_attrs(inner, attrs);
@@ -144,7 +144,7 @@ bool peek_item_start(const Cursor& c) {
   }
   const TokenTree* t = c.peek();
   if (!t || !t->is_ident() || t->raw) return false;
-  const std::string& kw = t->text;
+  std::string_view kw = t->text();
   if (kw == "fn" || kw == "pub" || kw == "struct" || kw == "enum" || kw == "trait" ||
       kw == "impl" || kw == "type" || kw == "mod" || kw == "use" || kw == "extern" ||
       kw == "static") {
@@ -165,8 +165,8 @@ bool peek_block(const Cursor& c, size_t n) {
   const TokenTree* t = c.peek(n);
   if (!t || !t->is_group()) return false;
   if (t->delim == Delim::Brace) return true;
-  return t->delim == Delim::None && t->stream->size() == 1 &&
-         (*t->stream)[0].is_group(Delim::Brace);
+  return t->delim == Delim::None && t->stream()->size() == 1 &&
+         (*t->stream())[0].is_group(Delim::Brace);
 }
 
 Block parse_block(Cursor& c) {

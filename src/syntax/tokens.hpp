@@ -13,6 +13,7 @@ namespace kestrel::syntax {
 
 using tok::Delim;
 using tok::Span;
+using tok::Text;
 using tok::TokenStream;
 using tok::TokenTree;
 
@@ -27,12 +28,16 @@ struct Tok {
 };
 
 struct Ident {
-  std::string text;  // without the r# of a raw identifier
+  Text text;  // without the r# of a raw identifier
   Span span;
   bool raw = false;
 
   Ident() = default;
-  Ident(std::string t, Span s, bool r = false) : text(std::move(t)), span(s), raw(r) {}
+  Ident(Text t, Span s, bool r = false) : text(t), span(s), raw(r) {}
+  // Copies `t` into the current arena.
+  Ident(std::string_view t, Span s, bool r = false) : text(Text::copy(t)), span(s), raw(r) {}
+  Ident(const char* t, Span s, bool r = false) : Ident(std::string_view(t), s, r) {}
+  Ident(const std::string& t, Span s, bool r = false) : Ident(std::string_view(t), s, r) {}
   bool is(const char* s) const { return !raw && text == s; }
 };
 
@@ -51,7 +56,7 @@ struct Lifetime {
 };
 
 struct Lit {
-  std::string text;  // source text, suffix included
+  Text text;  // source text, suffix included
   Span span;
 };
 

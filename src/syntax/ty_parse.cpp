@@ -124,9 +124,9 @@ P<Type> parse_reference(Cursor& c) {
 }
 
 bool is_string_literal(const TokenTree& t) {
-  if (!t.is_literal() || t.text.empty()) return false;
-  return t.text[0] == '"' ||
-         (t.text.size() > 1 && t.text[0] == 'r' && (t.text[1] == '"' || t.text[1] == '#'));
+  if (!t.is_literal() || t.text().empty()) return false;
+  return t.text()[0] == '"' ||
+         (t.text().size() > 1 && t.text()[0] == 'r' && (t.text()[1] == '"' || t.text()[1] == '#'));
 }
 
 // bare_fn_param: outer_attr* ((ident | '_') ':')? type

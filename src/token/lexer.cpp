@@ -510,8 +510,7 @@ void Lexer::doc_comment(size_t begin, size_t end, std::string_view text, bool in
   attr.push(TokenTree::literal(doc_literal(text), sp));
   out().push(TokenTree::punct('#', Spacing::Alone, sp));
   if (inner) out().push(TokenTree::punct('!', Spacing::Alone, sp));
-  out().push(TokenTree::group(Delim::Bracket, std::make_shared<const TokenStream>(std::move(attr)),
-                              sp, sp, sp));
+  out().push(TokenTree::group(Delim::Bracket, make_stream(std::move(attr)), sp, sp, sp));
 }
 
 void Lexer::open_group() {
@@ -542,7 +541,7 @@ void Lexer::close_group() {
     whole = table_->add(SourceRange{f.open_start, locs_.at(p_ + 1)});
   }
   ++p_;
-  auto inner = std::make_shared<const TokenStream>(std::move(f.tokens));
+  auto inner = make_stream(std::move(f.tokens));
   Span open = f.open_span;
   frames_.pop_back();
   out().push(TokenTree::group(delim, std::move(inner), whole, open, close));

@@ -36,7 +36,7 @@ struct Pending {
 
 const TokenStream& contents(const TokenTree& group) {
   static const TokenStream kEmpty;
-  return group.stream ? *group.stream : kEmpty;
+  return group.stream() ? *group.stream() : kEmpty;
 }
 
 class Printer {
@@ -67,7 +67,7 @@ class Printer {
         case Kind::Ident:
           separate(tt);
           if (tt.raw) out_ += "r#";
-          out_ += tt.text;
+          out_ += tt.text();
           prev_ = Prev::Token;
           break;
         case Kind::Punct:
@@ -80,7 +80,7 @@ class Printer {
           break;
         case Kind::Literal:
           separate(tt);
-          out_ += tt.text;
+          out_ += tt.text();
           prev_ = Prev::Token;
           break;
       }
@@ -157,16 +157,16 @@ std::string debug_dump(const TokenStream& ts) {
         out += ' ';
         append_span(out, tt.span);
         out += " open ";
-        append_span(out, tt.open);
+        append_span(out, tt.open());
         out += " close ";
-        append_span(out, tt.close);
+        append_span(out, tt.close());
         out += '\n';
         stack.push_back(Pending{&contents(tt), 0, 0});
         continue;
       case Kind::Ident:
         out += "ident ";
         if (tt.raw) out += "r#";
-        out += tt.text;
+        out += tt.text();
         break;
       case Kind::Punct:
         out += "punct ";
@@ -175,7 +175,7 @@ std::string debug_dump(const TokenStream& ts) {
         break;
       case Kind::Literal:
         out += "literal ";
-        out += tt.text;
+        out += tt.text();
         break;
     }
     out += ' ';

@@ -2,17 +2,23 @@
 //
 // This mirrors the compiler's procedural-macro token model closely enough
 // that a stream decoded from the compiler prints back to the same tokens.
-// A group owns its inner stream through a shared pointer to an immutable
-// stream, so copying a token tree (or a whole stream) never copies the
-// tokens inside its groups.
+// Tokens and streams live in the current arena (base/arena.hpp); a group
+// refers to its immutable contents, so copying a token tree (or a whole
+// stream) never copies the tokens inside its groups.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "base/arena.hpp"
+#include "token/text.hpp"
 
 namespace kestrel::tok {
 
@@ -30,9 +36,18 @@ namespace kestrel::tok {
 // the macro's edition (2021), so a path at the call-site variant resolves,
 // while a diagnostic still points at the user's token.
 struct Span {
-  uint32_t id = 0;
-  bool mixed = false;  // resolve with mixed-site hygiene, located at `id`
-  bool call = false;   // resolve at the call site, located at `id`
+  uint32_t id : 30;
+  uint32_t mixed : 1;  // resolve with mixed-site hygiene, located at `id`
+  uint32_t call : 1;   // resolve at the call site, located at `id`
+
+  constexpr Span() : id(0), mixed(0), call(0) {}
+  // Ids have 30 bits, as on the wire; a larger one is refused rather than
+  // cut short into another token's location.
+  constexpr Span(uint32_t i, bool m = false, bool c = false)
+      : id(i <= kMaxId ? i : throw std::out_of_range("span id does not fit in 30 bits")),
+        mixed(m),
+        call(c) {}
+  static constexpr uint32_t kMaxId = (uint32_t(1) << 30) - 1;
 
   static constexpr Span call_site() { return Span{}; }
   // The same location, resolved at the macro's mixed site.
@@ -47,7 +62,10 @@ struct Span {
   }
   friend constexpr bool operator!=(Span a, Span b) { return !(a == b); }
 };
-static_assert(sizeof(Span) == 8, "Span is a small value");
+static_assert(sizeof(Span) == 4, "Span is a small value");
+
+// Span ids use 30 bits, as on the wire.
+constexpr uint32_t kMaxSpanId = Span::kMaxId;
 
 enum class Kind : uint8_t { Group, Ident, Punct, Literal };
 enum class Delim : uint8_t { Paren, Brace, Bracket, None };
@@ -56,25 +74,55 @@ enum class Spacing : uint8_t { Alone, Joint };
 class TokenStream;
 struct TokenTree;
 
-// Shared, immutable contents of a group.
-using StreamPtr = std::shared_ptr<const TokenStream>;
+// The contents of a group: immutable once built, and shared by every copy
+// of the group's token tree.
+using StreamPtr = const TokenStream*;
 
+// A group's contents and its delimiters' spans, kept in the arena.
+struct GroupBody {
+  StreamPtr stream;
+  Span open, close;
+};
+
+// One token tree in 16 bytes. The byte after `kind` is the delimiter of a
+// group and the character of a punctuation; the word after the span is the
+// text of an identifier or literal, or the body of a group.
 struct TokenTree {
   Kind kind = Kind::Punct;
-  Delim delim = Delim::None;         // Group
+  union {
+    Delim delim;  // Group
+    char ch;      // Punct: the character
+  };
   Spacing spacing = Spacing::Alone;  // Punct
   bool raw = false;                  // Ident: written as r#name
-  char ch = 0;                       // Punct: the character
   Span span;                         // the token; for a group, the whole group
-  Span open, close;                  // Group: its two delimiters
-  std::string text;                  // Ident (without r#) and Literal (source text)
-  StreamPtr stream;                  // Group: never null for a group
 
-  static TokenTree ident(std::string text, Span span, bool raw = false);
+  TokenTree() : ch(kNoChar), text_() {}
+
+  // Ident (without r#) and Literal (source text); empty otherwise.
+  const Text text() const { return is_group() ? Text() : text_; }
+  void set_text(Text t) { text_ = t; }
+
+  // Group: its contents (never null for a group) and delimiter spans.
+  StreamPtr stream() const { return is_group() ? body_->stream : nullptr; }
+  const Span open() const { return body_->open; }
+  const Span close() const { return body_->close; }
+  // Group: other delimiter spans around the same contents.
+  void set_delim_spans(Span open, Span close) {
+    body_ = Arena::current().make<GroupBody>(GroupBody{body_->stream, open, close});
+  }
+  // Group: the same delimiters around other contents.
+  void set_stream(StreamPtr s) {
+    body_ = Arena::current().make<GroupBody>(GroupBody{s, open(), close()});
+  }
+
+  // `text` converts to Text from any string, by copying it into the arena.
+  static TokenTree ident(Text text, Span span, bool raw = false);
   static TokenTree punct(char ch, Spacing spacing, Span span);
-  static TokenTree literal(std::string text, Span span);
+  static TokenTree literal(Text text, Span span);
   // A group whose delimiters and whole span are all `span`.
   static TokenTree group(Delim delim, TokenStream inner, Span span);
+  static TokenTree group(Delim delim, TokenStream inner, Span span, Span open, Span close);
   static TokenTree group(Delim delim, StreamPtr inner, Span span, Span open, Span close);
 
   bool is_ident() const { return kind == Kind::Ident; }
@@ -82,61 +130,109 @@ struct TokenTree {
   bool is_literal() const { return kind == Kind::Literal; }
   bool is_group() const { return kind == Kind::Group; }
   // An identifier with exactly this text, not raw (keywords are never raw).
-  bool is_keyword(std::string_view kw) const { return kind == Kind::Ident && !raw && text == kw; }
+  bool is_keyword(std::string_view kw) const {
+    return kind == Kind::Ident && !raw && text_.view() == kw;
+  }
   bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
   bool is_group(Delim d) const { return kind == Kind::Group && delim == d; }
-};
 
+ private:
+  // What the delimiter byte holds outside groups and puncts: no delimiter
+  // and no punctuation character.
+  static constexpr char kNoChar = 0x7f;
+
+  union {
+    Text text_;
+    const GroupBody* body_;
+  };
+};
+static_assert(sizeof(TokenTree) == 16, "a token tree is 16 bytes");
+static_assert(std::is_trivially_copyable<TokenTree>::value, "token trees copy as bytes");
+static_assert(std::is_trivially_destructible<TokenTree>::value, "token trees live in the arena");
+
+// A sequence of token trees in one array of the current arena. Copying a
+// stream copies its array (the trees are 16-byte values, groups shared);
+// moving it hands the array over.
 class TokenStream {
  public:
   TokenStream() = default;
-  explicit TokenStream(std::vector<TokenTree> trees) : trees_(std::move(trees)) {}
-  TokenStream(const TokenStream&) = default;
-  TokenStream(TokenStream&&) noexcept = default;
-  TokenStream& operator=(const TokenStream&) = default;
-  TokenStream& operator=(TokenStream&&) noexcept = default;
-  // Frees nested groups one at a time instead of once per nesting level,
-  // so that a stream nested as deep as another macro may build it is
-  // freed without exhausting the call stack.
-  ~TokenStream();
-
-  void push(TokenTree tt) { trees_.push_back(std::move(tt)); }
-  void append(const TokenStream& other) {
-    trees_.insert(trees_.end(), other.trees_.begin(), other.trees_.end());
+  TokenStream(std::initializer_list<TokenTree> trees) { assign(trees.begin(), trees.size()); }
+  explicit TokenStream(const std::vector<TokenTree>& trees) { assign(trees.data(), trees.size()); }
+  TokenStream(const TokenStream& other) { assign(other.data_, other.size_); }
+  TokenStream(TokenStream&& other) noexcept
+      : data_(other.data_), size_(other.size_), cap_(other.cap_) {
+    other.data_ = nullptr;
+    other.size_ = other.cap_ = 0;
   }
-  void append(TokenStream&& other) {
-    if (trees_.empty()) {
-      trees_ = std::move(other.trees_);
-    } else {
-      trees_.insert(trees_.end(), std::make_move_iterator(other.trees_.begin()),
-                    std::make_move_iterator(other.trees_.end()));
+  TokenStream& operator=(const TokenStream& other) {
+    if (this != &other) {
+      size_ = 0;
+      append(other);
     }
+    return *this;
   }
-  void reserve(size_t n) { trees_.reserve(n); }
+  TokenStream& operator=(TokenStream&& other) noexcept {
+    data_ = other.data_;
+    size_ = other.size_;
+    cap_ = other.cap_;
+    other.data_ = nullptr;
+    other.size_ = other.cap_ = 0;
+    return *this;
+  }
 
-  bool empty() const { return trees_.empty(); }
-  size_t size() const { return trees_.size(); }
-  const TokenTree& operator[](size_t i) const { return trees_[i]; }
-  TokenTree& operator[](size_t i) { return trees_[i]; }
-  const TokenTree& back() const { return trees_.back(); }
-  TokenTree& back() { return trees_.back(); }
+  void push(const TokenTree& tt) {
+    if (size_ == cap_) grow(size_ + 1);
+    data_[size_++] = tt;
+  }
+  void append(const TokenStream& other) { append(other.data_, other.size_); }
+  void append(const TokenTree* trees, size_t n) {
+    if (!n) return;
+    if (size_ + n > cap_) grow(size_ + n);
+    std::memcpy(static_cast<void*>(data_ + size_), trees, n * sizeof(TokenTree));
+    size_ += static_cast<uint32_t>(n);
+  }
+  void reserve(size_t n) {
+    if (n > cap_) grow(n);
+  }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
 
-  auto begin() const { return trees_.begin(); }
-  auto end() const { return trees_.end(); }
-  auto begin() { return trees_.begin(); }
-  auto end() { return trees_.end(); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  const TokenTree& operator[](size_t i) const { return data_[i]; }
+  TokenTree& operator[](size_t i) { return data_[i]; }
+  const TokenTree& back() const { return data_[size_ - 1]; }
+  TokenTree& back() { return data_[size_ - 1]; }
 
-  const std::vector<TokenTree>& trees() const { return trees_; }
-  std::vector<TokenTree>& trees() { return trees_; }
+  const TokenTree* begin() const { return data_; }
+  const TokenTree* end() const { return data_ + size_; }
+  TokenTree* begin() { return data_; }
+  TokenTree* end() { return data_ + size_; }
+  const TokenTree* data() const { return data_; }
 
  private:
-  std::vector<TokenTree> trees_;
-};
+  void assign(const TokenTree* trees, size_t n) {
+    data_ = nullptr;
+    size_ = cap_ = 0;
+    append(trees, n);
+  }
+  void grow(size_t need);
 
-inline TokenTree TokenTree::ident(std::string text, Span span, bool raw) {
+  TokenTree* data_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t cap_ = 0;
+};
+static_assert(std::is_trivially_destructible<TokenStream>::value, "streams live in the arena");
+
+// Contents for a group, moved into the arena.
+inline StreamPtr make_stream(TokenStream ts) {
+  return Arena::current().make<TokenStream>(std::move(ts));
+}
+
+inline TokenTree TokenTree::ident(Text text, Span span, bool raw) {
   TokenTree t;
   t.kind = Kind::Ident;
-  t.text = std::move(text);
+  t.text_ = text;
   t.span = span;
   t.raw = raw;
   return t;
@@ -151,10 +247,10 @@ inline TokenTree TokenTree::punct(char ch, Spacing spacing, Span span) {
   return t;
 }
 
-inline TokenTree TokenTree::literal(std::string text, Span span) {
+inline TokenTree TokenTree::literal(Text text, Span span) {
   TokenTree t;
   t.kind = Kind::Literal;
-  t.text = std::move(text);
+  t.text_ = text;
   t.span = span;
   return t;
 }
@@ -163,15 +259,18 @@ inline TokenTree TokenTree::group(Delim delim, StreamPtr inner, Span span, Span 
   TokenTree t;
   t.kind = Kind::Group;
   t.delim = delim;
-  t.stream = std::move(inner);
+  t.body_ = Arena::current().make<GroupBody>(GroupBody{inner, open, close});
   t.span = span;
-  t.open = open;
-  t.close = close;
   return t;
 }
 
+inline TokenTree TokenTree::group(Delim delim, TokenStream inner, Span span, Span open,
+                                  Span close) {
+  return group(delim, Arena::current().make<TokenStream>(std::move(inner)), span, open, close);
+}
+
 inline TokenTree TokenTree::group(Delim delim, TokenStream inner, Span span) {
-  return group(delim, std::make_shared<const TokenStream>(std::move(inner)), span, span, span);
+  return group(delim, std::move(inner), span, span, span);
 }
 
 // Total number of token trees, counting every group and everything inside it.

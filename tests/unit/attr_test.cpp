@@ -87,10 +87,10 @@ TEST(Attribute, MetaInsideAnInvisibleGroup) {
   TokenStream printed = to_tokens(attrs);
   ASSERT_EQ(printed.size(), 2u);
   ASSERT_TRUE(printed[1].is_group(Delim::Bracket));
-  const TokenStream& bracket = *printed[1].stream;
+  const TokenStream& bracket = *printed[1].stream();
   ASSERT_EQ(bracket.size(), 1u);
   ASSERT_TRUE(bracket[0].is_group(Delim::None));
-  EXPECT_TRUE(same_tokens(*bracket[0].stream, meta.tokens));
+  EXPECT_TRUE(same_tokens(*bracket[0].stream(), meta.tokens));
 }
 
 TEST(Attribute, DocCommentsArriveAsDocAttributes) {
@@ -222,7 +222,7 @@ TEST(Visibility, InvisibleGroupsFromMacroRules) {
     TokenStream printed = to_tokens(vis);
     ASSERT_EQ(printed.size(), 1u);
     ASSERT_TRUE(printed[0].is_group(Delim::None));
-    EXPECT_TRUE(same_tokens(*printed[0].stream, tc.content));
+    EXPECT_TRUE(same_tokens(*printed[0].stream(), tc.content));
   }
   // A group holding something else, such as a whole item, is not taken.
   auto item = testing::lex_source("pub fn f() {}");

@@ -282,7 +282,7 @@ const TokenTree* find(const TokenStream& ts, Pred pred) {
   for (const TokenTree& t : ts) {
     if (pred(t)) return &t;
     if (t.is_group()) {
-      if (const TokenTree* inner = find(*t.stream, pred)) return inner;
+      if (const TokenTree* inner = find(*t.stream(), pred)) return inner;
     }
   }
   return nullptr;
@@ -292,7 +292,7 @@ const TokenTree* find(const TokenStream& ts, Pred pred) {
 const TokenTree* nth_ident(const TokenStream& ts, const std::string& text, int n) {
   int seen = 0;
   return find(ts,
-              [&](const TokenTree& t) { return t.is_ident() && t.text == text && seen++ == n; });
+              [&](const TokenTree& t) { return t.is_ident() && t.text() == text && seen++ == n; });
 }
 
 TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
@@ -307,22 +307,22 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   ASSERT_TRUE(body[0].is_group(Delim::Brace));
   // The block keeps its own braces.
   EXPECT_EQ(src.where(body[0].span), "1:70");
-  const TokenStream& stmts = *body[0].stream;
+  const TokenStream& stmts = *body[0].stream();
 
   // `Box::pin(async move { ... })` at the body's span.
   ASSERT_EQ(stmts.size(), 5u);
   for (size_t i = 0; i < stmts.size(); ++i) EXPECT_EQ(src.where(stmts[i].span), "1:70") << i;
-  const TokenStream& call = *stmts[4].stream;
+  const TokenStream& call = *stmts[4].stream();
   ASSERT_EQ(call.size(), 3u);
   for (size_t i = 0; i < call.size(); ++i) EXPECT_EQ(src.where(call[i].span), "1:70") << i;
-  const TokenStream& fut = *call[2].stream;
+  const TokenStream& fut = *call[2].stream();
 
   // The prelude is at the call site; the `_` standing for `impl Display`
   // carries the span of its `impl`. Its `return __ret` stands at the return
   // type, from its first token to its last, resolving at the call site.
   EXPECT_EQ(src.where(fut[0].span), "call site");  // if
   const TokenTree* infer =
-      find(fut, [](const TokenTree& t) { return t.is_ident() && t.text == "_"; });
+      find(fut, [](const TokenTree& t) { return t.is_ident() && t.text() == "_"; });
   ASSERT_NE(infer, nullptr);
   EXPECT_EQ(src.where(infer->span), "1:57");
   EXPECT_EQ(src.where(nth_ident(fut, "return", 0)->span), "1:57 call");
@@ -370,15 +370,15 @@ TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
   Source src("trait T { async fn n(x: u8) { f(x); } }");
   Parsed p(src.tokens);
   const TokenStream body = p.rewrite();
-  const TokenStream& fut = *(*(*body[0].stream)[4].stream)[2].stream;
+  const TokenStream& fut = *(*(*body[0].stream())[4].stream())[2].stream();
   // let x = x ; let __ret : ( ) = { ... } ;
   ASSERT_EQ(fut.size(), 12u);
   EXPECT_EQ(src.where(fut[0].span), "call site");
   for (size_t i = 5; i < 12; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
-  EXPECT_EQ(fut[6].text, "__ret");
-  EXPECT_EQ(src.where(fut[8].open), "1:29");
+  EXPECT_EQ(fut[6].text(), "__ret");
+  EXPECT_EQ(src.where(fut[8].open()), "1:29");
   EXPECT_TRUE(fut[10].is_group(Delim::Brace));
-  EXPECT_EQ(src.where(fut[10].close), "1:29");
+  EXPECT_EQ(src.where(fut[10].close()), "1:29");
 }
 
 TEST(BodyRewrite, InnerAttributesStayOnTheOuterBlock) {
@@ -499,7 +499,7 @@ TEST(InferSpans, UnderscoreAtTheImplKeyword) {
   replace_impl_trait_with_infer(ty);
   const TokenStream out = to_tokens(*ty);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[2].text, "_");
+  EXPECT_EQ(out[2].text(), "_");
   EXPECT_EQ(src.where(out[2].span), "1:5");
 }
 

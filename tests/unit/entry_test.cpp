@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,11 +41,11 @@ void expect_compile_error(const TokenStream& ts, const std::string& literal, Spa
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(ts[i].span, start) << "token " << i;
   const tok::TokenTree& braces = ts[7];
   EXPECT_EQ(braces.span, end);
-  EXPECT_EQ(braces.open, end);
-  EXPECT_EQ(braces.close, end);
-  ASSERT_EQ(braces.stream->size(), 1u);
-  EXPECT_EQ((*braces.stream)[0].text, literal);
-  EXPECT_EQ((*braces.stream)[0].span, end);
+  EXPECT_EQ(braces.open(), end);
+  EXPECT_EQ(braces.close(), end);
+  ASSERT_EQ(braces.stream()->size(), 1u);
+  EXPECT_EQ((*braces.stream())[0].text(), literal);
+  EXPECT_EQ((*braces.stream())[0].span, end);
 }
 
 // Every token resolves at the call site, located at the error's ends: at a
@@ -78,7 +79,7 @@ TEST(ErrorToTokens, MessageIsEscapedAsARustString) {
   for (const Case& c : cases) {
     TokenStream ts = error_to_tokens(Error(c.message, Span{}));
     ASSERT_EQ(ts.size(), 8u);
-    EXPECT_EQ((*ts[7].stream)[0].text, c.literal) << "message: " << c.message;
+    EXPECT_EQ((*ts[7].stream())[0].text(), c.literal) << "message: " << c.message;
     // The literal must lex back as one string literal token.
     TokenStream relexed = lex_text(c.literal);
     ASSERT_EQ(relexed.size(), 1u) << c.literal;
@@ -181,15 +182,20 @@ std::vector<uint8_t> request(const TokenStream& args, const TokenStream& item) {
 }
 
 // Decodes a reply. Its input records name tokens of the request, which is
-// decoded again to resolve them.
+// decoded again to resolve them. Decoded text refers to the buffer it was
+// read from, so the reply's bytes are kept until the tests end: the caller
+// frees the reply itself.
 TokenStream read_reply(const std::vector<uint8_t>& req, const KestrelReply& reply) {
+  static std::deque<std::vector<uint8_t>> kept;
+  kept.emplace_back(reply.data, reply.data + reply.len);
+  const std::vector<uint8_t>& bytes = kept.back();
   tok::WireReader in(req.data(), req.size());
   TokenStream args = in.read_stream();
   TokenStream item = in.read_stream();
   tok::InputIndex inputs;
   inputs.add(args);
   inputs.add(item);
-  tok::WireReader reader(reply.data, reply.len, &inputs);
+  tok::WireReader reader(bytes.data(), bytes.size(), &inputs);
   TokenStream out = reader.read_stream();
   EXPECT_TRUE(reader.at_end());
   return out;
@@ -292,7 +298,7 @@ std::string repeat(const char* text, int n) {
 // The message of a compile-error output, or "" for an expansion.
 std::string error_of(const TokenStream& out) {
   if (out.size() != 8 || !out[5].is_keyword("compile_error")) return "";
-  return (*out[7].stream)[0].text;
+  return (*out[7].stream())[0].text();
 }
 
 const char kTooDeep[] = "\"nesting is too deep\"";

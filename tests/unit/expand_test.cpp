@@ -196,12 +196,12 @@ void dump(const TokenStream& ts, std::string& out) {
   for (const TokenTree& t : ts) {
     out += std::to_string(t.span.id) + (t.span.mixed ? "m " : " ");
     if (t.is_group()) {
-      out += "group" + std::to_string(int(t.delim)) + "/" + std::to_string(t.open.id) + "/" +
-             std::to_string(t.close.id) + " [ ";
-      dump(*t.stream, out);
+      out += "group" + std::to_string(int(t.delim)) + "/" + std::to_string(t.open().id) + "/" +
+             std::to_string(t.close().id) + " [ ";
+      dump(*t.stream(), out);
       out += "] ";
     } else {
-      out += (t.is_punct() ? std::string(1, t.ch) : t.text) + " ";
+      out += (t.is_punct() ? std::string(1, t.ch) : t.text().str()) + " ";
     }
   }
 }
@@ -269,13 +269,13 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
   auto collect = [](const TokenStream& ts, auto& out, auto& self) -> void {
     for (const TokenTree& t : ts) {
       if (t.is_group()) {
-        self(*t.stream, out, self);
+        self(*t.stream(), out, self);
       } else if (t.is_ident() || t.is_literal()) {
-        out.emplace_back(t.text, t.span);
+        out.emplace_back(t.text(), t.span);
       }
     }
   };
-  collect(*in[4].stream, want, collect);  // the impl body
+  collect(*in[4].stream(), want, collect);  // the impl body
   collect(raw->tokens, got, collect);
   Span async_span;
   for (const auto& [text, span] : want) {
@@ -316,7 +316,7 @@ bool all_call_site(const TokenStream& ts) {
   for (const TokenTree& t : ts) {
     if (!t.span.is_call_site()) return false;
     if (t.is_group() &&
-        (!t.open.is_call_site() || !t.close.is_call_site() || !all_call_site(*t.stream))) {
+        (!t.open().is_call_site() || !t.close().is_call_site() || !all_call_site(*t.stream()))) {
       return false;
     }
   }
@@ -335,10 +335,10 @@ TEST(LintAttributes, ExactTokensSpacingAndSpans) {
 
   // No trailing comma, and every comma alone.
   const TokenStream printed = syntax::to_tokens(lint_suppress_with_body());
-  const TokenTree& list = printed[1].stream->trees()[1];
+  const TokenTree& list = (*printed[1].stream())[1];
   ASSERT_TRUE(list.is_group(tok::Delim::Paren));
-  EXPECT_FALSE(list.stream->back().is_punct(','));
-  for (const TokenTree& t : *list.stream) {
+  EXPECT_FALSE(list.stream()->back().is_punct(','));
+  for (const TokenTree& t : *list.stream()) {
     if (t.is_punct(',')) {
       EXPECT_EQ(t.spacing, tok::Spacing::Alone);
     }

@@ -493,7 +493,7 @@ TEST(Expr, TupleFieldsSplitFromAFloatLiteralPrintBackAsOneToken) {
   TokenStream printed = to_tokens(*e);
   ASSERT_EQ(printed.size(), 3u);
   EXPECT_TRUE(printed[2].is_literal());
-  EXPECT_EQ(printed[2].text, "0.1");
+  EXPECT_EQ(printed[2].text(), "0.1");
   EXPECT_EQ(printed[2].span, lit_span);
 
   // A rewrite that puts another expression under the outer access breaks
@@ -543,7 +543,7 @@ TokenStream substitute(const TokenStream& outer, const TokenTree& group) {
       out.push(group);
     } else if (t.is_group()) {
       TokenTree copy = t;
-      copy.stream = std::make_shared<const TokenStream>(substitute(*t.stream, group));
+      copy.set_stream(make_stream(substitute(*t.stream(), group)));
       out.push(std::move(copy));
     } else {
       out.push(t);
@@ -713,8 +713,8 @@ TEST(Expr, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
   TokenStream printed = to_tokens(*parse_all(ts, Span::call_site(), expr_of));
   ASSERT_TRUE(printed[0].is_group(Delim::Paren));
   EXPECT_EQ(printed[0].span, ts[0].span);
-  EXPECT_EQ(printed[0].open, ts[0].open);
-  EXPECT_EQ(printed[0].close, ts[0].close);
+  EXPECT_EQ(printed[0].open(), ts[0].open());
+  EXPECT_EQ(printed[0].close(), ts[0].close());
   EXPECT_EQ(shape(*parse_all(printed, Span::call_site(), expr_of)), "(* (paren (+ 1 2)) 10)");
 }
 

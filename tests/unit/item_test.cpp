@@ -196,7 +196,7 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
     EXPECT_TRUE(tok::same_tokens(printed, alone.tokens, &diff)) << diff;
     if (auto* raw = node_as<ImplItemVerbatim>(*im->items[0])) {
       EXPECT_TRUE(raw->attrs.empty());
-      EXPECT_TRUE(testing::same_spans(raw->tokens, *i.tokens[4].stream, &diff)) << diff;
+      EXPECT_TRUE(testing::same_spans(raw->tokens, *i.tokens[4].stream(), &diff)) << diff;
     }
     EXPECT_TRUE(parse_and_print(trait_src, trait_def).spans_kept);
     EXPECT_TRUE(parse_and_print(impl_src, impl_block).spans_kept);

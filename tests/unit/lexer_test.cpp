@@ -24,22 +24,22 @@ void flatten(const TokenStream& ts, const SpanTable& table, std::vector<std::str
   for (const TokenTree& tt : ts) {
     switch (tt.kind) {
       case Kind::Ident:
-        out.push_back("ident " + std::string(tt.raw ? "r#" : "") + tt.text + " " +
+        out.push_back("ident " + std::string(tt.raw ? "r#" : "") + tt.text() + " " +
                       loc(table, tt.span));
         break;
       case Kind::Punct:
         out.push_back(std::string("punct ") + tt.ch +
                       (tt.spacing == Spacing::Joint ? " joint " : " alone ") + loc(table, tt.span));
         break;
-      case Kind::Literal: out.push_back("literal " + tt.text + " " + loc(table, tt.span)); break;
+      case Kind::Literal: out.push_back("literal " + tt.text() + " " + loc(table, tt.span)); break;
       case Kind::Group: {
         const char* delims = tt.delim == Delim::Paren     ? "()"
                              : tt.delim == Delim::Bracket ? "[]"
                              : tt.delim == Delim::Brace   ? "{}"
                                                           : "  ";
-        out.push_back(std::string(1, delims[0]) + " " + loc(table, tt.open));
-        flatten(*tt.stream, table, out);
-        out.push_back(std::string(1, delims[1]) + " " + loc(table, tt.close));
+        out.push_back(std::string(1, delims[0]) + " " + loc(table, tt.open()));
+        flatten(*tt.stream(), table, out);
+        out.push_back(std::string(1, delims[1]) + " " + loc(table, tt.close()));
         break;
       }
     }
@@ -347,14 +347,14 @@ TEST(Lexer, GroupRecordsOpenCloseAndWholeRanges) {
   const TokenTree& g = ts[1];
   ASSERT_TRUE(g.is_group(Delim::Paren));
   // Ids follow the source: open, contents, close, then the whole group.
-  EXPECT_EQ(g.open.id, 2u);
-  EXPECT_EQ((*g.stream)[0].span.id, 3u);
-  EXPECT_EQ((*g.stream)[2].span.id, 5u);
-  EXPECT_EQ(g.close.id, 6u);
+  EXPECT_EQ(g.open().id, 2u);
+  EXPECT_EQ((*g.stream())[0].span.id, 3u);
+  EXPECT_EQ((*g.stream())[2].span.id, 5u);
+  EXPECT_EQ(g.close().id, 6u);
   EXPECT_EQ(g.span.id, 7u);
   EXPECT_EQ(table.size(), 7u);
-  EXPECT_EQ(table.range(g.open), (SourceRange{{1, 2}, {1, 3}}));
-  EXPECT_EQ(table.range(g.close), (SourceRange{{2, 4}, {2, 5}}));
+  EXPECT_EQ(table.range(g.open()), (SourceRange{{1, 2}, {1, 3}}));
+  EXPECT_EQ(table.range(g.close()), (SourceRange{{2, 4}, {2, 5}}));
   EXPECT_EQ(table.range(g.span), (SourceRange{{1, 2}, {2, 5}}));
 }
 
@@ -408,9 +408,9 @@ TEST(Lexer, LexAtGivesEveryTokenTheOneSpan) {
       ++seen;
       EXPECT_EQ(tt.span, at);
       if (tt.is_group()) {
-        EXPECT_EQ(tt.open, at);
-        EXPECT_EQ(tt.close, at);
-        pending.push_back(tt.stream.get());
+        EXPECT_EQ(tt.open(), at);
+        EXPECT_EQ(tt.close(), at);
+        pending.push_back(tt.stream());
       }
     }
   }

@@ -70,8 +70,8 @@ struct PrintedLifetime {
 
 void find_lifetime(const TokenStream& ts, const std::string& name, PrintedLifetime& out) {
   for (size_t i = 0; i < ts.size() && !out.ident; ++i) {
-    if (ts[i].is_group()) find_lifetime(*ts[i].stream, name, out);
-    if (i > 0 && ts[i].is_ident() && ts[i].text == name && ts[i - 1].is_punct('\'')) {
+    if (ts[i].is_group()) find_lifetime(*ts[i].stream(), name, out);
+    if (i > 0 && ts[i].is_ident() && ts[i].text() == name && ts[i - 1].is_punct('\'')) {
       out.apostrophe = &ts[i - 1];
       out.ident = &ts[i];
     }
@@ -364,7 +364,7 @@ TEST(AddLifetimeToImplTrait, KestrelAndItsPlusStandAtTheImplKeyword) {
   v.visit_type(ty);
   TokenStream printed = syntax::to_tokens(*ty);
   ASSERT_TOKENS(printed, "(impl 'kestrel + A, impl 'kestrel + B + C)");
-  const TokenStream& inner = *printed[0].stream;
+  const TokenStream& inner = *printed[0].stream();
   // impl ' kestrel + A , impl ' kestrel + B + C
   for (size_t first : {size_t{0}, size_t{6}}) {
     const Span impl_span = src.at("impl", first == 0 ? 0 : 1);
@@ -404,9 +404,9 @@ TEST(AddLifetimeToImplTrait, AddedParenthesesStandAtTheTokenBeforeThem) {
     ASSERT_TRUE(group.is_group(tok::Delim::Paren)) << tok::to_string(printed);
     const Span want = src.at(tc.needle);
     EXPECT_EQ(group.span, want);
-    EXPECT_EQ(group.open, want);
-    EXPECT_EQ(group.close, want);
-    EXPECT_TOKENS(*group.stream, "impl 'kestrel + A");
+    EXPECT_EQ(group.open(), want);
+    EXPECT_EQ(group.close(), want);
+    EXPECT_TOKENS(*group.stream(), "impl 'kestrel + A");
   }
 }
 
@@ -431,11 +431,11 @@ TEST(ParenthesizeImplTrait, WrapsOnlyAnImplTraitType) {
     EXPECT_TOKENS(printed, tc.expected);
     if (std::string(tc.ty) == "impl A + B") {
       ASSERT_EQ(printed.size(), 1u);
-      EXPECT_EQ(printed[0].open, at);
-      EXPECT_EQ(printed[0].close, at);
+      EXPECT_EQ(printed[0].open(), at);
+      EXPECT_EQ(printed[0].close(), at);
       // The inner type is the former one, its tokens and spans unchanged.
-      EXPECT_EQ((*printed[0].stream)[0].span, src.at("impl"));
-      EXPECT_EQ((*printed[0].stream)[2].span, src.at("+"));
+      EXPECT_EQ((*printed[0].stream())[0].span, src.at("impl"));
+      EXPECT_EQ((*printed[0].stream())[2].span, src.at("+"));
     }
   }
 }

@@ -85,15 +85,15 @@ TEST(LintAttrSpans, AllowTakesTheSpansOfExpect) {
   const TokenStream after = to_tokens(attrs[0]);
   const TokenStream after_cfg = to_tokens(attrs[1]);
   // `#` `[expect(a)]`: the bracket group's first token.
-  EXPECT_EQ((*after[1].stream)[0].text, "allow");
-  EXPECT_EQ((*after[1].stream)[0].span, (*before[1].stream)[0].span);
-  const TokenTree& args = (*after_cfg[1].stream)[1];
-  const TokenTree& args_before = (*before_cfg[1].stream)[1];
+  EXPECT_EQ((*after[1].stream())[0].text(), "allow");
+  EXPECT_EQ((*after[1].stream())[0].span, (*before[1].stream())[0].span);
+  const TokenTree& args = (*after_cfg[1].stream())[1];
+  const TokenTree& args_before = (*before_cfg[1].stream())[1];
   EXPECT_EQ(args.span, args_before.span);
-  EXPECT_EQ(args.open, args_before.open);
-  EXPECT_EQ(args.close, args_before.close);
-  EXPECT_EQ((*args.stream)[2].text, "allow");
-  EXPECT_EQ((*args.stream)[2].span, (*args_before.stream)[2].span);
+  EXPECT_EQ(args.open(), args_before.open());
+  EXPECT_EQ(args.close(), args_before.close());
+  EXPECT_EQ((*args.stream())[2].text(), "allow");
+  EXPECT_EQ((*args.stream())[2].span, (*args_before.stream())[2].span);
 }
 
 }  // namespace

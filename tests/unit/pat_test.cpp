@@ -232,6 +232,9 @@ TEST(PatTest, InvisibleGroups) {
   auto group_of = [](std::string_view inner) {
     return TokenTree::group(Delim::None, tok::lex_text(inner), Span{7});
   };
+  auto as_vector = [](const TokenStream& ts) {
+    return std::vector<TokenTree>(ts.begin(), ts.end());
+  };
   struct Case {
     std::vector<TokenTree> before;
     const char* inner;
@@ -244,11 +247,11 @@ TEST(PatTest, InvisibleGroups) {
       {{}, "1", "..=9", "Range(Group(Lit(1)) ..= Lit(9))"},
       {{}, "E::V", "(a, b)", "TupleStruct(Ident(a), Ident(b))"},
       {{}, "S", "{ x }", "Struct(Ident(x))"},
-      {tok::lex_text("0..=").trees(), "MAX", "", "Range(Lit(0) ..= Group(Ident(MAX)))"},
+      {as_vector(tok::lex_text("0..=")), "MAX", "", "Range(Lit(0) ..= Group(Ident(MAX)))"},
       // A `$l:literal` negated where it is used.
-      {tok::lex_text("-").trees(), "1", "", "Lit(-1)"},
-      {tok::lex_text("-").trees(), "1", "..=9", "Range(Lit(-1) ..= Lit(9))"},
-      {tok::lex_text("0..=-").trees(), "1", "", "Range(Lit(0) ..= Lit(-1))"},
+      {as_vector(tok::lex_text("-")), "1", "", "Lit(-1)"},
+      {as_vector(tok::lex_text("-")), "1", "..=9", "Range(Lit(-1) ..= Lit(9))"},
+      {as_vector(tok::lex_text("0..=-")), "1", "", "Range(Lit(0) ..= Lit(-1))"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.inner);

@@ -311,7 +311,7 @@ TEST(Path, APathInAnInvisibleGroupPrintsBackInIt) {
     TokenStream printed = to_tokens(path);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].is_group(Delim::None));
-    EXPECT_EQ(testing::text(*printed[0].stream), normalized("a::b"));
+    EXPECT_EQ(testing::text(*printed[0].stream()), normalized("a::b"));
   }
   // As the trait of a qualified path the group is not kept: the trait's
   // segments print between `as` and `>`.

@@ -28,13 +28,13 @@ void flatten_spans(const TokenStream& ts, std::vector<std::string>& out) {
                         : t.delim == tok::Delim::Bracket ? "[]"
                         : t.delim == tok::Delim::Brace   ? "{}"
                                                          : "<>";
-        out.push_back(std::string(1, d[0]) + at(t.open));
-        flatten_spans(*t.stream, out);
-        out.push_back(std::string(1, d[1]) + at(t.close));
+        out.push_back(std::string(1, d[0]) + at(t.open()));
+        flatten_spans(*t.stream(), out);
+        out.push_back(std::string(1, d[1]) + at(t.close()));
         break;
       }
       case tok::Kind::Punct: out.push_back(std::string(1, t.ch) + at(t.span)); break;
-      default: out.push_back(t.text + at(t.span)); break;
+      default: out.push_back(t.text() + at(t.span)); break;
     }
   }
 }
@@ -52,11 +52,11 @@ std::string to_string_with_spacing(const TokenStream& ts) {
   std::string out;
   for (const TokenTree& t : ts) {
     if (t.is_group()) {
-      out += "(" + to_string_with_spacing(*t.stream) + ")";
+      out += "(" + to_string_with_spacing(*t.stream()) + ")";
     } else if (t.is_punct()) {
       out += std::string(1, t.ch) + (t.spacing == tok::Spacing::Joint ? "j " : " ");
     } else {
-      out += t.text + " ";
+      out += t.text() + " ";
     }
   }
   return out;

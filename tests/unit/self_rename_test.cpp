@@ -183,8 +183,8 @@ using tok::Source;
 // The spans of every identifier `text`, depth first.
 void spans_of(const TokenStream& ts, const std::string& text, std::vector<Span>& out) {
   for (const TokenTree& t : ts) {
-    if (t.is_ident() && t.text == text) out.push_back(t.span);
-    if (t.is_group()) spans_of(*t.stream, text, out);
+    if (t.is_ident() && t.text() == text) out.push_back(t.span);
+    if (t.is_group()) spans_of(*t.stream(), text, out);
   }
 }
 
@@ -208,8 +208,8 @@ bool shares_groups(const TokenStream& a, const TokenStream& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].is_group() != b[i].is_group()) return false;
     if (!a[i].is_group()) continue;
-    if (a[i].stream.get() != b[i].stream.get()) return false;
-    if (!shares_groups(*a[i].stream, *b[i].stream)) return false;
+    if (a[i].stream() != b[i].stream()) return false;
+    if (!shares_groups(*a[i].stream(), *b[i].stream())) return false;
   }
   return true;
 }
@@ -237,20 +237,20 @@ TEST(VisitTokenStream, RebuildsEveryGroupOfAStreamWithARename) {
   const TokenTree& paren = ts[1];
   EXPECT_TRUE(paren.is_group(tok::Delim::Paren));
   EXPECT_EQ(paren.span, src.tokens[1].span);
-  const TokenStream& inner = *paren.stream;
-  const TokenStream& old_inner = *src.tokens[1].stream;
+  const TokenStream& inner = *paren.stream();
+  const TokenStream& old_inner = *src.tokens[1].stream();
   ASSERT_EQ(inner.size(), 3u);
   EXPECT_TRUE(inner[1].is_group(tok::Delim::Bracket));
   EXPECT_TRUE(inner[2].is_group(tok::Delim::Brace));
   EXPECT_EQ(inner[1].span, old_inner[1].span);
   EXPECT_EQ(inner[2].span, old_inner[2].span);
   for (const TokenTree* g : {&paren, &inner[1], &inner[2]}) {
-    EXPECT_EQ(g->open, g->span);
-    EXPECT_EQ(g->close, g->span);
+    EXPECT_EQ(g->open(), g->span);
+    EXPECT_EQ(g->close(), g->span);
   }
-  EXPECT_NE(paren.open, src.tokens[1].open);
+  EXPECT_NE(paren.open(), src.tokens[1].open());
   EXPECT_EQ(inner[0].span, old_inner[0].span);
-  EXPECT_EQ((*inner[1].stream)[0].span, (*old_inner[1].stream)[0].span.mixed_site_at());
+  EXPECT_EQ((*inner[1].stream())[0].span, (*old_inner[1].stream())[0].span.mixed_site_at());
   EXPECT_EQ(ts[0].span, src.tokens[0].span);
   EXPECT_EQ(ts[2].span, src.tokens[2].span);
 }

@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Signatures, SigTable, ::testing::ValuesIn(kSigCases),
 void flatten(const TokenStream& ts, std::vector<const TokenTree*>& out) {
   for (const TokenTree& t : ts) {
     out.push_back(&t);
-    if (t.is_group()) flatten(*t.stream, out);
+    if (t.is_group()) flatten(*t.stream(), out);
   }
 }
 
@@ -321,7 +321,7 @@ struct Flat {
   const TokenTree& find(const std::string& text, int n = 0) const {
     for (const TokenTree* t : all) {
       bool hit = false;
-      if (t->is_ident()) hit = t->text == text;
+      if (t->is_ident()) hit = t->text() == text;
       if (t->is_punct()) hit = std::string(1, t->ch) == text;
       if (t->is_group()) hit = (text == "(" && t->delim == tok::Delim::Paren);
       if (hit && n-- == 0) return *t;
@@ -364,12 +364,12 @@ TEST(SigSpans, FnTakesAsyncSpanAndLifetimesSitAtTheirAmpersand) {
   const TokenTree& where = out.find("where");
   EXPECT_EQ(src.where(where.span), "1:35 call");
   const TokenTree& pred_life0 = out.after(where, 2);
-  ASSERT_EQ(pred_life0.text, "life0");
+  ASSERT_EQ(pred_life0.text(), "life0");
   EXPECT_EQ(src.where(pred_life0.span), "1:22");
   EXPECT_EQ(src.where(out.after(pred_life0, 1).span), "1:22");  // `:`
   EXPECT_EQ(src.where(out.after(pred_life0, 2).span), "1:22");  // `'`
   const TokenTree& bound = out.after(pred_life0, 3);
-  ASSERT_EQ(bound.text, "kestrel");
+  ASSERT_EQ(bound.text(), "kestrel");
   EXPECT_EQ(src.where(bound.span), "1:22");
 
   // Self: 'kestrel is all at the end of the signature.
@@ -428,7 +428,7 @@ TEST(SigSpans, FutureTypeCoversTheWrittenReturnType) {
   EXPECT_EQ(src.where(out.after(self_ty, 2).span), "1:45 call");  // `::`
   EXPECT_EQ(src.where(out.find("Sync").span), "1:45 call");
   const TokenTree& last = out.after(self_ty, 13);  // Self : :: core :: marker :: Sync + ' kestrel
-  EXPECT_EQ(last.text, "kestrel");
+  EXPECT_EQ(last.text(), "kestrel");
   EXPECT_EQ(src.where(last.span), "1:45");
 }
 
@@ -443,7 +443,7 @@ TEST(SigSpans, TypeParamPredicateSitsAtColonOrName) {
   const char* const resolution[] = {"", "", " call", " call", ""};
   const TokenTree& where = out.find("where");
   const TokenTree& a = out.after(where, 1);
-  ASSERT_EQ(a.text, "A");
+  ASSERT_EQ(a.text(), "A");
   EXPECT_EQ(src.where(a.span), "1:22");
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(src.where(out.after(a, k).span), std::string("1:23") + resolution[k])
@@ -451,7 +451,7 @@ TEST(SigSpans, TypeParamPredicateSitsAtColonOrName) {
   }
   EXPECT_EQ(src.where(out.after(a, 5).span), "1:25");  // `Clone` keeps its own
   const TokenTree& b = out.after(a, 7);
-  ASSERT_EQ(b.text, "B");
+  ASSERT_EQ(b.text(), "B");
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(src.where(out.after(b, k).span), std::string("1:32") + resolution[k])
         << "token " << k << " after B";
@@ -487,7 +487,7 @@ TEST(SigSpans, UserWhereClauseEndsTheSignature) {
   const TokenTree& where = out.find("where");
   EXPECT_EQ(src.where(where.span), "1:34");
   const TokenTree& generated = out.after(where, 1);  // Self: 'kestrel, at the `u8`
-  ASSERT_EQ(generated.text, "Self");
+  ASSERT_EQ(generated.text(), "Self");
   EXPECT_EQ(src.where(generated.span), "1:31");
   const TokenTree& comma = out.after(generated, 4);
   ASSERT_EQ(comma.ch, ',');
@@ -511,7 +511,7 @@ TEST(SigSpans, ContextLifetimePredicateSitsAtTheHeaderLifetime) {
   Flat out(p.rewrite(false, false));
   const TokenTree& where = out.find("where");
   const TokenTree& a = out.after(where, 2);
-  ASSERT_EQ(a.text, "a");
+  ASSERT_EQ(a.text(), "a");
   EXPECT_EQ(src.where(out.after(where, 1).span), "1:10");  // `'a` as in the header
   EXPECT_EQ(src.where(a.span), "1:11");
   EXPECT_EQ(src.where(out.after(a, 1).span), "1:10");  // `:`

@@ -285,8 +285,8 @@ TEST(Stmt, BlocksKeepInnerAttributesAndSpans) {
   Block b = testing::parse_ok(lexed, block_of);
   EXPECT_EQ(b.inner_attrs.size(), 2u);
   ASSERT_EQ(b.stmts.size(), 2u);
-  EXPECT_EQ(b.brace.open, lexed.tokens[0].open);
-  EXPECT_EQ(b.brace.close, lexed.tokens[0].close);
+  EXPECT_EQ(b.brace.open, lexed.tokens[0].open());
+  EXPECT_EQ(b.brace.close, lexed.tokens[0].close());
   // Inner attributes stand only at the start.
   EXPECT_EQ(parse_error("{ x; #![a] y }", block_of), "an inner attribute is not allowed here @ 6");
   EXPECT_EQ(parse_error("x", block_of), "expected curly braces @ 1");
@@ -300,7 +300,7 @@ TokenStream substitute(const TokenStream& ts, const TokenTree& group) {
       out.push(group);
     } else if (t.is_group()) {
       TokenTree copy = t;
-      copy.stream = std::make_shared<const TokenStream>(substitute(*t.stream, group));
+      copy.set_stream(make_stream(substitute(*t.stream(), group)));
       out.push(std::move(copy));
     } else {
       out.push(t);

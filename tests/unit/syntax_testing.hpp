@@ -45,13 +45,13 @@ inline bool same_spans(const TokenStream& a, const TokenStream& b, std::string* 
     const TokenTree& y = b[i];
     bool same = x.span == y.span;
     if (x.is_group() && y.is_group()) {
-      same = same && x.open == y.open && x.close == y.close;
+      same = same && x.open() == y.open() && x.close() == y.close();
     }
     if (!same) {
       *where = "token " + std::to_string(i) + " (" + tok::to_string(TokenStream({x})) + ")";
       return false;
     }
-    if (x.is_group() && y.is_group() && !same_spans(*x.stream, *y.stream, where)) return false;
+    if (x.is_group() && y.is_group() && !same_spans(*x.stream(), *y.stream(), where)) return false;
   }
   return true;
 }
@@ -63,9 +63,9 @@ inline void clear_spacing(TokenStream& ts) {
   for (TokenTree& t : ts) {
     if (t.is_punct()) t.spacing = tok::Spacing::Alone;
     if (t.is_group()) {
-      TokenStream inner = *t.stream;
+      TokenStream inner = *t.stream();
       clear_spacing(inner);
-      t.stream = std::make_shared<const TokenStream>(std::move(inner));
+      t.set_stream(make_stream(std::move(inner)));
     }
   }
 }
@@ -100,7 +100,7 @@ inline std::string text_with_groups(const TokenStream& ts) {
       case Delim::Brace: open = "{", close = "}"; break;
       case Delim::None: break;
     }
-    append(open + text_with_groups(*t.stream) + close);
+    append(open + text_with_groups(*t.stream()) + close);
   }
   append(tok::to_string(run));
   return out;
@@ -120,7 +120,7 @@ inline TokenStream fragment_in(std::string_view outer, std::string_view inner) {
           out.push(group);
         } else if (t.is_group()) {
           TokenTree copy = t;
-          copy.stream = std::make_shared<const TokenStream>((*this)(*t.stream));
+          copy.set_stream(make_stream((*this)(*t.stream())));
           out.push(std::move(copy));
         } else {
           out.push(t);

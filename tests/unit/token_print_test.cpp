@@ -82,7 +82,7 @@ TEST(TokenPrint, BuiltStreams) {
     std::vector<TokenTree> flat;
     for (const TokenTree& tt : c.tokens) {
       if (tt.is_group(Delim::None)) {
-        for (const TokenTree& inner : *tt.stream) flat.push_back(inner);
+        for (const TokenTree& inner : *tt.stream()) flat.push_back(inner);
       } else {
         flat.push_back(tt);
       }

@@ -272,7 +272,7 @@ TEST(Type, InvisibleGroupsHoldATypeAndPrintBackAsGroups) {
   TokenStream printed = to_tokens(ty);
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_TRUE(printed[1].is_group(Delim::None));
-  EXPECT_TOKENS(*printed[1].stream, "Vec<u8>");
+  EXPECT_TOKENS(*printed[1].stream(), "Vec<u8>");
 
   // A bound that arrives as a group, `impl $tr` with $tr = `Display`.
   TokenStream bound_input;
@@ -330,8 +330,8 @@ TEST(Type, InvisibleGroupsPrintInParenthesesWhereAPlusWouldEndThem) {
   ASSERT_EQ(printed.size(), 2u);
   ASSERT_TRUE(printed[1].is_group(Delim::Paren));
   EXPECT_EQ(printed[1].span, Span{9});
-  EXPECT_EQ(printed[1].open, Span{9});
-  EXPECT_EQ(printed[1].close, Span{9});
+  EXPECT_EQ(printed[1].open(), Span{9});
+  EXPECT_EQ(printed[1].close(), Span{9});
 }
 
 TEST(Type, Errors) {

@@ -32,12 +32,12 @@ void spans(const TokenStream& ts, std::vector<std::string>& out) {
   for (const TokenTree& t : ts) {
     std::string s = "@" + std::to_string(t.span.id);
     if (t.is_group()) {
-      out.push_back("group" + s + "/" + std::to_string(t.open.id) + "/" +
-                    std::to_string(t.close.id));
-      spans(*t.stream, out);
+      out.push_back("group" + s + "/" + std::to_string(t.open().id) + "/" +
+                    std::to_string(t.close().id));
+      spans(*t.stream(), out);
       out.push_back("end");
     } else {
-      out.push_back((t.is_punct() ? std::string(1, t.ch) : t.text) + s);
+      out.push_back((t.is_punct() ? std::string(1, t.ch) : t.text().str()) + s);
     }
   }
 }

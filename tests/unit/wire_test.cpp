@@ -20,8 +20,7 @@ Span mixed(uint32_t id) { return Span{id, true}; }
 Span call(uint32_t id) { return Span{id, false, true}; }
 
 TokenTree group(Delim d, std::vector<TokenTree> inner, Span whole, Span open, Span close) {
-  return TokenTree::group(d, std::make_shared<const TokenStream>(std::move(inner)), whole, open,
-                          close);
+  return TokenTree::group(d, make_stream(TokenStream(inner)), whole, open, close);
 }
 
 // `pub fn r#try<'a>(x: &'a [u8; 4]) -> Self { (x) }` with distinct spans,
@@ -77,24 +76,24 @@ void expect_same(const TokenStream& want, const TokenStream& got, bool group_ope
       case Kind::Group:
         EXPECT_EQ(a.delim, b.delim) << here;
         if (group_open_close) {
-          EXPECT_EQ(a.open, b.open) << here;
-          EXPECT_EQ(a.close, b.close) << here;
+          EXPECT_EQ(a.open(), b.open()) << here;
+          EXPECT_EQ(a.close(), b.close()) << here;
         } else {
-          EXPECT_EQ(b.open, a.span) << here;
-          EXPECT_EQ(b.close, a.span) << here;
+          EXPECT_EQ(b.open(), a.span) << here;
+          EXPECT_EQ(b.close(), a.span) << here;
         }
-        ASSERT_TRUE(b.stream) << here;
-        expect_same(*a.stream, *b.stream, group_open_close, here);
+        ASSERT_TRUE(b.stream()) << here;
+        expect_same(*a.stream(), *b.stream(), group_open_close, here);
         break;
       case Kind::Ident:
-        EXPECT_EQ(a.text, b.text) << here;
+        EXPECT_EQ(a.text(), b.text()) << here;
         EXPECT_EQ(a.raw, b.raw) << here;
         break;
       case Kind::Punct:
         EXPECT_EQ(a.ch, b.ch) << here;
         EXPECT_EQ(a.spacing, b.spacing) << here;
         break;
-      case Kind::Literal: EXPECT_EQ(a.text, b.text) << here; break;
+      case Kind::Literal: EXPECT_EQ(a.text(), b.text()) << here; break;
     }
   }
 }
@@ -186,12 +185,13 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
   }
 }
 
-TEST(Wire, SpanIdUsingAFlagBitCannotBeEncoded) {
+// A span holds 30 bits of id, as the wire does, so an id that would use a
+// flag bit is refused where the span is made, before it can reach a buffer.
+TEST(Wire, SpanIdUsingAFlagBitCannotBeMade) {
   for (uint32_t bit : {wire::kMixedBit, wire::kCallSiteBit}) {
-    TokenStream ts({TokenTree::ident("x", Span{bit | 5, false})});
-    std::vector<uint8_t> buf;
-    EXPECT_THROW(encode_stream(ts, GroupSpans::All, buf), InternalError) << bit;
+    EXPECT_THROW(Span(bit | 5, false), std::out_of_range) << bit;
   }
+  EXPECT_EQ(Span(wire::kIdMask).id, wire::kIdMask);
 }
 
 TEST(Wire, LayoutMatchesTheRustSide) {
@@ -247,13 +247,13 @@ using Edit = std::function<void(std::vector<TokenTree>&, size_t)>;
 // last one is handed to `edit` with the trees around it). The groups on the
 // way are copied, the rest shared.
 TokenStream edited(const TokenStream& ts, std::vector<size_t> path, const Edit& edit) {
-  std::vector<TokenTree> trees = ts.trees();
+  std::vector<TokenTree> trees(ts.begin(), ts.end());
   size_t i = path.front();
   if (path.size() == 1) {
     edit(trees, i);
   } else {
     path.erase(path.begin());
-    trees[i].stream = std::make_shared<const TokenStream>(edited(*trees[i].stream, path, edit));
+    trees[i].set_stream(make_stream(edited(*trees[i].stream(), path, edit)));
   }
   return TokenStream(std::move(trees));
 }
@@ -322,7 +322,7 @@ TEST(Wire, ReplyNamesExactlyTheUnchangedInputTokens) {
       {"unchanged", {0}, none, "#1 #2 #11 #15"},
       {"ident renamed inside nested groups",
        {1, 2, 0},
-       [](auto& t, size_t i) { t[i].text = "x"; },
+       [](auto& t, size_t i) { t[i].set_text("x"); },
        "#1 ( #5 #6 [ x ] ) #11 #15"},
       {"mixed-site variant of an input span",
        {1, 0},
@@ -366,7 +366,7 @@ TEST(Wire, ReplyNamesExactlyTheUnchangedInputTokens) {
        "#1 #2 #11 ( #18 )"},
       {"group with one span for its delimiters",
        {2},
-       [](auto& t, size_t i) { t[i].open = t[i].close = t[i].span; },
+       [](auto& t, size_t i) { t[i].set_delim_spans(t[i].span, t[i].span); },
        "#1 #2 { #14 } #15"},
       {"input group inside a generated group",
        {2},
@@ -400,8 +400,10 @@ TEST(Wire, DeepInputGroupsGoBackWholeOrRebuilt) {
   TokenStream in({TokenTree::ident("x", bottom)});
   TokenStream out({TokenTree::ident("y", bottom)});
   for (uint32_t d = depth; d > 0; --d) {
-    in = TokenStream({group(Delim::Paren, in.trees(), at(3 * d - 2), at(3 * d - 1), at(3 * d))});
-    out = TokenStream({group(Delim::Paren, out.trees(), at(3 * d - 2), at(3 * d - 1), at(3 * d))});
+    in = TokenStream({group(Delim::Paren, std::vector<TokenTree>(in.begin(), in.end()),
+                            at(3 * d - 2), at(3 * d - 1), at(3 * d))});
+    out = TokenStream({group(Delim::Paren, std::vector<TokenTree>(out.begin(), out.end()),
+                             at(3 * d - 2), at(3 * d - 1), at(3 * d))});
   }
   InputIndex inputs;
   inputs.add(in);

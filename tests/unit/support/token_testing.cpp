@@ -17,11 +17,11 @@ std::string describe(const TokenTree& tt) {
         case Delim::None: return "group without delimiters";
       }
       break;
-    case Kind::Ident: return std::string("ident `") + (tt.raw ? "r#" : "") + tt.text + "`";
+    case Kind::Ident: return std::string("ident `") + (tt.raw ? "r#" : "") + tt.text() + "`";
     case Kind::Punct:
       return std::string("punct `") + tt.ch + "`" +
              (tt.spacing == Spacing::Joint ? " (joint)" : " (alone)");
-    case Kind::Literal: return "literal `" + tt.text + "`";
+    case Kind::Literal: return "literal `" + tt.text() + "`";
   }
   return "?";
 }
@@ -30,9 +30,9 @@ bool same_tree(const TokenTree& a, const TokenTree& b, bool spacing) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
     case Kind::Group: return a.delim == b.delim;
-    case Kind::Ident: return a.text == b.text && a.raw == b.raw;
+    case Kind::Ident: return a.text() == b.text() && a.raw == b.raw;
     case Kind::Punct: return a.ch == b.ch && (!spacing || a.spacing == b.spacing);
-    case Kind::Literal: return a.text == b.text;
+    case Kind::Literal: return a.text() == b.text();
   }
   return false;
 }
@@ -49,8 +49,8 @@ bool compare(const TokenStream& a, const TokenStream& b, bool spacing, const std
     }
     if (a[i].is_group()) {
       static const TokenStream kEmpty;
-      const TokenStream& ga = a[i].stream ? *a[i].stream : kEmpty;
-      const TokenStream& gb = b[i].stream ? *b[i].stream : kEmpty;
+      const TokenStream& ga = a[i].stream() ? *a[i].stream() : kEmpty;
+      const TokenStream& gb = b[i].stream() ? *b[i].stream() : kEmpty;
       if (!compare(ga, gb, spacing, here, diff)) return false;
     }
   }

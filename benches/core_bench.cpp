@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.hpp"
 #include "bridge/c_api.hpp"
 #include "bridge/entry.hpp"
 #include "rewrite/annotated_item.hpp"
@@ -199,6 +200,13 @@ TokenStream deep_copy(const TokenStream& ts) {
   return out;
 }
 
+// The arena of one attribute call: each iteration allocates in its own and
+// releases it at the end, as the bridge does per call.
+struct CallArena {
+  kestrel::Arena arena;
+  kestrel::ArenaScope scope{arena};
+};
+
 // A benchmark input: the item's tokens and its size in token trees.
 struct Input {
   std::string source;
@@ -225,6 +233,14 @@ Input make_input(Shape shape, int methods) {
 }
 
 void finish(benchmark::State& state, const Input& in) {
+  {
+    // The arena bytes one entry call uses, per input token.
+    CallArena call;
+    TokenStream out = kestrel::kestrel(TokenStream(), in.item);
+    benchmark::DoNotOptimize(out);
+    state.counters["arena_B/tok"] =
+        static_cast<double>(call.arena.bytes_used()) / static_cast<double>(in.tokens);
+  }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.tokens));
   state.SetComplexityN(static_cast<int64_t>(in.tokens));
   state.counters["tokens"] = static_cast<double>(in.tokens);
@@ -235,6 +251,7 @@ void finish(benchmark::State& state, const Input& in) {
 void BM_CopyTokens(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    CallArena call;
     TokenStream out = deep_copy(in.item);
     benchmark::DoNotOptimize(out);
   }
@@ -244,6 +261,7 @@ void BM_CopyTokens(benchmark::State& state, Shape shape) {
 void BM_Lex(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    CallArena call;
     SpanTable table;
     TokenStream out = lex_source(in.source, table);
     benchmark::DoNotOptimize(out);
@@ -254,6 +272,7 @@ void BM_Lex(benchmark::State& state, Shape shape) {
 void BM_ParsePrint(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    CallArena call;
     kestrel::AnnotatedItem item = kestrel::parse_item(in.item);
     TokenStream out;
     kestrel::print_item(item, out);
@@ -266,6 +285,7 @@ void BM_Entry(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   const TokenStream args;
   for (auto _ : state) {
+    CallArena call;
     TokenStream out = kestrel::kestrel(args, in.item);
     benchmark::DoNotOptimize(out);
   }
@@ -278,6 +298,7 @@ void BM_Bridge(benchmark::State& state, Shape shape) {
   kestrel::tok::encode_stream(TokenStream(), kestrel::tok::GroupSpans::All, request);
   kestrel::tok::encode_stream(in.item, kestrel::tok::GroupSpans::All, request);
   for (auto _ : state) {
+    CallArena call;
     KestrelReply reply;
     int32_t status =
         kestrel_bridge_expand(request.data(), request.size(), kKestrelCallerStack, &reply);

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/arena.hpp"
 #include "base/error.hpp"
 #include "bridge/entry.hpp"
 #include "rewrite/annotated_item.hpp"
@@ -94,11 +95,11 @@ bool same(const TokenStream& a, const TokenStream& b, Compare how, std::string& 
     const TokenTree& x = a[i];
     const TokenTree& y = b[i];
     bool before_punct = i + 1 < a.size() && a[i + 1].is_punct();
-    bool ok = x.kind == y.kind && x.text == y.text && x.raw == y.raw && x.ch == y.ch &&
+    bool ok = x.kind == y.kind && x.text() == y.text() && x.raw == y.raw && x.ch == y.ch &&
               (!x.is_group() || x.delim == y.delim) &&
               (!x.is_punct() || !before_punct || x.spacing == y.spacing);
     if (ok && how.spans) {
-      ok = x.span == y.span && (!x.is_group() || (x.open == y.open && x.close == y.close));
+      ok = x.span == y.span && (!x.is_group() || (x.open() == y.open() && x.close() == y.close()));
     }
     if (!ok) {
       TokenStream one, two;
@@ -117,7 +118,7 @@ bool spans_known(const TokenStream& ts, uint32_t max_id) {
   for (const TokenTree& t : ts) {
     if (t.span.id > max_id) return false;
     if (t.is_group()) {
-      if (t.open.id > max_id || t.close.id > max_id || !spans_known(*t.stream(), max_id)) {
+      if (t.open().id > max_id || t.close().id > max_id || !spans_known(*t.stream(), max_id)) {
         return false;
       }
     }
@@ -136,7 +137,7 @@ bool is_compile_error(const TokenStream& out) {
 // for the wording rules. Returns an empty string when the literal is fine.
 std::string message_fault(const TokenStream& body) {
   if (body.size() != 1 || !body[0].is_literal()) return "the braces hold no single literal";
-  const std::string& lit = body[0].text;
+  const std::string lit = body[0].text();
   if (lit.size() < 3 || lit.front() != '"' || lit.back() != '"') {
     return "not a non-empty string literal: " + lit;
   }
@@ -170,6 +171,9 @@ bool lex_part(std::string_view text, SpanTable& table, TokenStream& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One arena per input, as the bridge has one per call.
+  kestrel::Arena arena;
+  kestrel::ArenaScope scope(arena);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   size_t newline = input.find('\n');
   std::string_view args_text = input.substr(0, newline);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/arena.hpp"
 #include "base/error.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
@@ -60,6 +61,9 @@ bool same(const TokenStream& a, const TokenStream& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One arena per input, as the bridge has one per call.
+  kestrel::Arena arena;
+  kestrel::ArenaScope scope(arena);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   SpanTable table;
   TokenStream tokens;

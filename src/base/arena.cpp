@@ -13,6 +13,49 @@ thread_local Arena* installed = nullptr;
 // at the end of its last chunk; a larger request gets a chunk of its own.
 constexpr size_t kMaxChunk = size_t(1) << 20;
 
+// The most a thread's pool keeps for reuse.
+constexpr size_t kPoolBytes = size_t(8) << 20;
+
+// Chunks released by the arenas of this thread, kept for the next ones.
+struct ChunkPool {
+  Arena::Chunk* first = nullptr;
+  size_t bytes = 0;
+
+  ~ChunkPool() {
+    while (first) {
+      Arena::Chunk* prev = first->prev;
+      std::free(first);
+      first = prev;
+    }
+  }
+
+  // Keeps `c`, or frees it when the pool is full.
+  void give(Arena::Chunk* c) {
+    if (bytes + c->size > kPoolBytes) {
+      std::free(c);
+      return;
+    }
+    c->prev = first;
+    first = c;
+    bytes += c->size;
+  }
+
+  // The first kept chunk of at least `size` bytes, or null.
+  Arena::Chunk* take(size_t size) {
+    for (Arena::Chunk** link = &first; *link; link = &(*link)->prev) {
+      Arena::Chunk* c = *link;
+      if (c->size >= size) {
+        *link = c->prev;
+        bytes -= c->size;
+        return c;
+      }
+    }
+    return nullptr;
+  }
+};
+
+thread_local ChunkPool pool;
+
 }  // namespace
 }  // namespace arena_detail
 
@@ -20,7 +63,7 @@ Arena::~Arena() {
   Chunk* c = last_;
   while (c) {
     Chunk* prev = c->prev;
-    std::free(c);
+    arena_detail::pool.give(c);
     c = prev;
   }
 }
@@ -29,16 +72,21 @@ void* Arena::grow(size_t size, size_t align) {
   const size_t header = (sizeof(Chunk) + 15) & ~size_t(15);
   size_t room = next_chunk_;
   if (room < size + align + header) room = size + align + header;
-  void* block = std::malloc(room);
-  if (!block) throw std::bad_alloc();
+  Chunk* c = arena_detail::pool.take(room);
+  if (c) {
+    room = c->size;
+  } else {
+    c = static_cast<Chunk*>(std::malloc(room));
+    if (!c) throw std::bad_alloc();
+    c->size = room;
+  }
   if (next_chunk_ < arena_detail::kMaxChunk) next_chunk_ *= 2;
   used_ = bytes_used();
-  Chunk* c = static_cast<Chunk*>(block);
   c->prev = last_;
   last_ = c;
-  chunk_start_ = static_cast<char*>(block) + header;
+  chunk_start_ = reinterpret_cast<char*>(c) + header;
   pos_ = chunk_start_;
-  end_ = static_cast<char*>(block) + room;
+  end_ = reinterpret_cast<char*>(c) + room;
   return allocate(size, align);
 }
 

@@ -8,6 +8,12 @@
 // need not carry an allocator. A thread with no arena installed (the
 // command-line tool, the unit tests) allocates from a fallback arena of its
 // own that lives as long as the thread.
+//
+// Memory is taken in chunks that double in size up to 1 MiB. A released
+// arena hands its chunks to a pool of its thread (a few MiB at most), from
+// which the next call's arena takes them: rustc calls the attribute many
+// times on one thread, and reused chunks spare each call the page faults
+// of fresh memory.
 #pragma once
 
 #include <cstddef>
@@ -56,11 +62,14 @@ class Arena {
   // fallback arena.
   static Arena& current();
 
- private:
+  // The header of each block of memory: the chunk before it, in an arena
+  // or in the thread's pool, and its size.
   struct Chunk {
     Chunk* prev;
+    size_t size;  // bytes, this header included
   };
 
+ private:
   void* grow(size_t size, size_t align);
 
   char* pos_ = nullptr;

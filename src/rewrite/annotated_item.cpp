@@ -62,7 +62,7 @@ AnnotatedKind peek_annotated_kind(const Cursor& c) {
 
 // annotated_item: outer_attr* (trait | trait_impl)
 AnnotatedItem parse_annotated_item(Cursor& c) {
-  std::vector<syntax::Attribute> attrs;
+  syntax::List<syntax::Attribute> attrs;
   syntax::parse_outer_attrs(c, attrs);
   AnnotatedItem item;
   if (peek_annotated_kind(c) == AnnotatedKind::Trait) {

@@ -232,7 +232,7 @@ class LendImplTraitToInfer : public VisitMut {
 
   void visit_type(P<Type>& slot) override {
     if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = std::make_unique<TypeInfer>();
+      auto infer = make_node<TypeInfer>();
       infer->underscore_token = Tok::at(impl->impl_token.span());
       lent_.emplace_back(&slot, std::move(slot));
       slot = std::move(infer);
@@ -267,7 +267,7 @@ Ends ends(const TokenStream& ts) {
 }
 
 P<Expr> path_expr(std::initializer_list<const char*> segments, Span at) {
-  auto e = std::make_unique<ExprPath>();
+  auto e = make_node<ExprPath>();
   for (const char* segment : segments) e->path.segments.push(PathSegment(Ident(segment, at)), at);
   return e;
 }
@@ -275,7 +275,7 @@ P<Expr> path_expr(std::initializer_list<const char*> segments, Span at) {
 // A statement holding generated tokens; null when there are none.
 P<Stmt> verbatim_stmts(TokenStream tokens) {
   if (tokens.empty()) return nullptr;
-  auto stmt = std::make_unique<StmtVerbatim>();
+  auto stmt = make_node<StmtVerbatim>();
   stmt->tokens = std::move(tokens);
   return stmt;
 }
@@ -285,8 +285,8 @@ P<Stmt> verbatim_stmts(TokenStream tokens) {
 // a body ending in a statement) is reported at the user's braces, as
 // without the attribute. The body's inner attributes and any invisible
 // group stay with the function's own block.
-P<Expr> user_block(std::vector<P<Stmt>> stmts, Span body_span) {
-  auto e = std::make_unique<ExprBlock>();
+P<Expr> user_block(List<P<Stmt>> stmts, Span body_span) {
+  auto e = make_node<ExprBlock>();
   e->block.brace = Delimited::at(body_span);
   e->block.stmts = std::move(stmts);
   return e;
@@ -294,14 +294,14 @@ P<Expr> user_block(std::vector<P<Stmt>> stmts, Span body_span) {
 
 // `let __ret: TY = { user statements };`, the keyword, name and
 // punctuation at `at`.
-P<Stmt> let_ret(P<Type> ty, std::vector<P<Stmt>> stmts, Span body_span, Span at) {
-  auto pat = std::make_unique<PatType>();
-  auto name = std::make_unique<PatIdent>();
+P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
+  auto pat = make_node<PatType>();
+  auto name = make_node<PatIdent>();
   name->ident = Ident("__ret", at);
   pat->pat = std::move(name);
   pat->colon = Tok::at(at);
   pat->ty = std::move(ty);
-  auto local = std::make_unique<StmtLocal>();
+  auto local = make_node<StmtLocal>();
   local->let_token = Tok::at(at);
   local->pat = std::move(pat);
   local->init.emplace();
@@ -315,16 +315,16 @@ P<Stmt> let_ret(P<Type> ty, std::vector<P<Stmt>> stmts, Span body_span, Span at)
 // evaluated as the declared return type where one can be written out. The
 // generated parts are tokens and nodes built here, never parsed; the
 // user's statements move in as parsed.
-std::vector<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
-                                  std::vector<P<Stmt>> stmts, Span body_span) {
-  std::vector<P<Stmt>> out;
+List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
+                           List<P<Stmt>> stmts, Span body_span) {
+  List<P<Stmt>> out;
   if (sig.output.is_default()) {
     // The statements must evaluate to `()`. Binding them with that type,
     // rather than matching them against the pattern `()`, makes the
     // compiler check the tail against `()` and report a wrongly typed tail
     // at the tail itself.
     if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
-    auto unit = std::make_unique<TypeTuple>();
+    auto unit = make_node<TypeTuple>();
     unit->paren = Delimited::at(body_span);
     out.push_back(let_ret(std::move(unit), std::move(stmts), body_span, body_span));
     return out;
@@ -335,7 +335,7 @@ std::vector<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream
     // type of a binding: the statements give the future its output alone.
     if (sig.inputs.empty()) return stmts;
     if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
-    auto tail = std::make_unique<StmtExpr>();
+    auto tail = make_node<StmtExpr>();
     tail->expr = user_block(std::move(stmts), body_span);
     out.push_back(std::move(tail));
     return out;
@@ -384,11 +384,11 @@ std::vector<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream
   prelude.append(std::move(binds));
   out.push_back(verbatim_stmts(std::move(prelude)));
 
-  auto ret_ty = std::make_unique<TypeVerbatim>();
+  auto ret_ty = make_node<TypeVerbatim>();
   ret_ty->tokens = std::move(ty);
   out.push_back(let_ret(std::move(ret_ty), std::move(stmts), body_span, kCallSite));
 
-  auto tail = std::make_unique<StmtExpr>();
+  auto tail = make_node<StmtExpr>();
   tail->expr = path_expr({"__ret"}, kCallSite);
   tail->expr->attrs.push_back(allow_attr("unreachable_code"));
   out.push_back(std::move(tail));
@@ -422,7 +422,7 @@ class ReplaceImplTraitWithInfer : public VisitMut {
  public:
   void visit_type(P<Type>& slot) override {
     if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = std::make_unique<TypeInfer>();
+      auto infer = make_node<TypeInfer>();
       infer->underscore_token = Tok::at(impl->impl_token.span());
       slot = std::move(infer);
       return;
@@ -456,16 +456,16 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
   // Box::pin(async move { FUTURE STATEMENTS }), every generated token at the
   // span of the user's body braces.
   const Span body_span = block.brace.span;
-  auto future = std::make_unique<ExprAsync>();
+  auto future = make_node<ExprAsync>();
   future->async_token = Tok::at(body_span);
   future->capture = Tok::at(body_span);
   future->block.brace = Delimited::at(body_span);
   future->block.stmts = future_stmts(cx, sig, std::move(binds), std::move(block.stmts), body_span);
-  auto call = std::make_unique<ExprCall>();
+  auto call = make_node<ExprCall>();
   call->func = path_expr({"Box", "pin"}, body_span);
   call->paren = Delimited::at(body_span);
   call->args.push(std::move(future));
-  auto stmt = std::make_unique<StmtExpr>();
+  auto stmt = make_node<StmtExpr>();
   stmt->expr = std::move(call);
   block.stmts.clear();
   block.stmts.push_back(std::move(stmt));

@@ -15,6 +15,7 @@ using syntax::Expr;
 using syntax::GenericArgumentLifetime;
 using syntax::Lifetime;
 using syntax::LifetimeBound;
+using syntax::make_node;
 using syntax::node_as;
 using syntax::P;
 using syntax::ParenthesizedGenericArguments;
@@ -134,7 +135,7 @@ void CollectLifetimes::visit_type_macro(TypeMacro& node) { visit_path(node.mac.p
 
 void AddLifetimeToImplTrait::visit_type_impl_trait(TypeImplTrait& node) {
   const tok::Span at = node.impl_token.span();
-  auto bound = std::make_unique<LifetimeBound>();
+  auto bound = make_node<LifetimeBound>();
   bound->lifetime = Lifetime::at("kestrel", at);
   node.bounds.push_front(std::move(bound), Tok::at(at));
   walk_type_impl_trait(*this, node);
@@ -163,7 +164,7 @@ void AddLifetimeToImplTrait::visit_expr(P<Expr>&) {}
 
 void parenthesize_impl_trait(P<Type>& elem, tok::Span span) {
   if (!elem || !node_as<TypeImplTrait>(*elem)) return;
-  auto paren = std::make_unique<TypeParen>();
+  auto paren = make_node<TypeParen>();
   paren->paren = Delimited::at(span);
   paren->elem = std::move(elem);
   elem = std::move(paren);

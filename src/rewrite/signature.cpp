@@ -32,7 +32,7 @@ constexpr Span kCallSite = Span::call_site();
 Lifetime kestrel_lifetime(Span span) { return Lifetime::at("kestrel", span); }
 
 P<TypeParamBound> lifetime_bound(Lifetime lt) {
-  auto b = std::make_unique<LifetimeBound>();
+  auto b = make_node<LifetimeBound>();
   b->lifetime = std::move(lt);
   return b;
 }
@@ -46,20 +46,20 @@ Path make_path(std::initializer_list<const char*> segments, bool leading, Span s
 }
 
 P<Type> path_type(Path path) {
-  auto t = std::make_unique<TypePath>();
+  auto t = make_node<TypePath>();
   t->path = std::move(path);
   return t;
 }
 
 P<TypeParamBound> trait_bound(Path path) {
-  auto b = std::make_unique<TraitBound>();
+  auto b = make_node<TraitBound>();
   b->path = std::move(path);
   return b;
 }
 
 // `<args>` on the last segment of `path`, brackets at `span`.
-void set_angle_args(Path& path, std::vector<P<GenericArgument>> args, Span span) {
-  auto angle = std::make_unique<AngleBracketedGenericArguments>();
+void set_angle_args(Path& path, List<P<GenericArgument>> args, Span span) {
+  auto angle = make_node<AngleBracketedGenericArguments>();
   angle->lt_token = Tok::at(span);
   for (auto& a : args) angle->args.push(std::move(a), span);
   angle->gt_token = Tok::at(span);
@@ -67,14 +67,14 @@ void set_angle_args(Path& path, std::vector<P<GenericArgument>> args, Span span)
 }
 
 P<GenericArgument> type_arg(P<Type> ty) {
-  auto a = std::make_unique<GenericArgumentType>();
+  auto a = make_node<GenericArgumentType>();
   a->ty = std::move(ty);
   return a;
 }
 
 // `'a: 'kestrel`, the `:` and `'kestrel` at `span`.
 P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
-  auto pred = std::make_unique<PredicateLifetime>();
+  auto pred = make_node<PredicateLifetime>();
   pred->lifetime = lt;
   pred->colon_token = Tok::at(span);
   pred->bounds.push(kestrel_lifetime(span), span);
@@ -82,7 +82,7 @@ P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
 }
 
 P<GenericParam> lifetime_param(Lifetime lt) {
-  auto param = std::make_unique<LifetimeParam>();
+  auto param = make_node<LifetimeParam>();
   param->lifetime = std::move(lt);
   return param;
 }
@@ -112,7 +112,7 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
       // predicate, the predicate's span is then the user's `T` (or colon)
       // alone, and the compiler's end of the where clause is a point, not a
       // stretch of the user's signature that a suggestion would replace.
-      auto pred = std::make_unique<PredicateType>();
+      auto pred = make_node<PredicateType>();
       pred->bounded_ty = path_type(Path(tp->ident));
       pred->colon_token = Tok::at(at);
       pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at.call_site_at())), Tok::at(at));
@@ -130,7 +130,7 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
         lp->bounds.push(kestrel_lifetime(kCallSite), kCallSite);
         continue;
       }
-      auto pred = std::make_unique<PredicateLifetime>();
+      auto pred = make_node<PredicateLifetime>();
       pred->lifetime = lp->lifetime;
       pred->colon_token = Tok::at(at);
       pred->bounds.push_with_sep(kestrel_lifetime(at), Tok::at(at));
@@ -181,7 +181,7 @@ std::vector<InferredBound> receiver_bounds(const Signature& sig) {
 // `Self: B1 + ... + 'kestrel`, every token at `at`, the paths of the bounds
 // resolving at the call site so that they resolve in any edition.
 P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds, Span at) {
-  auto pred = std::make_unique<PredicateType>();
+  auto pred = make_node<PredicateType>();
   pred->bounded_ty = path_type(Path(Ident("Self", at)));
   pred->colon_token = Tok::at(at);
   for (InferredBound b : bounds) {
@@ -228,7 +228,7 @@ void rewrite_inputs(Signature& sig, const std::vector<InputPlan>& plan) {
       }
       case InputPlan::Kind::Positional: {
         expectations_to_allow(*typed);
-        auto named = std::make_unique<PatIdent>();
+        auto named = make_node<PatIdent>();
         named->mutability = mut_pat(*typed->pat);
         named->ident = plan[i].positional;
         typed->pat = std::move(named);
@@ -271,15 +271,15 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
   const Span hi = at.hi.call_site_at();
   Path future = make_path({"core", "future", "Future"}, true, lo);
   {
-    auto assoc = std::make_unique<AssocType>();
+    auto assoc = make_node<AssocType>();
     assoc->ident = Ident("Output", lo);
     assoc->eq_token = Tok::at(lo);
     assoc->ty = std::move(output);
-    std::vector<P<GenericArgument>> args;
+    List<P<GenericArgument>> args;
     args.push_back(std::move(assoc));
     set_angle_args(future, std::move(args), lo);
   }
-  auto dyn = std::make_unique<TypeTraitObject>();
+  auto dyn = make_node<TypeTraitObject>();
   dyn->dyn_token = Tok::at(lo);
   dyn->bounds.push(trait_bound(std::move(future)), lo);
   if (!local) {
@@ -289,14 +289,14 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
 
   Path box = make_path({"Box"}, false, lo);
   {
-    std::vector<P<GenericArgument>> args;
+    List<P<GenericArgument>> args;
     args.push_back(type_arg(std::move(dyn)));
     set_angle_args(box, std::move(args), lo);
     box.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
   }
   Path pin = make_path({"core", "pin", "Pin"}, true, lo);
   {
-    std::vector<P<GenericArgument>> args;
+    List<P<GenericArgument>> args;
     args.push_back(type_arg(path_type(std::move(box))));
     set_angle_args(pin, std::move(args), lo);
     pin.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
@@ -331,7 +331,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(output_at.lo.call_site_at());
   P<Type> output = std::move(sig.output.ty);
   if (!output) {
-    auto unit = std::make_unique<TypeTuple>();
+    auto unit = make_node<TypeTuple>();
     unit->paren = Delimited::at(output_at.lo.call_site_at());
     output = std::move(unit);
   }

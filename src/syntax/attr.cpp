@@ -62,7 +62,7 @@ Attribute parse_attribute(Cursor& c, AttrStyle style) {
 }  // namespace
 
 // outer_attrs: ('#' '[' attr_path attr_input? ']')*
-void parse_outer_attrs(Cursor& c, std::vector<Attribute>& out) {
+void parse_outer_attrs(Cursor& c, List<Attribute>& out) {
   while (true) {
     if (peek_outer_attr(c)) {
       out.push_back(parse_attribute(c, AttrStyle::Outer));
@@ -75,7 +75,7 @@ void parse_outer_attrs(Cursor& c, std::vector<Attribute>& out) {
 }
 
 // inner_attrs: ('#' '!' '[' attr_path attr_input? ']')*
-void parse_inner_attrs(Cursor& c, std::vector<Attribute>& out) {
+void parse_inner_attrs(Cursor& c, List<Attribute>& out) {
   while (peek_inner_attr(c)) out.push_back(parse_attribute(c, AttrStyle::Inner));
 }
 
@@ -175,11 +175,11 @@ void print(Printer& p, const Attribute& node) {
   });
 }
 
-void print_attrs(Printer& p, const std::vector<Attribute>& attrs) {
+void print_attrs(Printer& p, const List<Attribute>& attrs) {
   for (const Attribute& a : attrs) print(p, a);
 }
 
-void print_attrs(Printer& p, const std::vector<Attribute>& attrs, AttrStyle style) {
+void print_attrs(Printer& p, const List<Attribute>& attrs, AttrStyle style) {
   for (const Attribute& a : attrs) {
     if (a.style == style) print(p, a);
   }

@@ -67,11 +67,11 @@ struct Macro {
 
 // outer_attrs: ('#' '[' meta ']')*   (may produce nothing)
 // Appends to `out`.
-void parse_outer_attrs(Cursor& c, std::vector<Attribute>& out);
+void parse_outer_attrs(Cursor& c, List<Attribute>& out);
 
 // inner_attrs: ('#' '!' '[' meta ']')*   (may produce nothing)
 // Appends to `out`.
-void parse_inner_attrs(Cursor& c, std::vector<Attribute>& out);
+void parse_inner_attrs(Cursor& c, List<Attribute>& out);
 
 // True at `#` followed by `[` (an outer attribute) or by `!` and `[`.
 bool peek_outer_attr(const Cursor& c);
@@ -93,8 +93,8 @@ Macro parse_macro_rest(Cursor& c, Path path);
 // syntax/printer.hpp; these are the area's other printing helpers.
 
 // Every attribute of the list, in order.
-void print_attrs(Printer& p, const std::vector<Attribute>& attrs);
+void print_attrs(Printer& p, const List<Attribute>& attrs);
 // Only the outer (or only the inner) attributes of the list, in order.
-void print_attrs(Printer& p, const std::vector<Attribute>& attrs, AttrStyle style);
+void print_attrs(Printer& p, const List<Attribute>& attrs, AttrStyle style);
 
 }  // namespace kestrel::syntax

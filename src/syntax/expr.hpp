@@ -64,15 +64,13 @@ enum class ExprKind : uint8_t {
 // An expression. `attrs` holds the outer attributes written in front of it
 // (`#[cfg(x)] f()`); every kind prints them first. As in the compiler,
 // attributes in front of an operator expression belong to its leftmost
-// operand: `#[a] x + y` keeps `#[a]` on `x`.
-// Chains that the parser builds in a loop (operators, method calls, fields,
-// `?`, calls, indexing, `else if`) are destroyed in a loop as well, so that
-// a long chain does not recurse once per link.
+// operand: `#[a] x + y` keeps `#[a]` on `x`. Like every node it lives in
+// the call's arena and is never destroyed, so a chain as long as the input
+// (`a + b + c`, `x.f().g()`, `else if`) costs no recursion to release.
 struct Expr {
   const ExprKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~Expr() = default;
   Expr(const Expr&) = delete;
   Expr& operator=(const Expr&) = delete;
 
@@ -140,7 +138,6 @@ struct ExprAsync : Expr {
 struct ExprAwait : Expr {
   static constexpr ExprKind KIND = ExprKind::Await;
   ExprAwait() : Expr(KIND) {}
-  ~ExprAwait() override;
   P<Expr> base;
   Tok dot_token;
   Tok await_token;
@@ -185,7 +182,6 @@ const char* binop_text(BinOp op);
 struct ExprBinary : Expr {
   static constexpr ExprKind KIND = ExprKind::Binary;
   ExprBinary() : Expr(KIND) {}
-  ~ExprBinary() override;
   P<Expr> left;
   BinOp op = BinOp::Add;
   Tok op_token;  // one span per character of the operator
@@ -214,7 +210,6 @@ struct ExprBreak : Expr {
 struct ExprCall : Expr {
   static constexpr ExprKind KIND = ExprKind::Call;
   ExprCall() : Expr(KIND) {}
-  ~ExprCall() override;
   P<Expr> func;
   Delimited paren;
   Punctuated<P<Expr>> args;  // separated by `,`
@@ -224,7 +219,6 @@ struct ExprCall : Expr {
 struct ExprCast : Expr {
   static constexpr ExprKind KIND = ExprKind::Cast;
   ExprCast() : Expr(KIND) {}
-  ~ExprCast() override;
   P<Expr> expr;
   Tok as_token;
   P<Type> ty;
@@ -269,7 +263,6 @@ struct ExprContinue : Expr {
 struct ExprField : Expr {
   static constexpr ExprKind KIND = ExprKind::Field;
   ExprField() : Expr(KIND) {}
-  ~ExprField() override;
   P<Expr> base;
   Tok dot_token;
   Member member;
@@ -301,7 +294,6 @@ struct ExprGroup : Expr {
 struct ExprIf : Expr {
   static constexpr ExprKind KIND = ExprKind::If;
   ExprIf() : Expr(KIND) {}
-  ~ExprIf() override;
   Tok if_token;
   P<Expr> cond;
   Block then_branch;
@@ -313,7 +305,6 @@ struct ExprIf : Expr {
 struct ExprIndex : Expr {
   static constexpr ExprKind KIND = ExprKind::Index;
   ExprIndex() : Expr(KIND) {}
-  ~ExprIndex() override;
   P<Expr> expr;
   Delimited bracket;
   P<Expr> index;
@@ -366,7 +357,7 @@ struct ExprMacro : Expr {
 // One arm: `#[attr] pat if guard => body,`. The comma may be left out after
 // a block-like body and after the last arm.
 struct Arm {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   P<Pat> pat;
   std::optional<Tok> if_token;
   P<Expr> guard;  // set exactly when `if_token` is
@@ -382,15 +373,14 @@ struct ExprMatch : Expr {
   Tok match_token;
   P<Expr> expr;
   Delimited brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Arm> arms;
+  List<Attribute> inner_attrs;
+  List<Arm> arms;
 };
 
 // `receiver.method::<T>(args)`
 struct ExprMethodCall : Expr {
   static constexpr ExprKind KIND = ExprKind::MethodCall;
   ExprMethodCall() : Expr(KIND) {}
-  ~ExprMethodCall() override;
   P<Expr> receiver;
   Tok dot_token;
   Ident method;
@@ -468,7 +458,7 @@ struct ExprReturn : Expr {
 // shorthand `name`, whose `expr` is the path `name` (not walked and not
 // printed: the member stands for both).
 struct FieldValue {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Member member;
   std::optional<Tok> colon;
   P<Expr> expr;
@@ -493,7 +483,6 @@ struct ExprStruct : Expr {
 struct ExprTry : Expr {
   static constexpr ExprKind KIND = ExprKind::Try;
   ExprTry() : Expr(KIND) {}
-  ~ExprTry() override;
   P<Expr> expr;
   Tok question_token;
 };

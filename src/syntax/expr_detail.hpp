@@ -12,7 +12,7 @@ namespace kestrel::syntax::detail {
 // already parsed. A block-like expression at the start (`if`, `match`,
 // `{}`, ...) ends the statement: only `.` and `?` may continue it, so
 // `if c {} -1` is two statements.
-P<Expr> parse_stmt_expr(Cursor& c, std::vector<Attribute> attrs);
+P<Expr> parse_stmt_expr(Cursor& c, List<Attribute> attrs);
 
 // Continues an expression statement whose first operand (a macro
 // invocation) is already parsed: method calls, fields, `?`, calls,

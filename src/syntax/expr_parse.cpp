@@ -133,11 +133,11 @@ std::optional<Op> peek_op(const Cursor& c) {
 
 template <class T>
 P<T> make() {
-  return std::make_unique<T>();
+  return make_node<T>();
 }
 
 // Puts `attrs` in front of the attributes the expression already has.
-P<Expr> with_attrs(P<Expr> e, std::vector<Attribute> attrs) {
+P<Expr> with_attrs(P<Expr> e, List<Attribute> attrs) {
   if (attrs.empty()) return e;
   for (Attribute& a : e->attrs) attrs.push_back(std::move(a));
   e->attrs = std::move(attrs);
@@ -207,7 +207,7 @@ void parse_expr_list(Cursor& c, Punctuated<P<Expr>>& list) {
 }
 
 P<Expr> parse_assoc(Cursor& c, int min_prec, unsigned r);
-P<Expr> parse_prefix(Cursor& c, unsigned r, std::vector<Attribute> attrs);
+P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs);
 P<Expr> parse_postfix(Cursor& c, P<Expr> e, unsigned r);
 P<Expr> parse_assoc_rest(Cursor& c, int min_prec, unsigned r, P<Expr> lhs);
 
@@ -350,11 +350,11 @@ P<Expr> parse_labelled(Cursor& c, std::optional<Label> label) {
 
 // closure_param: outer_attr* pat_no_top_alt (':' type)?
 P<Pat> parse_closure_param(Cursor& c) {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   P<Pat> pat = parse_pat_no_top_alt(c);
   if (c.peek_punct(":") && !c.peek_punct("::")) {
-    auto typed = std::make_unique<PatType>();
+    auto typed = make_node<PatType>();
     typed->pat = std::move(pat);
     typed->colon = c.expect_punct(":");
     typed->ty = parse_type(c);
@@ -732,8 +732,8 @@ P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
     Ident name = c.expect_ident();
     P<AngleBracketedGenericArguments> turbofish;
     if (c.peek_punct("::")) {
-      turbofish = std::make_unique<AngleBracketedGenericArguments>(
-          parse_angle_bracketed_generic_arguments(c));
+      turbofish =
+          make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
       if (!c.peek_group(Delim::Paren)) {
         throw Error("field expressions cannot have generic arguments",
                     turbofish->colon2_token->span(), turbofish->gt_token.span());
@@ -803,7 +803,7 @@ P<Expr> parse_postfix(Cursor& c, P<Expr> e, unsigned r) {
 // --- Prefix -----------------------------------------------------------------
 
 P<Expr> parse_operand(Cursor& c, unsigned r) {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   return parse_prefix(c, r, std::move(attrs));
 }
@@ -829,7 +829,7 @@ P<Expr> parse_reference_rest(Cursor& c, Tok and_token, unsigned r) {
 }
 
 // prefix: ('!' | '-' | '*' | '&' | '&&') outer_attr* prefix | postfix
-P<Expr> parse_prefix(Cursor& c, unsigned r, std::vector<Attribute> attrs) {
+P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs) {
   unsigned sub = r & kNoStruct;
   auto unary = [&](UnOp op) {
     DepthGuard g(c);
@@ -864,7 +864,7 @@ P<Expr> parse_prefix(Cursor& c, unsigned r, std::vector<Attribute> attrs) {
 // --- Binary operators -----------------------------------------------------
 
 // A `..` or `..=` with no start: `..`, `..b`, `..=b`.
-P<Expr> parse_prefix_range(Cursor& c, unsigned r, std::vector<Attribute> attrs) {
+P<Expr> parse_prefix_range(Cursor& c, unsigned r, List<Attribute> attrs) {
   auto e = make<ExprRange>();
   if (c.peek_punct("..=")) {
     e->limits = RangeLimits::Closed;
@@ -882,7 +882,7 @@ P<Expr> parse_prefix_range(Cursor& c, unsigned r, std::vector<Attribute> attrs) 
 // assoc: prefix_range | prefix (binop assoc)*   (operators of at least min_prec)
 P<Expr> parse_assoc(Cursor& c, int min_prec, unsigned r) {
   DepthGuard g(c);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   if (peek_range_start(c)) return parse_prefix_range(c, r, std::move(attrs));
   P<Expr> lhs = parse_prefix(c, r, std::move(attrs));
@@ -1017,7 +1017,7 @@ P<Expr> parse_expr_no_struct(Cursor& c) { return parse_assoc(c, 0, kNoStruct); }
 
 namespace detail {
 
-P<Expr> parse_stmt_expr(Cursor& c, std::vector<Attribute> attrs) {
+P<Expr> parse_stmt_expr(Cursor& c, List<Attribute> attrs) {
   DepthGuard g(c);
   if (peek_range_start(c)) return parse_prefix_range(c, kStmt, std::move(attrs));
   P<Expr> lhs = parse_prefix(c, kStmt, std::move(attrs));

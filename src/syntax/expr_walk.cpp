@@ -6,7 +6,7 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_attrs(VisitMut& v, std::vector<Attribute>& attrs) {
+void walk_attrs(VisitMut& v, List<Attribute>& attrs) {
   for (Attribute& a : attrs) v.visit_attribute(a);
 }
 

@@ -1,15 +1,73 @@
 // Forward declarations of every node kind, stamped from the node list, and
-// the owning pointer used for child nodes.
+// the pointer used for child nodes.
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "base/arena.hpp"
+#include "base/list.hpp"
 
 namespace kestrel::syntax {
 
-// Child nodes are owned through P<T>; sum types (Type, Expr, Pat, ...) are
-// base classes with a kind tag, held as P<Base>.
+using kestrel::List;
+
+// A child node in the current arena. It owns its node the way a
+// unique_ptr would (it moves, it does not copy, and a moved-from P is
+// null), but nothing is ever freed: the node goes with the arena. Sum
+// types (Type, Expr, Pat, ...) are base structs with a kind tag, held as
+// P<Base>.
 template <class T>
-using P = std::unique_ptr<T>;
+class P {
+ public:
+  P() = default;
+  P(std::nullptr_t) {}
+  explicit P(T* p) : p_(p) {}
+  P(P&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+  P(P<U>&& other)
+  noexcept : p_(other.release()) {}
+  P& operator=(P&& other) noexcept {
+    p_ = other.p_;
+    other.p_ = nullptr;
+    return *this;
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+  P& operator=(P<U>&& other) noexcept {
+    p_ = other.release();
+    return *this;
+  }
+  P& operator=(std::nullptr_t) {
+    p_ = nullptr;
+    return *this;
+  }
+  P(const P&) = delete;
+  P& operator=(const P&) = delete;
+
+  T* get() const { return p_; }
+  T& operator*() const { return *p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T* release() {
+    T* p = p_;
+    p_ = nullptr;
+    return p;
+  }
+  void reset(T* p = nullptr) { p_ = p; }
+
+  friend bool operator==(const P& a, std::nullptr_t) { return a.p_ == nullptr; }
+  friend bool operator!=(const P& a, std::nullptr_t) { return a.p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A new node in the current arena.
+template <class T, class... A>
+P<T> make_node(A&&... args) {
+  return P<T>(Arena::current().make<T>(std::forward<A>(args)...));
+}
 
 #define KESTREL_NODE(Type, name) struct Type;
 #define KESTREL_SUM(Type, name) struct Type;

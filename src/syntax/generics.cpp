@@ -30,18 +30,18 @@ Generics parse_generics(Cursor& c) {
 //              | ident (':' bounds?)? ('=' type)?
 //              | 'const' ident ':' type ('=' const_arg)?)
 P<GenericParam> parse_generic_param(Cursor& c) {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   Lookahead1 la(c);
   if (la.lifetime()) {
-    auto param = std::make_unique<LifetimeParam>();
+    auto param = make_node<LifetimeParam>();
     param->attrs = std::move(attrs);
     param->lifetime = c.expect_lifetime();
     if ((param->colon_token = c.eat_punct(":"))) param->bounds = parse_lifetime_bounds(c);
     return param;
   }
   if (la.keyword("const")) {
-    auto param = std::make_unique<ConstParam>();
+    auto param = make_node<ConstParam>();
     param->attrs = std::move(attrs);
     param->const_token = c.expect_keyword("const");
     if (!detail::peek_plain_ident(c)) c.error("expected identifier");
@@ -54,7 +54,7 @@ P<GenericParam> parse_generic_param(Cursor& c) {
     return param;
   }
   if (detail::peek_plain_ident(c)) {
-    auto param = std::make_unique<TypeParam>();
+    auto param = make_node<TypeParam>();
     param->attrs = std::move(attrs);
     param->ident = c.expect_ident();
     if ((param->colon_token = c.eat_punct(":"))) param->bounds = parse_opt_bounds(c);
@@ -84,13 +84,13 @@ void parse_opt_where_clause(Cursor& c, Generics& generics) {
 // A lifetime followed by `+` starts a type (`'a + Send: Copy`).
 P<WherePredicate> parse_where_predicate(Cursor& c) {
   if (c.peek_lifetime() && !detail::peek_lifetime_then_plus(c)) {
-    auto pred = std::make_unique<PredicateLifetime>();
+    auto pred = make_node<PredicateLifetime>();
     pred->lifetime = c.expect_lifetime();
     pred->colon_token = c.expect_punct(":");
     pred->bounds = parse_lifetime_bounds(c);
     return pred;
   }
-  auto pred = std::make_unique<PredicateType>();
+  auto pred = make_node<PredicateType>();
   pred->lifetimes = parse_opt_bound_lifetimes(c);
   pred->bounded_ty = parse_type(c);
   pred->colon_token = c.expect_punct(":");
@@ -132,7 +132,7 @@ void parse_more_bounds(Cursor& c, Punctuated<P<TypeParamBound>>& bounds) {
 
 // trait_bound: for_lifetimes? ('~' 'const')? '?'? path
 P<TraitBound> parse_trait_bound(Cursor& c) {
-  auto bound = std::make_unique<TraitBound>();
+  auto bound = make_node<TraitBound>();
   bound->lifetimes = parse_opt_bound_lifetimes(c);
   if (c.peek_punct("~") && c.peek_keyword("const", 1)) {
     Tok tilde_const = c.expect_punct("~");
@@ -152,12 +152,12 @@ P<TraitBound> parse_trait_bound(Cursor& c) {
 P<TypeParamBound> parse_type_param_bound(Cursor& c) {
   DepthGuard guard(c);
   if (c.peek_lifetime()) {
-    auto bound = std::make_unique<LifetimeBound>();
+    auto bound = make_node<LifetimeBound>();
     bound->lifetime = c.expect_lifetime();
     return bound;
   }
   if (c.peek_keyword("use") && c.peek_punct("<", 1)) {
-    auto bound = std::make_unique<PreciseCapture>();
+    auto bound = make_node<PreciseCapture>();
     bound->use_token = c.expect_keyword("use");
     bound->lt_token = c.expect_punct("<");
     while (!c.peek_punct(">")) {

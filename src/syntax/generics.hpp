@@ -24,7 +24,6 @@ enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
 struct GenericParam {
   const GenericParamKind kind;
   explicit GenericParam(GenericParamKind k) : kind(k) {}
-  virtual ~GenericParam() = default;
   GenericParam(const GenericParam&) = delete;
   GenericParam& operator=(const GenericParam&) = delete;
 };
@@ -33,7 +32,7 @@ struct GenericParam {
 struct LifetimeParam : GenericParam {
   static constexpr GenericParamKind KIND = GenericParamKind::Lifetime;
   LifetimeParam() : GenericParam(KIND) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Lifetime lifetime;
   std::optional<Tok> colon_token;
   Punctuated<Lifetime> bounds;  // separated by `+`
@@ -43,7 +42,7 @@ struct LifetimeParam : GenericParam {
 struct TypeParam : GenericParam {
   static constexpr GenericParamKind KIND = GenericParamKind::Type;
   TypeParam() : GenericParam(KIND) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Ident ident;
   std::optional<Tok> colon_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
@@ -55,7 +54,7 @@ struct TypeParam : GenericParam {
 struct ConstParam : GenericParam {
   static constexpr GenericParamKind KIND = GenericParamKind::Const;
   ConstParam() : GenericParam(KIND) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Tok const_token;
   Ident ident;
   Tok colon_token;
@@ -97,7 +96,6 @@ enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
 struct TypeParamBound {
   const TypeParamBoundKind kind;
   explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
-  virtual ~TypeParamBound() = default;
   TypeParamBound(const TypeParamBound&) = delete;
   TypeParamBound& operator=(const TypeParamBound&) = delete;
 };
@@ -148,7 +146,6 @@ enum class WherePredicateKind : uint8_t { Lifetime, Type };
 struct WherePredicate {
   const WherePredicateKind kind;
   explicit WherePredicate(WherePredicateKind k) : kind(k) {}
-  virtual ~WherePredicate() = default;
   WherePredicate(const WherePredicate&) = delete;
   WherePredicate& operator=(const WherePredicate&) = delete;
 };

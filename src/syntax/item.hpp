@@ -23,7 +23,7 @@ namespace kestrel::syntax {
 
 // The C variadic `...` of a foreign function, optionally named (`args: ...`).
 struct Variadic {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   P<Pat> pat;  // the name before `:`, or null
   std::optional<Tok> colon;
   Tok dots;
@@ -35,9 +35,8 @@ enum class FnArgKind : uint8_t { Receiver, Typed };
 // One entry of a parameter list; `attrs` are the parameter's attributes.
 struct FnArg {
   const FnArgKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~FnArg() = default;
   FnArg(const FnArg&) = delete;
   FnArg& operator=(const FnArg&) = delete;
 
@@ -97,7 +96,7 @@ struct Signature {
 
 // One field: `vis name: Type` (named) or `vis Type` (tuple field).
 struct Field {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   Ident ident;               // meaningful when `colon` is set
   std::optional<Tok> colon;  // set for a named field
@@ -116,7 +115,7 @@ struct Fields {
 
 // `Name`, `Name(A)`, `Name { a: A }`, each with an optional `= discriminant`.
 struct Variant {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Ident ident;
   Fields fields;
   std::optional<Tok> eq;
@@ -146,9 +145,8 @@ enum class ItemKind : uint8_t {
 
 struct Item {
   const ItemKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~Item() = default;
   Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
 
@@ -211,7 +209,7 @@ struct ItemForeignMod : Item {
   std::optional<Tok> unsafety;
   Abi abi;
   Delimited brace;
-  std::vector<P<ForeignItem>> items;
+  List<P<ForeignItem>> items;
 };
 
 // The `!? Path for` of a trait impl.
@@ -232,7 +230,7 @@ struct ItemImpl : Item {
   std::optional<ImplTrait> trait_;  // empty for an inherent impl
   P<Type> self_ty;
   Delimited brace;
-  std::vector<P<ImplItem>> items;
+  List<P<ImplItem>> items;
 };
 
 // An item-position macro invocation: `m! { ... }`, `m!(...);`, or
@@ -254,7 +252,7 @@ struct ItemMod : Item {
   Tok mod_token;
   Ident ident;
   std::optional<Delimited> brace;  // the inline body, if any
-  std::vector<P<Item>> items;
+  List<P<Item>> items;
   std::optional<Tok> semi;  // set for `mod name;`
 };
 
@@ -300,7 +298,7 @@ struct ItemTrait : Item {
   std::optional<Tok> colon;
   Punctuated<P<TypeParamBound>> supertraits;
   Delimited brace;
-  std::vector<P<TraitItem>> items;
+  List<P<TraitItem>> items;
 };
 
 // `vis trait Name<...> = Bounds where ...;`.
@@ -372,9 +370,8 @@ enum class TraitItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
 
 struct TraitItem {
   const TraitItemKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~TraitItem() = default;
   TraitItem(const TraitItem&) = delete;
   TraitItem& operator=(const TraitItem&) = delete;
 
@@ -441,9 +438,8 @@ enum class ImplItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
 
 struct ImplItem {
   const ImplItemKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~ImplItem() = default;
   ImplItem(const ImplItem&) = delete;
   ImplItem& operator=(const ImplItem&) = delete;
 
@@ -502,7 +498,7 @@ struct ImplItemMacro : ImplItem {
 // parser read them: outer attributes in order, the visibility (Inherited
 // when none is written), `default`, the signature and the `;`.
 struct VerbatimFn {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   std::optional<Tok> defaultness;
   Signature sig;
@@ -528,9 +524,8 @@ enum class ForeignItemKind : uint8_t { Fn, Static, Type, Macro, Verbatim };
 
 struct ForeignItem {
   const ForeignItemKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~ForeignItem() = default;
   ForeignItem(const ForeignItem&) = delete;
   ForeignItem& operator=(const ForeignItem&) = delete;
 
@@ -594,7 +589,6 @@ enum class UseTreeKind : uint8_t { Path, Name, Rename, Glob, Group };
 struct UseTree {
   const UseTreeKind kind;
 
-  virtual ~UseTree() = default;
   UseTree(const UseTree&) = delete;
   UseTree& operator=(const UseTree&) = delete;
 
@@ -646,8 +640,8 @@ struct UseGroup : UseTree {
 
 // A whole source file: its inner attributes, then its items.
 struct File {
-  std::vector<Attribute> attrs;
-  std::vector<P<Item>> items;
+  List<Attribute> attrs;
+  List<P<Item>> items;
 };
 
 // --- Parsing ----------------------------------------------------------------
@@ -658,7 +652,7 @@ File parse_file(Cursor& c);
 P<Item> parse_item(Cursor& c);
 // item_after_attrs: vis? (fn | struct | enum | ... | macro invocation), with
 // the outer attributes already parsed into `attrs`.
-P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs);
+P<Item> parse_item_with_attrs(Cursor& c, List<Attribute> attrs);
 
 // trait: vis unsafe? auto? 'trait' ident generics (':' bounds)? where? '{' inner_attr* trait_item*
 // '}' Starts at the visibility; the result has no outer attributes.

@@ -16,7 +16,7 @@ namespace {
 // the member fits a structured shape or stays raw tokens.
 struct AssocParts {
   enum class Kind { Const, Fn, Type, Macro } kind = Kind::Fn;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   std::optional<Tok> defaultness;
   // const
@@ -77,7 +77,7 @@ AssocParts parse_assoc_parts(Cursor& c) {
     if (c.peek_punct(";")) {
       m.fn_semi = c.expect_punct(";");
     } else {
-      m.body = std::make_unique<Block>(parse_block(c));
+      m.body = make_node<Block>(parse_block(c));
     }
   } else if (m.vis.is_inherited() && !m.defaultness && detail::peek_macro_path_start(c)) {
     m.kind = AssocParts::Kind::Macro;
@@ -103,13 +103,13 @@ P<TraitItem> parse_trait_item(Cursor& c) {
   bool raw = !m.vis.is_inherited() || m.defaultness ||
              (m.kind == AssocParts::Kind::Const && m.const_generics);
   if (raw) {
-    auto node = std::make_unique<TraitItemVerbatim>();
+    auto node = make_node<TraitItemVerbatim>();
     node->tokens = c.tokens_since(start);
     return node;
   }
   switch (m.kind) {
     case AssocParts::Kind::Const: {
-      auto node = std::make_unique<TraitItemConst>();
+      auto node = make_node<TraitItemConst>();
       node->attrs = std::move(m.attrs);
       node->const_token = m.const_token;
       node->ident = std::move(m.ident);
@@ -121,7 +121,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Type: {
-      auto node = std::make_unique<TraitItemType>();
+      auto node = make_node<TraitItemType>();
       node->attrs = std::move(m.attrs);
       detail::TypeParts& t = m.type;
       node->type_token = t.type_token;
@@ -136,7 +136,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Fn: {
-      auto node = std::make_unique<TraitItemFn>();
+      auto node = make_node<TraitItemFn>();
       node->attrs = std::move(m.attrs);
       node->sig = std::move(m.sig);
       node->default_body = std::move(m.body);
@@ -144,7 +144,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Macro: {
-      auto node = std::make_unique<TraitItemMacro>();
+      auto node = make_node<TraitItemMacro>();
       node->attrs = std::move(m.attrs);
       node->mac = std::move(m.mac);
       node->semi = m.mac_semi;
@@ -168,10 +168,10 @@ P<ImplItem> parse_impl_item(Cursor& c) {
     case AssocParts::Kind::Macro: break;
   }
   if (raw) {
-    auto node = std::make_unique<ImplItemVerbatim>();
+    auto node = make_node<ImplItemVerbatim>();
     node->tokens = c.tokens_since(start);
     if (m.kind == AssocParts::Kind::Fn) {
-      node->fn = std::make_unique<VerbatimFn>();
+      node->fn = make_node<VerbatimFn>();
       node->fn->attrs = std::move(m.attrs);
       node->fn->vis = std::move(m.vis);
       node->fn->defaultness = m.defaultness;
@@ -182,7 +182,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
   }
   switch (m.kind) {
     case AssocParts::Kind::Const: {
-      auto node = std::make_unique<ImplItemConst>();
+      auto node = make_node<ImplItemConst>();
       node->attrs = std::move(m.attrs);
       node->vis = std::move(m.vis);
       node->defaultness = m.defaultness;
@@ -196,7 +196,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Type: {
-      auto node = std::make_unique<ImplItemType>();
+      auto node = make_node<ImplItemType>();
       node->attrs = std::move(m.attrs);
       node->vis = std::move(m.vis);
       node->defaultness = m.defaultness;
@@ -211,7 +211,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Fn: {
-      auto node = std::make_unique<ImplItemFn>();
+      auto node = make_node<ImplItemFn>();
       node->attrs = std::move(m.attrs);
       node->vis = std::move(m.vis);
       node->defaultness = m.defaultness;
@@ -220,7 +220,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
       return node;
     }
     case AssocParts::Kind::Macro: {
-      auto node = std::make_unique<ImplItemMacro>();
+      auto node = make_node<ImplItemMacro>();
       node->attrs = std::move(m.attrs);
       node->mac = std::move(m.mac);
       node->semi = m.mac_semi;
@@ -238,7 +238,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
   DepthGuard guard(c);
   if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_foreign_item);
   size_t start = c.pos();
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   Visibility vis = parse_visibility(c);
   bool qualified_static =
@@ -249,11 +249,11 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
       // A foreign function with a body is rejected by the compiler later;
       // keep it as written.
       parse_block(c);
-      auto node = std::make_unique<ForeignItemVerbatim>();
+      auto node = make_node<ForeignItemVerbatim>();
       node->tokens = c.tokens_since(start);
       return node;
     }
-    auto node = std::make_unique<ForeignItemFn>();
+    auto node = make_node<ForeignItemFn>();
     node->attrs = std::move(attrs);
     node->vis = std::move(vis);
     node->sig = std::move(sig);
@@ -261,7 +261,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
     return node;
   }
   if (c.peek_keyword("static") || qualified_static) {
-    auto node = std::make_unique<ForeignItemStatic>();
+    auto node = make_node<ForeignItemStatic>();
     node->attrs = std::move(attrs);
     node->vis = std::move(vis);
     node->unsafety = c.eat_keyword("unsafe");
@@ -275,7 +275,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
     return node;
   }
   if (c.peek_keyword("type")) {
-    auto node = std::make_unique<ForeignItemType>();
+    auto node = make_node<ForeignItemType>();
     node->attrs = std::move(attrs);
     node->vis = std::move(vis);
     node->type_token = c.expect_keyword("type");
@@ -286,7 +286,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
     return node;
   }
   if (vis.is_inherited() && detail::peek_macro_path_start(c)) {
-    auto node = std::make_unique<ForeignItemMacro>();
+    auto node = make_node<ForeignItemMacro>();
     node->attrs = std::move(attrs);
     detail::parse_macro_invocation(c, node->mac, node->semi);
     return node;

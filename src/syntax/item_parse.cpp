@@ -109,7 +109,7 @@ P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent);
 
 // The inner attributes at the top of a braced body, after the item's outer
 // attributes in the same list.
-void parse_body_inner_attrs(Cursor& inner, std::vector<Attribute>& attrs) {
+void parse_body_inner_attrs(Cursor& inner, List<Attribute>& attrs) {
   parse_inner_attrs(inner, attrs);
 }
 
@@ -128,8 +128,8 @@ bool peek_receiver(const Cursor& c) {
   return c.peek_keyword("self", n) && !c.peek_punct("::", n + 1);
 }
 
-P<Receiver> parse_receiver(Cursor& c, std::vector<Attribute> attrs) {
-  auto node = std::make_unique<Receiver>();
+P<Receiver> parse_receiver(Cursor& c, List<Attribute> attrs) {
+  auto node = make_node<Receiver>();
   node->attrs = std::move(attrs);
   if (c.peek_punct("&")) {
     ReceiverRef ref;
@@ -151,7 +151,7 @@ P<Receiver> parse_receiver(Cursor& c, std::vector<Attribute> attrs) {
 // variadic: outer_attr* (pat_no_top_alt ':')? '...' ','?
 void parse_fn_inputs(Cursor& inner, Signature& sig) {
   while (!inner.eof()) {
-    std::vector<Attribute> attrs;
+    List<Attribute> attrs;
     parse_outer_attrs(inner, attrs);
     if (inner.peek_punct("...")) {
       Variadic var;
@@ -178,7 +178,7 @@ void parse_fn_inputs(Cursor& inner, Signature& sig) {
         inner.expect_end();
         return;
       }
-      auto arg = std::make_unique<FnArgTyped>();
+      auto arg = make_node<FnArgTyped>();
       arg->attrs = std::move(attrs);
       arg->pat = std::move(pat);
       arg->colon = colon;
@@ -244,8 +244,8 @@ Variant parse_variant(Cursor& c) {
 // --- Items ----------------------------------------------------------------------
 
 template <class T>
-P<T> new_item(std::vector<Attribute>& attrs, Visibility& vis) {
-  auto node = std::make_unique<T>();
+P<T> new_item(List<Attribute>& attrs, Visibility& vis) {
+  auto node = make_node<T>();
   node->attrs = std::move(attrs);
   node->vis = std::move(vis);
   return node;
@@ -253,15 +253,15 @@ P<T> new_item(std::vector<Attribute>& attrs, Visibility& vis) {
 
 // The tokens of an item from `start` (after its outer attributes) as a
 // raw-token item.
-P<Item> verbatim_item(Cursor& c, size_t start, std::vector<Attribute>& attrs) {
-  auto node = std::make_unique<ItemVerbatim>();
+P<Item> verbatim_item(Cursor& c, size_t start, List<Attribute>& attrs) {
+  auto node = make_node<ItemVerbatim>();
   node->attrs = std::move(attrs);
   node->tokens = c.tokens_since(start);
   return node;
 }
 
 // fn_item: signature (block | ';')   (`;` makes a raw-token item)
-P<Item> parse_fn_item(Cursor& c, size_t start, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_fn_item(Cursor& c, size_t start, List<Attribute>& attrs, Visibility& vis) {
   Signature sig = parse_signature(c);
   if (c.peek_punct(";")) {
     c.expect_punct(";");
@@ -269,12 +269,12 @@ P<Item> parse_fn_item(Cursor& c, size_t start, std::vector<Attribute>& attrs, Vi
   }
   auto node = new_item<ItemFn>(attrs, vis);
   node->sig = std::move(sig);
-  node->block = std::make_unique<Block>(parse_block(c));
+  node->block = make_node<Block>(parse_block(c));
   return node;
 }
 
 // use: 'use' '::'? use_tree ';'
-P<Item> parse_use(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_use(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemUse>(attrs, vis);
   node->use_token = c.expect_keyword("use");
   node->leading_colon = c.eat_punct("::");
@@ -284,7 +284,7 @@ P<Item> parse_use(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
 }
 
 // extern_crate: 'extern' 'crate' ident ('as' (ident | '_'))? ';'
-P<Item> parse_extern_crate(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_extern_crate(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemExternCrate>(attrs, vis);
   node->extern_token = c.expect_keyword("extern");
   node->crate_token = c.expect_keyword("crate");
@@ -302,7 +302,7 @@ P<Item> parse_extern_crate(Cursor& c, std::vector<Attribute>& attrs, Visibility&
 }
 
 // const_item: 'const' (ident | '_') ':' type '=' expr ';'
-P<Item> parse_const(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_const(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemConst>(attrs, vis);
   node->const_token = c.expect_keyword("const");
   node->ident = detail::expect_ident_or_underscore(c);
@@ -315,7 +315,7 @@ P<Item> parse_const(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
 }
 
 // static_item: 'static' 'mut'? ident ':' type '=' expr ';'
-P<Item> parse_static(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_static(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemStatic>(attrs, vis);
   node->static_token = c.expect_keyword("static");
   node->mutability = c.eat_keyword("mut");
@@ -329,7 +329,7 @@ P<Item> parse_static(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) 
 }
 
 // struct: 'struct' ident generics (where? named_fields | tuple_fields where? ';' | where? ';')
-P<Item> parse_struct(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_struct(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemStruct>(attrs, vis);
   node->struct_token = c.expect_keyword("struct");
   node->ident = c.expect_ident();
@@ -353,7 +353,7 @@ P<Item> parse_struct(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) 
 }
 
 // enum: 'enum' ident generics where? '{' (variant (',' variant)* ','?)? '}'
-P<Item> parse_enum(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_enum(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemEnum>(attrs, vis);
   node->enum_token = c.expect_keyword("enum");
   node->ident = c.expect_ident();
@@ -369,7 +369,7 @@ P<Item> parse_enum(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
 }
 
 // union: 'union' ident generics where? named_fields
-P<Item> parse_union(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_union(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemUnion>(attrs, vis);
   node->union_token = c.expect_keyword("union");
   node->ident = c.expect_ident();
@@ -379,7 +379,7 @@ P<Item> parse_union(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
   return node;
 }
 
-P<Item> parse_type_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_type_alias(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   detail::TypeParts t = detail::parse_type_parts(c);
   auto node = new_item<ItemType>(attrs, vis);
   node->type_token = t.type_token;
@@ -395,7 +395,7 @@ P<Item> parse_type_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& v
 }
 
 // mod: 'unsafe'? 'mod' ident (';' | '{' inner_attr* item* '}')
-P<Item> parse_mod(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_mod(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemMod>(attrs, vis);
   node->unsafety = c.eat_keyword("unsafe");
   node->mod_token = c.expect_keyword("mod");
@@ -415,8 +415,8 @@ P<Item> parse_mod(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
 }
 
 // foreign_mod: 'unsafe'? abi '{' inner_attr* foreign_item* '}'
-P<Item> parse_foreign_mod(Cursor& c, std::vector<Attribute>& attrs) {
-  auto node = std::make_unique<ItemForeignMod>();
+P<Item> parse_foreign_mod(Cursor& c, List<Attribute>& attrs) {
+  auto node = make_node<ItemForeignMod>();
   node->attrs = std::move(attrs);
   node->unsafety = c.eat_keyword("unsafe");
   node->abi = parse_abi(c);
@@ -428,7 +428,7 @@ P<Item> parse_foreign_mod(Cursor& c, std::vector<Attribute>& attrs) {
 
 // trait_alias_rest: '=' bounds where? ';'   (after `trait Name<...>`)
 P<Item> parse_trait_alias_rest(Cursor& c, ItemTrait& head) {
-  auto node = std::make_unique<ItemTraitAlias>();
+  auto node = make_node<ItemTraitAlias>();
   node->attrs = std::move(head.attrs);
   node->vis = std::move(head.vis);
   node->trait_token = head.trait_token;
@@ -465,7 +465,7 @@ void parse_trait_body(Cursor& c, ItemTrait& node) {
 }
 
 // trait or trait alias, after the visibility.
-P<Item> parse_trait_or_alias(Cursor& c, std::vector<Attribute>& attrs, Visibility& vis) {
+P<Item> parse_trait_or_alias(Cursor& c, List<Attribute>& attrs, Visibility& vis) {
   auto node = new_item<ItemTrait>(attrs, vis);
   parse_trait_head(c, *node);
   if (!node->unsafety && !node->auto_token && c.peek_punct("=") && !c.peek_punct("==")) {
@@ -543,14 +543,14 @@ File parse_file(Cursor& c) {
 // item: outer_attr* item_after_attrs
 P<Item> parse_item(Cursor& c) {
   if (detail::peek_grouped_item(c)) return detail::parse_grouped(c, parse_item);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   return parse_item_with_attrs(c, std::move(attrs));
 }
 
 // item_after_attrs: vis (use | extern_crate | const | static | fn | struct |
 //   enum | union | type | mod | trait | impl | foreign_mod | macro_invocation)
-P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
+P<Item> parse_item_with_attrs(Cursor& c, List<Attribute> attrs) {
   DepthGuard guard(c);
   size_t start = c.pos();
   if (detail::peek_default(c) || c.peek_keyword("impl") ||
@@ -598,7 +598,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
   if (c.peek_keyword("type")) return parse_type_alias(c, attrs, vis);
   if (vis.is_inherited() && c.peek_keyword("macro_rules") && c.peek_punct("!", 1) &&
       c.peek_ident(2)) {
-    auto node = std::make_unique<ItemMacro>();
+    auto node = make_node<ItemMacro>();
     node->attrs = std::move(attrs);
     const TokenTree& name = c.next();
     node->mac.path = Path(Ident(name.text(), name.span, name.raw));
@@ -620,7 +620,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
     return node;
   }
   if (vis.is_inherited() && detail::peek_macro_path_start(c)) {
-    auto node = std::make_unique<ItemMacro>();
+    auto node = make_node<ItemMacro>();
     node->attrs = std::move(attrs);
     detail::parse_macro_invocation(c, node->mac, node->semi);
     return node;
@@ -632,7 +632,7 @@ P<Item> parse_item_with_attrs(Cursor& c, std::vector<Attribute> attrs) {
 // '}'
 P<ItemTrait> parse_item_trait(Cursor& c) {
   DepthGuard guard(c);
-  auto node = std::make_unique<ItemTrait>();
+  auto node = make_node<ItemTrait>();
   node->vis = parse_visibility(c);
   parse_trait_head(c, *node);
   parse_trait_body(c, *node);
@@ -647,7 +647,7 @@ namespace {
 // and the result is null.
 P<ItemImpl> parse_impl(Cursor& c, bool* negative_inherent) {
   DepthGuard guard(c);
-  auto node = std::make_unique<ItemImpl>();
+  auto node = make_node<ItemImpl>();
   if (detail::peek_default(c)) node->defaultness = c.expect_keyword("default");
   node->unsafety = c.eat_keyword("unsafe");
   node->impl_token = c.expect_keyword("impl");
@@ -708,12 +708,12 @@ P<ItemImpl> parse_item_impl(Cursor& c) { return parse_impl(c, nullptr); }
 P<UseTree> parse_use_tree(Cursor& c) {
   DepthGuard guard(c);
   if (c.peek_punct("*")) {
-    auto node = std::make_unique<UseGlob>();
+    auto node = make_node<UseGlob>();
     node->star = c.expect_punct("*");
     return node;
   }
   if (c.peek_group(Delim::Brace)) {
-    auto node = std::make_unique<UseGroup>();
+    auto node = make_node<UseGroup>();
     Cursor inner = c.expect_group(Delim::Brace, &node->brace);
     while (!inner.eof()) {
       node->items.items.push_back(parse_use_tree(inner));
@@ -736,20 +736,20 @@ P<UseTree> parse_use_tree(Cursor& c) {
     look.error();
   }
   if (c.peek_punct("::")) {
-    auto node = std::make_unique<UsePath>();
+    auto node = make_node<UsePath>();
     node->ident = std::move(ident);
     node->colon2 = c.expect_punct("::");
     node->tree = parse_use_tree(c);
     return node;
   }
   if (c.peek_keyword("as")) {
-    auto node = std::make_unique<UseRename>();
+    auto node = make_node<UseRename>();
     node->ident = std::move(ident);
     node->as_token = c.expect_keyword("as");
     node->rename = detail::expect_ident_or_underscore(c);
     return node;
   }
-  auto node = std::make_unique<UseName>();
+  auto node = make_node<UseName>();
   node->ident = std::move(ident);
   return node;
 }

@@ -6,11 +6,11 @@ namespace kestrel::syntax {
 
 namespace {
 
-void print_outer(Printer& p, const std::vector<Attribute>& attrs) {
+void print_outer(Printer& p, const List<Attribute>& attrs) {
   print_attrs(p, attrs, AttrStyle::Outer);
 }
 
-void print_inner(Printer& p, const std::vector<Attribute>& attrs) {
+void print_inner(Printer& p, const List<Attribute>& attrs) {
   print_attrs(p, attrs, AttrStyle::Inner);
 }
 
@@ -50,8 +50,8 @@ void print_macro_member(Printer& p, const Macro& mac, const std::optional<Tok>& 
 }
 
 template <class T>
-void print_body(Printer& p, const Delimited& brace, const std::vector<Attribute>& attrs,
-                const std::vector<P<T>>& items) {
+void print_body(Printer& p, const Delimited& brace, const List<Attribute>& attrs,
+                const List<P<T>>& items) {
   p.group(Delim::Brace, brace, [&](Printer& q) {
     print_inner(q, attrs);
     for (const P<T>& it : items) print(q, *it);

@@ -7,7 +7,7 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_item_attrs(VisitMut& v, std::vector<Attribute>& attrs) {
+void walk_item_attrs(VisitMut& v, List<Attribute>& attrs) {
   for (Attribute& a : attrs) v.visit_attribute(a);
 }
 

@@ -43,7 +43,7 @@ bool peek_range_bound(const Cursor& c) {
 // The content of an invisible group as a pattern, requiring that nothing
 // is left over.
 P<PatGroup> parse_pat_group(Cursor& c) {
-  auto node = std::make_unique<PatGroup>();
+  auto node = make_node<PatGroup>();
   Cursor inner = c.expect_group(Delim::None, &node->group);
   node->pat = parse_pat(inner);
   inner.expect_end();
@@ -60,7 +60,7 @@ bool peek_literal_group(const Cursor& c, size_t n) {
 
 // lit_pat: '-'? literal | '-' invisible_group(literal) | 'true' | 'false'
 P<PatLit> parse_pat_lit(Cursor& c) {
-  auto node = std::make_unique<PatLit>();
+  auto node = make_node<PatLit>();
   node->minus = c.eat_punct("-");
   if (!node->minus && peek_bool(c)) {
     const TokenTree& t = c.next();
@@ -80,9 +80,9 @@ P<PatLit> parse_pat_lit(Cursor& c) {
 
 // const_pat: 'const' block
 P<PatConst> parse_pat_const(Cursor& c) {
-  auto node = std::make_unique<PatConst>();
+  auto node = make_node<PatConst>();
   node->const_token = c.expect_keyword("const");
-  node->block = std::make_unique<Block>(parse_block(c));
+  node->block = make_node<Block>(parse_block(c));
   return node;
 }
 
@@ -92,7 +92,7 @@ P<Pat> parse_range_bound(Cursor& c) {
   if (c.peek_keyword("const")) return parse_pat_const(c);
   if (c.peek_literal() || c.peek_punct("-")) return parse_pat_lit(c);
   if (peek_pat_path_start(c) && !peek_underscore(c)) {
-    auto node = std::make_unique<PatPath>();
+    auto node = make_node<PatPath>();
     parse_qpath(c, PathStyle::Expr, node->qself, node->path);
     return node;
   }
@@ -101,7 +101,7 @@ P<Pat> parse_range_bound(Cursor& c) {
 
 // range_rest: ('..=' range_bound | '...' range_bound | '..' range_bound?)   after the start bound
 P<Pat> parse_range_rest(Cursor& c, P<Pat> start) {
-  auto node = std::make_unique<PatRange>();
+  auto node = make_node<PatRange>();
   node->start = std::move(start);
   if (c.peek_punct("...")) {
     node->limits = RangeLimits::ClosedDots;
@@ -139,7 +139,7 @@ Punctuated<P<Pat>> parse_pat_list(Cursor& inner) {
 
 // ident_pat: 'ref'? 'mut'? ident ('@' pat_no_top_alt)?
 P<PatIdent> parse_pat_ident(Cursor& c) {
-  auto node = std::make_unique<PatIdent>();
+  auto node = make_node<PatIdent>();
   node->by_ref = c.eat_keyword("ref");
   node->mutability = c.eat_keyword("mut");
   node->ident = c.expect_ident();
@@ -151,7 +151,7 @@ P<PatIdent> parse_pat_ident(Cursor& c) {
 }
 
 // field_pat: outer_attr* (ident ':' pat | index ':' pat | 'ref'? 'mut'? ident)
-FieldPat parse_field_pat(Cursor& c, std::vector<Attribute> attrs) {
+FieldPat parse_field_pat(Cursor& c, List<Attribute> attrs) {
   FieldPat field;
   field.attrs = std::move(attrs);
   if (c.peek_literal()) {
@@ -167,7 +167,7 @@ FieldPat parse_field_pat(Cursor& c, std::vector<Attribute> attrs) {
     return field;
   }
   // The shorthand binds the field's name; it takes no `@` subpattern.
-  auto binding = std::make_unique<PatIdent>();
+  auto binding = make_node<PatIdent>();
   binding->by_ref = c.eat_keyword("ref");
   binding->mutability = c.eat_keyword("mut");
   binding->ident = c.expect_ident();
@@ -180,10 +180,10 @@ FieldPat parse_field_pat(Cursor& c, std::vector<Attribute> attrs) {
 void parse_struct_body(Cursor& c, PatStruct& node) {
   Cursor inner = c.expect_group(Delim::Brace, &node.brace);
   while (!inner.eof()) {
-    std::vector<Attribute> attrs;
+    List<Attribute> attrs;
     parse_outer_attrs(inner, attrs);
     if (peek_dot2(inner)) {
-      node.rest = std::make_unique<PatRest>();
+      node.rest = make_node<PatRest>();
       node.rest->attrs = std::move(attrs);
       node.rest->dot2 = inner.expect_punct("..");
       if (!inner.eof()) inner.error("expected `}`");
@@ -199,12 +199,12 @@ void parse_struct_body(Cursor& c, PatStruct& node) {
 // struct, a macro invocation, or a range whose start is a path.
 P<Pat> parse_path_pat(Cursor& c, std::optional<QSelf> qself, Path path) {
   if (!qself && c.peek_punct("!") && !c.peek_punct("!=")) {
-    auto node = std::make_unique<PatMacro>();
+    auto node = make_node<PatMacro>();
     node->mac = parse_macro_rest(c, std::move(path));
     return node;
   }
   if (c.peek_group(Delim::Paren)) {
-    auto node = std::make_unique<PatTupleStruct>();
+    auto node = make_node<PatTupleStruct>();
     node->qself = std::move(qself);
     node->path = std::move(path);
     Cursor inner = c.expect_group(Delim::Paren, &node->paren);
@@ -212,13 +212,13 @@ P<Pat> parse_path_pat(Cursor& c, std::optional<QSelf> qself, Path path) {
     return node;
   }
   if (c.peek_group(Delim::Brace)) {
-    auto node = std::make_unique<PatStruct>();
+    auto node = make_node<PatStruct>();
     node->qself = std::move(qself);
     node->path = std::move(path);
     parse_struct_body(c, *node);
     return node;
   }
-  auto node = std::make_unique<PatPath>();
+  auto node = make_node<PatPath>();
   node->qself = std::move(qself);
   node->path = std::move(path);
   return maybe_range(c, std::move(node));
@@ -230,12 +230,12 @@ P<Pat> parse_paren_pat(Cursor& c) {
   Cursor inner = c.expect_group(Delim::Paren, &paren);
   Punctuated<P<Pat>> elems = parse_pat_list(inner);
   if (elems.size() == 1 && !elems.trailing() && elems[0]->kind != PatKind::Rest) {
-    auto node = std::make_unique<PatParen>();
+    auto node = make_node<PatParen>();
     node->paren = paren;
     node->pat = std::move(elems.items[0]);
     return node;
   }
-  auto node = std::make_unique<PatTuple>();
+  auto node = make_node<PatTuple>();
   node->paren = paren;
   node->elems = std::move(elems);
   return node;
@@ -268,7 +268,7 @@ P<Pat> parse_group_start(Cursor& c) {
 P<Pat> parse_pat_primary(Cursor& c) {
   if (c.peek_group(Delim::None)) return parse_group_start(c);
   if (peek_underscore(c)) {
-    auto node = std::make_unique<PatWild>();
+    auto node = make_node<PatWild>();
     node->underscore = Tok::at(c.next().span);
     return node;
   }
@@ -279,12 +279,12 @@ P<Pat> parse_pat_primary(Cursor& c) {
     Tok dot2 = ahead.expect_punct("..");
     if (peek_range_bound(ahead)) return parse_range_rest(c, nullptr);
     c.advance_to(ahead);
-    auto node = std::make_unique<PatRest>();
+    auto node = make_node<PatRest>();
     node->dot2 = dot2;
     return node;
   }
   if (c.peek_punct("&")) {
-    auto node = std::make_unique<PatReference>();
+    auto node = make_node<PatReference>();
     node->and_token = c.expect_punct("&");
     node->mutability = c.eat_keyword("mut");
     node->pat = parse_pat_no_top_alt(c);
@@ -295,7 +295,7 @@ P<Pat> parse_pat_primary(Cursor& c) {
   }
   if (c.peek_group(Delim::Paren)) return parse_paren_pat(c);
   if (c.peek_group(Delim::Bracket)) {
-    auto node = std::make_unique<PatSlice>();
+    auto node = make_node<PatSlice>();
     Cursor inner = c.expect_group(Delim::Bracket, &node->bracket);
     node->elems = parse_pat_list(inner);
     return node;
@@ -345,7 +345,7 @@ P<Pat> parse_pat(Cursor& c) {
   if (peek_or_vert(c)) leading = c.expect_punct("|");
   P<Pat> first = parse_pat_no_top_alt(c);
   if (!leading && !peek_or_vert(c)) return first;
-  auto node = std::make_unique<PatOr>();
+  auto node = make_node<PatOr>();
   node->leading_vert = leading;
   node->cases.items.push_back(std::move(first));
   while (peek_or_vert(c)) {

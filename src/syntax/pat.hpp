@@ -39,9 +39,8 @@ enum class PatKind : uint8_t {
 // fills `attrs`, and every pattern kind prints them first.
 struct Pat {
   const PatKind kind;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 
-  virtual ~Pat() = default;
   Pat(const Pat&) = delete;
   Pat& operator=(const Pat&) = delete;
 
@@ -164,7 +163,7 @@ struct PatSlice : Pat {
 // One field of a struct pattern: `name: pat`, `0: pat`, or the shorthand
 // `ref? mut? name`, where `pat` is the binding and `colon` is empty.
 struct FieldPat {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Ident ident;               // the field's name when it is named
   std::optional<Lit> index;  // the field's index instead, as in `0: x`
   std::optional<Tok> colon;

@@ -50,7 +50,7 @@ namespace {
 
 // paren_args: '(' (type (',' type)* ','?)? ')' return_type_no_plus
 P<ParenthesizedGenericArguments> parse_parenthesized_args(Cursor& c) {
-  auto args = std::make_unique<ParenthesizedGenericArguments>();
+  auto args = make_node<ParenthesizedGenericArguments>();
   Cursor in = c.expect_group(Delim::Paren, &args->paren);
   while (!in.eof()) {
     args->inputs.items.push_back(parse_type(in));
@@ -76,8 +76,8 @@ void parse_segment_arguments(Cursor& c, PathStyle style, PathSegment& seg) {
   if (style == PathStyle::Mod) return;
   bool turbofish = c.peek_punct("::") && peek_args_start(c, 2);
   if (turbofish || (style == PathStyle::Type && peek_args_start(c))) {
-    seg.arguments.angle_bracketed = std::make_unique<AngleBracketedGenericArguments>(
-        parse_angle_bracketed_generic_arguments(c));
+    seg.arguments.angle_bracketed =
+        make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
   } else if (style == PathStyle::Type && c.peek_group(Delim::Paren)) {
     seg.arguments.parenthesized = parse_parenthesized_args(c);
   }
@@ -192,20 +192,20 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
   Ident ident = c.expect_ident();
   P<AngleBracketedGenericArguments> generics;
   if (detail::peek_args_start(c)) {
-    generics = std::make_unique<AngleBracketedGenericArguments>(
-        parse_angle_bracketed_generic_arguments(c));
+    generics =
+        make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
   }
   if (c.peek_punct("=") && !c.peek_punct("==")) {
     Tok eq = c.expect_punct("=");
     if (detail::peek_const_arg_start(c)) {
-      auto arg = std::make_unique<AssocConst>();
+      auto arg = make_node<AssocConst>();
       arg->ident = std::move(ident);
       arg->generics = std::move(generics);
       arg->eq_token = eq;
       arg->value = detail::parse_const_arg(c, false);
       return arg;
     }
-    auto arg = std::make_unique<AssocType>();
+    auto arg = make_node<AssocType>();
     arg->ident = std::move(ident);
     arg->generics = std::move(generics);
     arg->eq_token = eq;
@@ -213,7 +213,7 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
     return arg;
   }
   if (c.peek_punct(":") && !c.peek_punct("::")) {
-    auto arg = std::make_unique<Constraint>();
+    auto arg = make_node<Constraint>();
     arg->ident = std::move(ident);
     arg->generics = std::move(generics);
     arg->colon_token = c.expect_punct(":");
@@ -230,7 +230,7 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
   }
   path.segments.items.push_back(std::move(first));
   detail::parse_path_rest(c, PathStyle::Type, path);
-  auto arg = std::make_unique<GenericArgumentType>();
+  auto arg = make_node<GenericArgumentType>();
   arg->ty = detail::parse_type_after_path(c, std::move(path), true);
   return arg;
 }
@@ -241,17 +241,17 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
 P<GenericArgument> parse_generic_argument(Cursor& c) {
   DepthGuard guard(c);
   if (c.peek_lifetime() && !detail::peek_lifetime_then_plus(c)) {
-    auto arg = std::make_unique<GenericArgumentLifetime>();
+    auto arg = make_node<GenericArgumentLifetime>();
     arg->lifetime = c.expect_lifetime();
     return arg;
   }
   if (detail::peek_const_arg_start(c)) {
-    auto arg = std::make_unique<GenericArgumentConst>();
+    auto arg = make_node<GenericArgumentConst>();
     arg->expr = detail::parse_const_arg(c, false);
     return arg;
   }
   if (detail::peek_plain_ident(c)) return parse_ident_generic_argument(c);
-  auto arg = std::make_unique<GenericArgumentType>();
+  auto arg = make_node<GenericArgumentType>();
   arg->ty = parse_type(c);
   return arg;
 }

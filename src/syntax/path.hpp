@@ -106,7 +106,6 @@ enum class GenericArgumentKind : uint8_t {
 struct GenericArgument {
   const GenericArgumentKind kind;
   explicit GenericArgument(GenericArgumentKind k) : kind(k) {}
-  virtual ~GenericArgument() = default;
   GenericArgument(const GenericArgument&) = delete;
   GenericArgument& operator=(const GenericArgument&) = delete;
 };

@@ -69,9 +69,9 @@ void print_punctuated(Printer& p, const Punctuated<T>& list, std::string_view se
   }
 }
 
-// Overloads for owning pointers, so lists of boxed nodes print directly.
+// Overloads for child pointers, so lists of boxed nodes print directly.
 template <class T>
-void print(Printer& p, const std::unique_ptr<T>& node) {
+void print(Printer& p, const P<T>& node) {
   print(p, *node);
 }
 

@@ -14,13 +14,13 @@ namespace {
 // pattern, optional type, initializer and diverging `else`.
 // local: 'let' pat (':' type)? ('=' expr ('else' block)?)? ';'
 // Inside an invisible group the `;` may be missing at the group's end.
-P<Stmt> parse_local(Cursor& c, std::vector<Attribute> attrs, bool in_group) {
-  auto s = std::make_unique<StmtLocal>();
+P<Stmt> parse_local(Cursor& c, List<Attribute> attrs, bool in_group) {
+  auto s = make_node<StmtLocal>();
   s->attrs = std::move(attrs);
   s->let_token = c.expect_keyword("let");
   s->pat = parse_pat(c);
   if (c.peek_punct(":") && !c.peek_punct("::")) {
-    auto typed = std::make_unique<PatType>();
+    auto typed = make_node<PatType>();
     typed->pat = std::move(s->pat);
     typed->colon = c.expect_punct(":");
     typed->ty = parse_type(c);
@@ -43,7 +43,7 @@ P<Stmt> parse_local(Cursor& c, std::vector<Attribute> attrs, bool in_group) {
       }
       init.else_token = c.expect_keyword("else");
       if (!peek_block(c)) c.error("expected curly braces");
-      init.diverge = std::make_unique<Block>(parse_block(c));
+      init.diverge = make_node<Block>(parse_block(c));
     }
     s->init = std::move(init);
   }
@@ -76,23 +76,23 @@ bool peek_stmt_macro(const Cursor& c) {
 }
 
 // stmt_macro: path '!' delim_group ';'?   (or an expression it starts)
-P<Stmt> parse_macro_stmt(Cursor& c, std::vector<Attribute> attrs) {
+P<Stmt> parse_macro_stmt(Cursor& c, List<Attribute> attrs) {
   Path path = parse_path(c, PathStyle::Mod);
   Macro mac = parse_macro_rest(c, std::move(path));
   bool braces = mac.delim == Delim::Brace;
   bool continued = braces ? (c.peek_punct(".") && !c.peek_punct("..")) || c.peek_punct("?")
                           : !c.peek_punct(";") && !c.eof();
   if (!continued && (braces || c.peek_punct(";"))) {
-    auto s = std::make_unique<StmtMacro>();
+    auto s = make_node<StmtMacro>();
     s->attrs = std::move(attrs);
     s->mac = std::move(mac);
     s->semi = c.eat_punct(";");
     return s;
   }
-  auto e = std::make_unique<ExprMacro>();
+  auto e = make_node<ExprMacro>();
   e->attrs = std::move(attrs);
   e->mac = std::move(mac);
-  auto s = std::make_unique<StmtExpr>();
+  auto s = make_node<StmtExpr>();
   s->expr = continued ? detail::continue_stmt_expr(c, std::move(e)) : std::move(e);
   if (!c.eof()) s->semi = c.expect_punct(";");
   return s;
@@ -106,7 +106,7 @@ bool peek_stmt_group(const Cursor& c) {
   if (!g || peek_visibility_group(c)) return false;
   ParseState state = *c.state();  // a look inside counts toward the limits
   Cursor inner(*g->stream(), g->close(), &state);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   try {
     parse_outer_attrs(inner, attrs);
   } catch (const Error&) {
@@ -117,14 +117,14 @@ bool peek_stmt_group(const Cursor& c) {
 
 // stmt_group: invisible_group(outer_attr* (local | item)) ';'?
 P<Stmt> parse_stmt_group(Cursor& c) {
-  auto s = std::make_unique<StmtGroup>();
+  auto s = make_node<StmtGroup>();
   Cursor inner = c.expect_group(Delim::None, &s->group);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(inner, attrs);
   if (inner.peek_keyword("let")) {
     s->stmt = parse_local(inner, std::move(attrs), true);
   } else {
-    auto item = std::make_unique<StmtItem>();
+    auto item = make_node<StmtItem>();
     item->item = parse_item_with_attrs(inner, std::move(attrs));
     s->stmt = std::move(item);
   }
@@ -185,29 +185,29 @@ Block parse_block(Cursor& c) {
   return b;
 }
 
-std::vector<P<Stmt>> parse_block_stmts(Cursor& c) {
-  std::vector<P<Stmt>> stmts;
+List<P<Stmt>> parse_block_stmts(Cursor& c) {
+  List<P<Stmt>> stmts;
   while (!c.eof()) stmts.push_back(parse_stmt(c));
   return stmts;
 }
 
 P<Stmt> parse_stmt(Cursor& c) {
   if (c.peek_punct(";")) {
-    auto s = std::make_unique<StmtEmpty>();
+    auto s = make_node<StmtEmpty>();
     s->semi = c.expect_punct(";");
     return s;
   }
   if (c.peek_group(Delim::None) && peek_stmt_group(c)) return parse_stmt_group(c);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   if (c.peek_keyword("let")) return parse_local(c, std::move(attrs), false);
   if (peek_item_start(c)) {
-    auto s = std::make_unique<StmtItem>();
+    auto s = make_node<StmtItem>();
     s->item = parse_item_with_attrs(c, std::move(attrs));
     return s;
   }
   if (peek_stmt_macro(c)) return parse_macro_stmt(c, std::move(attrs));
-  auto s = std::make_unique<StmtExpr>();
+  auto s = make_node<StmtExpr>();
   s->expr = detail::parse_stmt_expr(c, std::move(attrs));
   if (c.peek_punct(";")) {
     s->semi = c.expect_punct(";");

@@ -25,8 +25,8 @@ namespace kestrel::syntax {
 struct Block {
   std::optional<Delimited> group;
   Delimited brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<P<Stmt>> stmts;
+  List<Attribute> inner_attrs;
+  List<P<Stmt>> stmts;
 };
 
 enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group, Verbatim };
@@ -34,7 +34,6 @@ enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group, Verbatim
 struct Stmt {
   const StmtKind kind;
 
-  virtual ~Stmt() = default;
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
@@ -55,7 +54,7 @@ struct LocalInit {
 struct StmtLocal : Stmt {
   static constexpr StmtKind KIND = StmtKind::Local;
   StmtLocal() : Stmt(KIND) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Tok let_token;
   P<Pat> pat;
   std::optional<LocalInit> init;
@@ -91,7 +90,7 @@ struct StmtExpr : Stmt {
 struct StmtMacro : Stmt {
   static constexpr StmtKind KIND = StmtKind::Macro;
   StmtMacro() : Stmt(KIND) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Macro mac;
   std::optional<Tok> semi;
 };
@@ -134,7 +133,7 @@ bool peek_block(const Cursor& c, size_t n = 0);
 
 // block_stmts: stmt*   (the contents of a block's braces, up to the end of
 // the cursor; may produce nothing). Used to re-parse generated bodies.
-std::vector<P<Stmt>> parse_block_stmts(Cursor& c);
+List<P<Stmt>> parse_block_stmts(Cursor& c);
 
 // stmt: ';' | outer_attr* (local | item | stmt_macro | expr ';'? )
 // One statement; the cursor must not be at its end. An expression

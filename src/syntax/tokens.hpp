@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/list.hpp"
 #include "token/token.hpp"
 
 namespace kestrel::syntax {
 
+using kestrel::List;
 using tok::Delim;
 using tok::Span;
 using tok::Text;
@@ -71,8 +73,8 @@ struct Delimited {
 // with a trailing separator and items.size() - 1 (or 0) without.
 template <class T>
 struct Punctuated {
-  std::vector<T> items;
-  std::vector<Tok> seps;
+  List<T> items;
+  List<Tok> seps;
 
   bool empty() const { return items.empty(); }
   size_t size() const { return items.size(); }

@@ -17,3 +17,27 @@
 #include "syntax/expr.hpp"
 #include "syntax/stmt.hpp"
 #include "syntax/item.hpp"
+
+#include <type_traits>
+
+namespace kestrel::syntax {
+
+// Nodes live in the call's arena, which releases them without running a
+// destructor: a node kind that needed one would leak what it owns.
+#define KESTREL_NODE(Type, name)                             \
+  static_assert(std::is_trivially_destructible<Type>::value, \
+                #Type " must be trivially destructible (arena node)");
+#define KESTREL_SUM(Type, name) KESTREL_NODE(Type, name)
+#include "syntax/nodes.def"
+#undef KESTREL_NODE
+#undef KESTREL_SUM
+
+// The leaves every node is made of stay small.
+static_assert(sizeof(Ident) == 16, "Ident: text, span and raw flag");
+static_assert(sizeof(Lit) == 16, "Lit: text and span");
+static_assert(sizeof(Tok) == 12, "Tok: a span per character");
+static_assert(sizeof(Delimited) == 12, "Delimited: three spans");
+static_assert(sizeof(P<Expr>) == sizeof(void*), "P: one pointer");
+static_assert(sizeof(List<Tok>) == 16, "List: pointer, size, capacity");
+
+}  // namespace kestrel::syntax

@@ -28,7 +28,7 @@ struct Abi {
 
 // One parameter of a fn-pointer type: `u8`, `name: u8`, `_: u8`.
 struct BareFnArg {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   std::optional<Ident> name;  // `_` is kept as an identifier named "_"
   std::optional<Tok> colon_token;
   P<Type> ty;
@@ -36,7 +36,7 @@ struct BareFnArg {
 
 // The C variadic `...` (or `args: ...`) ending a fn-pointer's parameters.
 struct BareVariadic {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   std::optional<Ident> name;
   std::optional<Tok> colon_token;
   Tok dots;  // `...`: the spans of its three dots
@@ -66,7 +66,6 @@ enum class TypeKind : uint8_t {
 struct Type {
   const TypeKind kind;
   explicit Type(TypeKind k) : kind(k) {}
-  virtual ~Type() = default;
   Type(const Type&) = delete;
   Type& operator=(const Type&) = delete;
 };

@@ -11,7 +11,7 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus);
 // A trait object written without `dyn` whose bounds start at the cursor:
 // `?Sized`, `'a + Trait`, `for<'a> Trait<'a>`.
 P<Type> parse_bare_trait_object(Cursor& c, bool allow_plus) {
-  auto ty = std::make_unique<TypeTraitObject>();
+  auto ty = make_node<TypeTraitObject>();
   ty->bounds = parse_bounds(c, allow_plus);
   return ty;
 }
@@ -22,7 +22,7 @@ P<Type> parse_bare_trait_object(Cursor& c, bool allow_plus) {
 P<TraitBound> paren_as_bound(P<Type>& elem, const Delimited& paren) {
   P<TraitBound> bound;
   if (auto* path = node_as<TypePath>(*elem); path && !path->qself) {
-    bound = std::make_unique<TraitBound>();
+    bound = make_node<TraitBound>();
     bound->path = std::move(path->path);
   } else if (auto* obj = node_as<TypeTraitObject>(*elem);
              obj && !obj->dyn_token && obj->bounds.size() == 1 && obj->bounds.seps.empty() &&
@@ -44,7 +44,7 @@ P<Type> parse_paren_or_tuple(Cursor& c, bool allow_plus) {
   Delimited paren;
   Cursor in = c.expect_group(Delim::Paren, &paren);
   if (in.eof()) {
-    auto tuple = std::make_unique<TypeTuple>();
+    auto tuple = make_node<TypeTuple>();
     tuple->paren = paren;
     return tuple;
   }
@@ -54,18 +54,18 @@ P<Type> parse_paren_or_tuple(Cursor& c, bool allow_plus) {
     // first bound is parenthesized.
     if (allow_plus && c.peek_punct("+")) {
       if (P<TraitBound> bound = paren_as_bound(first, paren)) {
-        auto obj = std::make_unique<TypeTraitObject>();
+        auto obj = make_node<TypeTraitObject>();
         obj->bounds.items.push_back(std::move(bound));
         detail::parse_more_bounds(c, obj->bounds);
         return obj;
       }
     }
-    auto ty = std::make_unique<TypeParen>();
+    auto ty = make_node<TypeParen>();
     ty->paren = paren;
     ty->elem = std::move(first);
     return ty;
   }
-  auto tuple = std::make_unique<TypeTuple>();
+  auto tuple = make_node<TypeTuple>();
   tuple->paren = paren;
   tuple->elems.items.push_back(std::move(first));
   tuple->elems.seps.push_back(in.expect_punct(","));
@@ -83,12 +83,12 @@ P<Type> parse_slice_or_array(Cursor& c) {
   Cursor in = c.expect_group(Delim::Bracket, &bracket);
   P<Type> elem = parse_type(in);
   if (in.eof()) {
-    auto slice = std::make_unique<TypeSlice>();
+    auto slice = make_node<TypeSlice>();
     slice->bracket = bracket;
     slice->elem = std::move(elem);
     return slice;
   }
-  auto array = std::make_unique<TypeArray>();
+  auto array = make_node<TypeArray>();
   array->bracket = bracket;
   array->elem = std::move(elem);
   array->semi_token = in.expect_punct(";");
@@ -99,7 +99,7 @@ P<Type> parse_slice_or_array(Cursor& c) {
 
 // raw_ptr: '*' ('const' | 'mut') type_no_plus
 P<Type> parse_raw_ptr(Cursor& c) {
-  auto ptr = std::make_unique<TypeRawPtr>();
+  auto ptr = make_node<TypeRawPtr>();
   ptr->star_token = c.expect_punct("*");
   Lookahead1 la(c);
   if (la.keyword("const")) {
@@ -115,7 +115,7 @@ P<Type> parse_raw_ptr(Cursor& c) {
 
 // reference: '&' lifetime? 'mut'? type_no_plus
 P<Type> parse_reference(Cursor& c) {
-  auto ref = std::make_unique<TypeReference>();
+  auto ref = make_node<TypeReference>();
   ref->and_token = c.expect_punct("&");
   if (c.peek_lifetime()) ref->lifetime = c.expect_lifetime();
   ref->mutability = c.eat_keyword("mut");
@@ -133,7 +133,7 @@ bool is_string_literal(const TokenTree& t) {
 // variadic:      outer_attr* ((ident | '_') ':')? '...' ','?
 void parse_bare_fn_params(Cursor& in, TypeBareFn& fn) {
   while (!in.eof()) {
-    std::vector<Attribute> attrs;
+    List<Attribute> attrs;
     parse_outer_attrs(in, attrs);
     std::optional<Ident> name;
     std::optional<Tok> colon;
@@ -166,7 +166,7 @@ void parse_bare_fn_params(Cursor& in, TypeBareFn& fn) {
 
 // bare_fn: for_lifetimes? 'unsafe'? abi? 'fn' '(' bare_fn_params ')' return_type_no_plus
 P<Type> parse_bare_fn(Cursor& c, std::optional<BoundLifetimes> lifetimes) {
-  auto fn = std::make_unique<TypeBareFn>();
+  auto fn = make_node<TypeBareFn>();
   fn->lifetimes = std::move(lifetimes);
   fn->unsafety = c.eat_keyword("unsafe");
   if (c.peek_keyword("extern")) fn->abi = parse_abi(c);
@@ -186,7 +186,7 @@ P<Type> parse_for_type(Cursor& c, bool allow_plus) {
   // `for<'a> Trait<'a>` is the first bound of a trait object.
   P<TraitBound> first = detail::parse_trait_bound(c);
   first->lifetimes = std::move(binder);
-  auto ty = std::make_unique<TypeTraitObject>();
+  auto ty = make_node<TypeTraitObject>();
   ty->bounds.items.push_back(std::move(first));
   if (allow_plus) detail::parse_more_bounds(c, ty->bounds);
   return ty;
@@ -210,7 +210,7 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
       case Delim::Paren: return parse_paren_or_tuple(c, allow_plus);
       case Delim::Bracket: return parse_slice_or_array(c);
       case Delim::None: {
-        auto group = std::make_unique<TypeGroup>();
+        auto group = make_node<TypeGroup>();
         Cursor in = c.expect_group(Delim::None, &group->group);
         group->elem = parse_type(in);
         in.expect_end();
@@ -220,14 +220,14 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
     }
   }
   if (c.peek_punct("!")) {
-    auto never = std::make_unique<TypeNever>();
+    auto never = make_node<TypeNever>();
     never->bang_token = c.expect_punct("!");
     return never;
   }
   if (c.peek_punct("*")) return parse_raw_ptr(c);
   if (c.peek_punct("&")) return parse_reference(c);
   if (c.peek_punct("<")) {
-    auto path = std::make_unique<TypePath>();
+    auto path = make_node<TypePath>();
     parse_qpath(c, PathStyle::Type, path->qself, path->path);
     return path;
   }
@@ -235,20 +235,20 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
     return parse_bare_trait_object(c, allow_plus);
   }
   if (detail::peek_underscore_token(c)) {
-    auto infer = std::make_unique<TypeInfer>();
+    auto infer = make_node<TypeInfer>();
     infer->underscore_token = Tok::at(c.next().span);
     return infer;
   }
   if (c.peek_keyword("for")) return parse_for_type(c, allow_plus);
   if (starts_bare_fn(c)) return parse_bare_fn(c, std::nullopt);
   if (c.peek_keyword("impl")) {
-    auto ty = std::make_unique<TypeImplTrait>();
+    auto ty = make_node<TypeImplTrait>();
     ty->impl_token = c.expect_keyword("impl");
     ty->bounds = parse_bounds(c, allow_plus);
     return ty;
   }
   if (c.peek_keyword("dyn")) {
-    auto ty = std::make_unique<TypeTraitObject>();
+    auto ty = make_node<TypeTraitObject>();
     ty->dyn_token = c.expect_keyword("dyn");
     ty->bounds = parse_bounds(c, allow_plus);
     return ty;
@@ -269,20 +269,20 @@ P<Type> parse_type_after_path(Cursor& c, Path path, bool allow_plus) {
   bool plain = !path.group;
   for (const PathSegment& seg : path.segments) plain = plain && seg.arguments.empty();
   if (plain && c.peek_punct("!") && !c.peek_punct("!=")) {
-    auto mac = std::make_unique<TypeMacro>();
+    auto mac = make_node<TypeMacro>();
     mac->mac = parse_macro_rest(c, std::move(path));
     return mac;
   }
   if (allow_plus && c.peek_punct("+")) {
     // `Trait + Send` without `dyn`.
-    auto first = std::make_unique<TraitBound>();
+    auto first = make_node<TraitBound>();
     first->path = std::move(path);
-    auto ty = std::make_unique<TypeTraitObject>();
+    auto ty = make_node<TypeTraitObject>();
     ty->bounds.items.push_back(std::move(first));
     parse_more_bounds(c, ty->bounds);
     return ty;
   }
-  auto ty = std::make_unique<TypePath>();
+  auto ty = make_node<TypePath>();
   ty->path = std::move(path);
   return ty;
 }

@@ -13,7 +13,7 @@ using testing::parse_and_print;
 using testing::parse_error;
 
 struct Attrs {
-  std::vector<Attribute> list;
+  List<Attribute> list;
 };
 void print(Printer& p, const Attrs& a) { print_attrs(p, a.list); }
 
@@ -126,7 +126,7 @@ TEST(Attribute, ParsingStopsAtTheFirstNonAttribute) {
   auto lexed = testing::lex_source("#[a] # b");
   ParseState state;
   Cursor c(lexed.tokens, Span::call_site(), &state);
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   parse_outer_attrs(c, attrs);
   EXPECT_EQ(attrs.size(), 1u);
   EXPECT_TRUE(c.peek_punct("#"));

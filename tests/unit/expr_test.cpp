@@ -498,7 +498,7 @@ TEST(Expr, TupleFieldsSplitFromAFloatLiteralPrintBackAsOneToken) {
 
   // A rewrite that puts another expression under the outer access breaks
   // the pair up: the accesses print as separate tokens.
-  outer->base = std::make_unique<ExprPath>();
+  outer->base = make_node<ExprPath>();
   static_cast<ExprPath&>(*outer->base).path = Path(Ident("y", Span{}));
   EXPECT_TOKENS(to_tokens(*e), "y . 1");
 }
@@ -517,7 +517,7 @@ TEST(Expr, AttributesGoToTheLeftmostOperand) {
     std::string owner;
     void visit_expr(P<Expr>& slot) override {
       if (!slot->attrs.empty()) {
-        std::vector<Attribute> attrs = std::move(slot->attrs);
+        List<Attribute> attrs = std::move(slot->attrs);
         slot->attrs.clear();
         owner = text_of(*slot);
         slot->attrs = std::move(attrs);
@@ -921,8 +921,8 @@ TEST(Expr, WalkerCanReplaceExpressionsInTheirSlots) {
     void visit_expr(P<Expr>& slot) override {
       if (auto* path = node_as<ExprPath>(*slot)) {
         if (path->path.is_ident("x")) {
-          auto paren = std::make_unique<ExprParen>();
-          auto y = std::make_unique<ExprPath>();
+          auto paren = make_node<ExprParen>();
+          auto y = make_node<ExprPath>();
           y->path = Path(Ident("y", Span{}));
           paren->expr = std::move(y);
           slot = std::move(paren);

@@ -97,7 +97,7 @@ TEST(Generics, ParametersAddedByARewritePrintInOrder) {
     auto lexed = testing::lex_source(tc.src);
     Generics g = testing::parse_ok(lexed, generics_of);
     for (const char* name : {"x", "y"}) {
-      auto param = std::make_unique<LifetimeParam>();
+      auto param = make_node<LifetimeParam>();
       param->lifetime = Lifetime::at(name, Span::call_site());
       g.params.push(std::move(param));
     }
@@ -111,7 +111,7 @@ TEST(Generics, BoundsAddedToABareParameterGetAColon) {
   auto* t = node_as<TypeParam>(*g.params[0]);
   auto* a = node_as<LifetimeParam>(*g.params[1]);
   ASSERT_TRUE(t && a);
-  auto bound = std::make_unique<LifetimeBound>();
+  auto bound = make_node<LifetimeBound>();
   bound->lifetime = Lifetime::at("k", Span::call_site());
   t->bounds.push(std::move(bound));
   a->bounds.push(Lifetime::at("k", Span::call_site()));

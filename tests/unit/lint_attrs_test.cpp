@@ -15,9 +15,9 @@ namespace {
 
 using namespace syntax;
 
-std::vector<Attribute> attrs_of(const TokenStream& tokens) {
+List<Attribute> attrs_of(const TokenStream& tokens) {
   return parse_all(tokens, Span::call_site(), [](Cursor& c) {
-    std::vector<Attribute> out;
+    List<Attribute> out;
     parse_outer_attrs(c, out);
     return out;
   });
@@ -36,7 +36,7 @@ class LintAttrTable : public ::testing::TestWithParam<LintCase> {};
 
 TEST_P(LintAttrTable, ClassifiesAndTurnsExpectIntoAllow) {
   const LintCase& c = GetParam();
-  std::vector<Attribute> attrs = attrs_of(tok::lex_text(c.attr));
+  List<Attribute> attrs = attrs_of(tok::lex_text(c.attr));
   ASSERT_EQ(attrs.size(), 1u);
   const LintAttr lint = lint_attr(attrs[0]);
   EXPECT_EQ(lint.levels, c.levels);
@@ -77,7 +77,7 @@ TEST(LintAttrSpans, AllowTakesTheSpansOfExpect) {
   TokenStream tokens;
   tok::LexError err;
   ASSERT_TRUE(tok::lex("#[expect(a)] #[cfg_attr(t, expect(b))]", table, tokens, err));
-  std::vector<Attribute> attrs = attrs_of(tokens);
+  List<Attribute> attrs = attrs_of(tokens);
   ASSERT_EQ(attrs.size(), 2u);
   const TokenStream before = to_tokens(attrs[0]);
   const TokenStream before_cfg = to_tokens(attrs[1]);

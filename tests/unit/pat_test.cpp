@@ -366,7 +366,7 @@ TEST(PatTest, WalkVisitsBindingsInOrderAndReplacesSlots) {
   struct Wildcards : VisitMut {
     void visit_pat(P<Pat>& slot) override {
       if (auto* id = node_as<PatIdent>(*slot)) {
-        auto wild = std::make_unique<PatWild>();
+        auto wild = make_node<PatWild>();
         wild->underscore = Tok::at(id->ident.span);
         slot = std::move(wild);
         return;

@@ -274,16 +274,16 @@ TEST(VisitTokenStream, MacroWithoutSelfKeepsItsTokens) {
 // A block holding one item-position macro invocation `path! { self.x }`,
 // built by hand: the parser makes such items only of `macro_rules!`.
 Block block_with_item_macro(const std::vector<const char*>& segments) {
-  auto item = std::make_unique<ItemMacro>();
+  auto item = make_node<ItemMacro>();
   for (const char* s : segments) item->mac.path.segments.push(PathSegment(Ident(s, Span{})));
   item->mac.delim = tok::Delim::Brace;
   item->mac.tokens = tok::lex_text("self.x");
   item->attrs.push_back(parse_all(tok::lex_text("#[self]"), Span::call_site(), [](Cursor& c) {
-    std::vector<Attribute> attrs;
+    List<Attribute> attrs;
     parse_outer_attrs(c, attrs);
     return std::move(attrs[0]);
   }));
-  auto stmt = std::make_unique<StmtItem>();
+  auto stmt = make_node<StmtItem>();
   stmt->item = std::move(item);
   Block block;
   block.stmts.push_back(std::move(stmt));

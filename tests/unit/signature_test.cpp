@@ -560,7 +560,7 @@ TEST(WhereClauseOrDefault, CreatesAnEmptyClauseOnceAndPrintsNothingEmpty) {
   EXPECT_TRUE(to_tokens(made).empty());
 
   // A second call returns the same clause, with what was added to it.
-  auto pred = std::make_unique<PredicateLifetime>();
+  auto pred = make_node<PredicateLifetime>();
   pred->lifetime = Lifetime::at("a", tok::Span::call_site());
   made.predicates.push(std::move(pred));
   EXPECT_EQ(&where_clause_or_default(slot), &made);

@@ -18,7 +18,7 @@ using testing::parse_and_print;
 using testing::parse_error;
 
 struct Stmts {
-  std::vector<P<Stmt>> stmts;
+  List<P<Stmt>> stmts;
 };
 
 void print(Printer& p, const Stmts& s) {
@@ -377,7 +377,7 @@ TEST(Stmt, GeneratedBodiesReparseAsOneTailExpression) {
   TokenStream ts = tok::lex_at(
       "Box::pin(async move { let __self = self; let __ret: u8 = { __self.x }; "
       "#[allow(unreachable_code)] __ret })");
-  std::vector<P<Stmt>> stmts = parse_all(ts, Span::call_site(), parse_block_stmts);
+  List<P<Stmt>> stmts = parse_all(ts, Span::call_site(), parse_block_stmts);
   ASSERT_EQ(stmts.size(), 1u);
   auto* tail = node_as<StmtExpr>(*stmts[0]);
   ASSERT_TRUE(tail);

@@ -447,7 +447,7 @@ TEST(Type, WalksVisitChildrenInSourceOrder) {
 struct ImplToInfer : VisitMut {
   void visit_type(P<Type>& slot) override {
     if (auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = std::make_unique<TypeInfer>();
+      auto infer = make_node<TypeInfer>();
       infer->underscore_token = impl->impl_token;
       slot = std::move(infer);
       return;

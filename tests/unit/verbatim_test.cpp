@@ -81,9 +81,9 @@ TEST(VerbatimFn, AllFivePartsParseAndPrintBack) {
 TEST(VerbatimFn, PrintsAttributesInOrderAndTheSignatureAsChanged) {
   VerbatimFn f =
       parse_verbatim_fn(tok::lex_text("#[doc = \"x\"] default async fn f(&self) -> u8;"));
-  std::vector<syntax::Attribute> added = syntax::parse_all(
+  syntax::List<syntax::Attribute> added = syntax::parse_all(
       tok::lex_text("#[doc = \"added\"]"), Span::call_site(), [](syntax::Cursor& c) {
-        std::vector<syntax::Attribute> attrs;
+        syntax::List<syntax::Attribute> attrs;
         syntax::parse_outer_attrs(c, attrs);
         return attrs;
       });

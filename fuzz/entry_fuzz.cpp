@@ -63,14 +63,14 @@ TokenStream mark_invisible(const TokenStream& in, bool& any) {
     if (t.is_punct('$') && i + 1 < in.size() && in[i + 1].is_group(Delim::Paren)) {
       const TokenTree& g = in[i + 1];
       auto inner = make_stream(mark_invisible(*g.stream(), any));
-      out.push(TokenTree::group(Delim::None, std::move(inner), g.span, g.open, g.close));
+      out.push(TokenTree::group(Delim::None, std::move(inner), g.span, g.open(), g.close()));
       any = true;
       ++i;
       continue;
     }
     if (t.is_group()) {
       TokenTree copy = t;
-      copy.stream() = make_stream(mark_invisible(*t.stream(), any));
+      copy.set_stream(make_stream(mark_invisible(*t.stream(), any)));
       out.push(std::move(copy));
       continue;
     }

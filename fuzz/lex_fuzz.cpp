@@ -38,7 +38,7 @@ bool spans_valid(const TokenStream& ts, const SpanTable& table) {
   for (const TokenTree& tt : ts) {
     if (!ok(tt.span)) return false;
     if (tt.is_group()) {
-      if (!ok(tt.open) || !ok(tt.close) || !spans_valid(*tt.stream(), table)) return false;
+      if (!ok(tt.open()) || !ok(tt.close()) || !spans_valid(*tt.stream(), table)) return false;
     }
   }
   return true;
@@ -49,7 +49,7 @@ bool same(const TokenStream& a, const TokenStream& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     const TokenTree& x = a[i];
     const TokenTree& y = b[i];
-    if (x.kind != y.kind || x.delim != y.delim || x.text != y.text || x.raw != y.raw ||
+    if (x.kind != y.kind || x.delim != y.delim || x.text() != y.text() || x.raw != y.raw ||
         x.ch != y.ch || x.spacing != y.spacing) {
       return false;
     }

@@ -39,6 +39,15 @@ class Arena {
     return reinterpret_cast<void*>(p);
   }
 
+  // Grows the block of `old_size` bytes at `p` to `new_size` bytes where it
+  // stands, when it is the last block handed out and its chunk has room.
+  bool extend(const void* p, size_t old_size, size_t new_size) {
+    if (static_cast<const char*>(p) + old_size != pos_ || new_size - old_size > size_t(end_ - pos_))
+      return false;
+    pos_ += new_size - old_size;
+    return true;
+  }
+
   // A T built from `args`, released with the arena.
   template <class T, class... A>
   T* make(A&&... args) {

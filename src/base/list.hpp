@@ -140,7 +140,13 @@ class List {
     size_t cap = cap_ ? size_t(cap_) * 2 : 2;
     if (cap < need) cap = need;
     if (cap > UINT32_MAX) throw std::bad_alloc();
-    T* data = Arena::current().allocate_array<T>(cap);
+    Arena& arena = Arena::current();
+    // The list built last usually ends where the arena's free room starts.
+    if (data_ && arena.extend(data_, cap_ * sizeof(T), cap * sizeof(T))) {
+      cap_ = static_cast<uint32_t>(cap);
+      return;
+    }
+    T* data = arena.allocate_array<T>(cap);
     for (size_t i = 0; i < size_; ++i) new (data + i) T(std::move(data_[i]));
     data_ = data;
     cap_ = static_cast<uint32_t>(cap);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "syntax/fwd.hpp"
 #include "syntax/tokens.hpp"
@@ -17,8 +18,6 @@ class Printer {
  public:
   explicit Printer(TokenStream& out) : out_(&out) {}
 
-  TokenStream& out() { return *out_; }
-
   // A keyword, as an identifier token at the token's span.
   void keyword(std::string_view kw, const Tok& t);
   // Punctuation: each character at its own span, every character but the
@@ -27,23 +26,57 @@ class Printer {
   void ident(const Ident& id);
   void lifetime(const Lifetime& lt);  // `'` joint, then the identifier
   void literal(const Lit& lit);
-  void token(const TokenTree& tt) { out_->push(tt); }
-  void tokens(const TokenStream& ts) { out_->append(ts); }
+  void token(const TokenTree& tt) {
+    if (scratch_) {
+      scratch_->push_back(tt);
+    } else {
+      out_->push(tt);
+    }
+  }
+  void tokens(const TokenStream& ts) {
+    if (scratch_) {
+      scratch_->insert(scratch_->end(), ts.begin(), ts.end());
+    } else {
+      out_->append(ts);
+    }
+  }
 
   // A group with the given delimiter and spans; `body(Printer&)` prints its
-  // contents.
+  // contents. The contents are printed onto the end of one scratch buffer
+  // of the thread, which nested groups share, and copied into an array of
+  // their exact size when the group closes: no array grows in the arena.
   template <class F>
   void group(Delim d, const Delimited& spans, F&& body) {
-    TokenStream inner;
-    inner.reserve(8);
-    Printer p(inner);
-    body(p);
-    push_group(d, spans, std::move(inner));
+    TokenStream contents;
+    {
+      ScratchMark mark;
+      Printer inner(mark.scratch);
+      body(inner);
+      contents = mark.take();
+    }
+    push_group(d, spans, std::move(contents));
   }
   void push_group(Delim d, const Delimited& spans, TokenStream inner);
 
  private:
+  // The contents of the group being printed: the end of the thread's
+  // scratch buffer from `start` on, dropped from it again however the
+  // group's printing ends.
+  struct ScratchMark {
+    ScratchMark();
+    ~ScratchMark() { scratch->resize(start); }
+    ScratchMark(const ScratchMark&) = delete;
+    ScratchMark& operator=(const ScratchMark&) = delete;
+    TokenStream take();
+
+    std::vector<TokenTree>* scratch;
+    size_t start;
+  };
+
+  explicit Printer(std::vector<TokenTree>* scratch) : out_(nullptr), scratch_(scratch) {}
+
   TokenStream* out_;
+  std::vector<TokenTree>* scratch_ = nullptr;
 };
 
 #define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);

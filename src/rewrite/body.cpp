@@ -65,10 +65,10 @@ TokenStream lint_list(std::initializer_list<const char*> lints) {
     if (colons == std::string_view::npos) {
       push_ident(list, lint, kCallSite);
     } else {
-      list.push(TokenTree::ident(std::string(name.substr(0, colons)), kCallSite));
+      list.push(TokenTree::ident(tok::Text::copy(name.substr(0, colons)), kCallSite));
       list.push(TokenTree::punct(':', Spacing::Joint, kCallSite));
       list.push(TokenTree::punct(':', Spacing::Alone, kCallSite));
-      list.push(TokenTree::ident(std::string(name.substr(colons + 2)), kCallSite));
+      list.push(TokenTree::ident(tok::Text::copy(name.substr(colons + 2)), kCallSite));
     }
   }
   TokenStream out;

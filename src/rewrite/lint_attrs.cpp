@@ -65,12 +65,12 @@ TokenStream lint_list(const char* const (&lints)[N]) {
     const std::string_view lint = lints[i];
     const size_t colons = lint.find("::");
     if (colons != std::string_view::npos) {
-      inner.push(TokenTree::ident(std::string(lint.substr(0, colons)), at));
+      inner.push(TokenTree::ident(tok::Text::copy(lint.substr(0, colons)), at));
       inner.push(TokenTree::punct(':', tok::Spacing::Joint, at));
       inner.push(TokenTree::punct(':', tok::Spacing::Alone, at));
-      inner.push(TokenTree::ident(std::string(lint.substr(colons + 2)), at));
+      inner.push(TokenTree::ident(tok::Text::copy(lint.substr(colons + 2)), at));
     } else {
-      inner.push(TokenTree::ident(std::string(lint), at));
+      inner.push(TokenTree::ident(tok::Text::copy(lint), at));
     }
   }
   TokenStream list;

@@ -3,7 +3,7 @@
 namespace kestrel::syntax {
 
 void Printer::keyword(std::string_view kw, const Tok& t) {
-  token(TokenTree::ident(std::string(kw), t.span()));
+  token(TokenTree::ident(tok::Text::copy(kw), t.span()));
 }
 
 void Printer::punct(std::string_view p, const Tok& t) {

@@ -328,7 +328,7 @@ Span Lexer::span(size_t begin, size_t end) {
 }
 
 void Lexer::push_literal(size_t begin) {
-  out().push(TokenTree::literal(std::string(s_.substr(begin, p_ - begin)), span(begin, p_)));
+  out().push(TokenTree::literal(Text::copy(s_.substr(begin, p_ - begin)), span(begin, p_)));
 }
 
 TokenStream Lexer::run(bool whole_file) {
@@ -557,7 +557,7 @@ void Lexer::ident(size_t begin, size_t name_begin, bool raw) {
       (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
     fail("`" + std::string(name) + "` cannot be a raw identifier", begin);
   }
-  out().push(TokenTree::ident(std::string(name), span(begin, p_), raw));
+  out().push(TokenTree::ident(Text::copy(name), span(begin, p_), raw));
 }
 
 void Lexer::punct() {
@@ -653,7 +653,7 @@ void Lexer::quote_or_lifetime() {
     if (is_digit(byte(begin + 1))) fail("lifetimes cannot start with a number", begin);
   }
   out().push(TokenTree::punct('\'', Spacing::Joint, span(begin, begin + 1)));
-  out().push(TokenTree::ident(std::string(s_.substr(name_begin, p_ - name_begin)),
+  out().push(TokenTree::ident(Text::copy(s_.substr(name_begin, p_ - name_begin)),
                               span(begin + 1, p_), raw));
 }
 

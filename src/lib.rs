@@ -150,7 +150,12 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     if status != STATUS_OK {
         panic!("{}", String::from_utf8_lossy(bytes));
     }
-    let mut decoder = Decoder { buf: bytes, pos: 0, table: &encoder.table };
+    let mut decoder = Decoder {
+        buf: bytes,
+        pos: 0,
+        table: &encoder.table,
+        resolved: vec![[None, None]; encoder.table.len()],
+    };
     let out = decoder.stream();
     if decoder.pos != bytes.len() {
         panic!("kestrel: internal error: bytes left after the reply's tokens");
@@ -312,10 +317,14 @@ impl Encoder {
 
 /// Builds compiler tokens from the reply buffer, mapping span ids back
 /// through the table and cloning the input token trees it names.
+/// `resolved` keeps, per span id, the spans made for the mixed-site and the
+/// call-site flag: many generated tokens share one located span, and
+/// `located_at` is a call into the compiler.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
     table: &'a [Entry],
+    resolved: Vec<[Option<Span>; 2]>,
 }
 
 impl<'a> Decoder<'a> {
@@ -338,16 +347,23 @@ impl<'a> Decoder<'a> {
     fn span(&mut self) -> Span {
         let v = self.u32();
         let id = (v & ID_MASK) as usize;
-        let span = self.table.get(id).unwrap_or_else(|| malformed("span id out of range")).span();
+        let entry = self.table.get(id).unwrap_or_else(|| malformed("span id out of range"));
         // A generated token placed at a user's token takes the resolution
         // of the mixed site or of the call site (whose edition is this
         // crate's, not the user's) and keeps the user's location.
-        match (v & MIXED_BIT != 0, v & CALL_SITE_BIT != 0) {
-            (false, false) => span,
-            (true, false) => Span::mixed_site().located_at(span),
-            (false, true) => Span::call_site().located_at(span),
+        let flag = match (v & MIXED_BIT != 0, v & CALL_SITE_BIT != 0) {
+            (false, false) => return entry.span(),
+            (true, false) => 0,
+            (false, true) => 1,
             (true, true) => malformed("span with both resolution flags"),
+        };
+        if let Some(span) = self.resolved[id][flag] {
+            return span;
         }
+        let site = if flag == 0 { Span::mixed_site() } else { Span::call_site() };
+        let span = site.located_at(entry.span());
+        self.resolved[id][flag] = Some(span);
+        span
     }
 
     fn text(&mut self) -> &'a str {

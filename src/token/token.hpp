@@ -131,7 +131,12 @@ struct TokenTree {
   bool is_group() const { return kind == Kind::Group; }
   // An identifier with exactly this text, not raw (keywords are never raw).
   bool is_keyword(std::string_view kw) const {
-    return kind == Kind::Ident && !raw && text_.view() == kw;
+    if (kind != Kind::Ident || raw) return false;
+    const std::string_view t = text_.view();
+    // Most comparisons fail on the length or the first letter; only the
+    // rest go to memcmp.
+    return t.size() == kw.size() && !t.empty() && t[0] == kw[0] &&
+           std::memcmp(t.data(), kw.data(), t.size()) == 0;
   }
   bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
   bool is_group(Delim d) const { return kind == Kind::Group && delim == d; }

@@ -188,8 +188,10 @@ if ((time_report)); then
   echo
   echo "-ftime-report, user + system seconds of the compiler (run once; the report itself slows it a little):"
   # gcc: "phase NAME : usr ( x%) sys ( y%) wall ( z%) GGC"; the phases add
-  # up to the total and template instantiation is part of the front end's.
-  # clang's report has other names: its groups' totals are shown instead.
+  # up to the total, and template instantiation is part of the front end.
+  # clang: "user ( x%) sys ( y%) user+sys ( z%) wall ( w%) NAME"; its
+  # front-end timer runs for the whole compile, code generation (the LLVM
+  # passes) is the back end, and it does not time template instantiation.
   report() {  # label, source
     local label=$1 src=$2 log=$out/time-report.log
     "${cxx[@]}" "${flags[@]}" -ftime-report -c "$src" -o "$out/time-report.o" 2>"$log" ||
@@ -200,17 +202,22 @@ if ((time_report)); then
         rest = $0; sub(/^[^:]*:/, "", rest); gsub(/\([^)]*\)/, "", rest); split(rest, f, " ")
         t[name] = f[1] + f[2]; gcc = 1
       }
-      /^===.*===$/ { group = $0; gsub(/=+ */, "", group); gsub(/ *=+/, "", group) }
-      /Total/ && group != "" && !(group in seen) { seen[group] = 1; clang = clang sprintf("\n    %s: %s", group, $0) }
+      /(Clang front-end timer|Code Generation Time)$/ {
+        rest = $0; gsub(/\([^)]*\)/, "", rest); split(rest, f, " ")
+        if ($0 ~ /front-end/) clang_total = f[3]; else clang_back = f[3]
+      }
       END {
         if (gcc) {
-          total = t["TOTAL"]; if (total <= 0) total = 1
+          total = t["TOTAL"] > 0 ? t["TOTAL"] : 1
           front = t["phase setup"] + t["phase parsing"] + t["phase lang. deferred"]
           back = t["phase opt and generate"] + t["phase last asm"] + t["phase finalize"]
           printf "  %-32s %6.2f s: front end %3.0f%% (of which template instantiation %3.0f%%), back end %3.0f%%\n",
             label, t["TOTAL"], 100 * front / total, 100 * t["template instantiation"] / total, 100 * back / total
+        } else if (clang_total > 0) {
+          printf "  %-32s %6.2f s: front end %3.0f%%, back end (code generation) %3.0f%%\n",
+            label, clang_total, 100 * (clang_total - clang_back) / clang_total, 100 * clang_back / clang_total
         } else {
-          printf "  %-32s%s\n", label, clang == "" ? " (no report recognised)" : clang
+          printf "  %-32s (no report recognised in %s)\n", label, FILENAME
         }
       }' "$log"
   }

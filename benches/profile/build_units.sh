@@ -195,7 +195,7 @@ awk -v ucpu="$unity_cpu" -v uwall="$unity_wall" -v uobj="$unity_obj" -v upp="$un
 
 if ((time_report)); then
   echo
-  echo "-ftime-report, user + system seconds of the compiler (run once; the report itself slows it a little):"
+  echo "-ftime-report, user + system seconds of the compiler, run once (the report slows the compiler down: read the shares):"
   # gcc: "phase NAME : usr ( x%) sys ( y%) wall ( z%) GGC"; the phases add
   # up to the total, and template instantiation is part of the front end.
   # clang: "user ( x%) sys ( y%) user+sys ( z%) wall ( w%) NAME"; its

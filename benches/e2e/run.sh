@@ -76,8 +76,17 @@ registry=/usr/share/cargo/registry
 # `kestrel` variant is that one.
 default_level=$(sed -n 's/^const OPT_LEVEL: &str = "\(.*\)";/\1/p' "$root/build_cxx.rs")
 [[ -n "$default_level" ]] || { echo "e2e: no OPT_LEVEL in $root/build_cxx.rs" >&2; exit 1; }
-# The levels are measured as build.rs sets them, whatever the caller's flags.
+# The levels are measured as build.rs sets them, whatever the caller's flags:
+# build_cxx.rs takes the first set of CXXFLAGS_<host>, CXXFLAGS_<host with _>,
+# HOST_CXXFLAGS and CXXFLAGS. bash cannot unset a name with `-` in it and
+# hands it on to every command as it came, so the script starts again
+# without it.
+host=$(rustc -vV | sed -n 's/^host: //p')
+if [[ -n "$host" ]] && printenv "CXXFLAGS_$host" >/dev/null; then
+  exec env -u "CXXFLAGS_$host" bash "${BASH_SOURCE[0]}" "$@"
+fi
 unset CXXFLAGS HOST_CXXFLAGS
+[[ -n "$host" ]] && unset "CXXFLAGS_${host//-/_}"
 export CARGO_BUILD_JOBS=$jobs
 
 if [[ -n "${KESTREL_E2E_DIR:-}" ]]; then

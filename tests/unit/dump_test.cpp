@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "syntax/dump.hpp"
+#include "support/syntax_dump.hpp"
 #include "syntax_testing.hpp"
 
 namespace kestrel::syntax {

@@ -1,5 +1,5 @@
 // The tree dump: a read-only walk that writes a line per node.
-#include "syntax/dump.hpp"
+#include "support/syntax_dump.hpp"
 
 #include "syntax/tree.hpp"
 

@@ -20,6 +20,7 @@ const TAG_IDENT: u8 = 3;
 const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_INPUT: u8 = 6;
+const TAG_REPEAT: u8 = 7;
 // Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
@@ -155,6 +156,7 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
         pos: 0,
         table: &encoder.table,
         resolved: vec![[None, None]; encoder.table.len()],
+        groups: Vec::new(),
     };
     let out = decoder.stream();
     if decoder.pos != bytes.len() {
@@ -319,12 +321,15 @@ impl Encoder {
 /// through the table and cloning the input token trees it names.
 /// `resolved` keeps, per span id, the spans made for the mixed-site and the
 /// call-site flag: many generated tokens share one located span, and
-/// `located_at` is a call into the compiler.
+/// `located_at` is a call into the compiler. `groups` holds the reply's
+/// group records by number, each once its last tree is read, for the
+/// repeat records that name them.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
     table: &'a [Entry],
     resolved: Vec<[Option<Span>; 2]>,
+    groups: Vec<Option<Group>>,
 }
 
 impl<'a> Decoder<'a> {
@@ -390,7 +395,8 @@ impl<'a> Decoder<'a> {
     /// on an explicit stack instead of recursing once per level.
     fn stream(&mut self) -> TokenStream {
         let count = self.count();
-        let mut open = vec![ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None }];
+        let mut open =
+            vec![ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0 }];
         loop {
             let top = open.last_mut().expect("the outermost stream is open until it is returned");
             if top.remaining == 0 {
@@ -400,6 +406,7 @@ impl<'a> Decoder<'a> {
                     (Some((delimiter, span)), Some(parent)) => {
                         let mut group = Group::new(delimiter, stream);
                         group.set_span(span);
+                        self.groups[done.number] = Some(group.clone());
                         parent.trees.push(TokenTree::Group(group));
                         continue;
                     }
@@ -423,10 +430,13 @@ impl<'a> Decoder<'a> {
                         self.span();
                     }
                     let count = self.count();
+                    let number = self.groups.len();
+                    self.groups.push(None);
                     open.push(ReadStream {
                         trees: Vec::with_capacity(count),
                         remaining: count,
                         group: Some((delimiter, span)),
+                        number,
                     });
                 }
                 TAG_IDENT => {
@@ -460,6 +470,13 @@ impl<'a> Decoder<'a> {
                         _ => malformed("input record for no input token"),
                     }
                 }
+                TAG_REPEAT => {
+                    let number = self.u32() as usize;
+                    match self.groups.get(number) {
+                        Some(Some(group)) => top.trees.push(TokenTree::Group(group.clone())),
+                        _ => malformed("repeat record for no finished group"),
+                    }
+                }
                 _ => malformed("unknown record tag"),
             }
         }
@@ -467,11 +484,13 @@ impl<'a> Decoder<'a> {
 }
 
 /// A stream being read: the trees so far, how many are still to come, and
-/// the delimiter and span of the group it belongs in (none at the top).
+/// the delimiter and span of the group it belongs in (none at the top) with
+/// that group's number among the group records.
 struct ReadStream {
     trees: Vec<TokenTree>,
     remaining: usize,
     group: Option<(Delimiter, Span)>,
+    number: usize,
 }
 
 fn malformed(what: &str) -> ! {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -49,13 +51,72 @@ constexpr size_t kRecordEstimate = 16;
 // place (`matched` of them), null once one was not. `start` is where the
 // group's record begins, so that an unchanged group can be rewritten as one
 // input record once its last tree is written.
+//
+// `number` is the group's number among the reply's group records, and
+// `numbered` how many group records had started before it.
 struct WriteFrame {
   const TokenStream* stream;
   size_t next;
   const TokenTree* input;
   size_t matched;
   size_t start;
+  uint32_t number;
 };
+
+// What makes a generated group the same as one already written: the same
+// contents (shared, so the same trees) and the same delimiter and spans.
+struct GroupKey {
+  const TokenStream* stream;
+  Delim delim;
+  Span span, open, close;
+
+  friend bool operator==(const GroupKey& a, const GroupKey& b) {
+    return a.stream == b.stream && a.delim == b.delim && a.span == b.span && a.open == b.open &&
+           a.close == b.close;
+  }
+};
+
+struct GroupKeyHash {
+  size_t operator()(const GroupKey& k) const {
+    return std::hash<const void*>()(k.stream) ^ (size_t(k.span.id) << 1);
+  }
+};
+
+// The generated groups of a reply written so far, by key, and the keys in
+// the order of their numbers, so that numbers handed out inside a group
+// that then goes out as one input record can be taken back.
+class WrittenGroups {
+ public:
+  // The number of a finished group with this key, or -1.
+  int64_t find(const GroupKey& key) const {
+    auto it = numbers_.find(key);
+    return it == numbers_.end() ? -1 : static_cast<int64_t>(it->second);
+  }
+  uint32_t next_number() const { return next_; }
+  uint32_t start() { return next_++; }
+  void finish(const GroupKey& key, uint32_t number) {
+    if (numbers_.emplace(key, number).second) finished_.push_back({number, key});
+  }
+  // Forgets every group numbered `number` or later: their records were
+  // replaced by an input record.
+  void take_back(uint32_t number) {
+    next_ = number;
+    while (!finished_.empty() && finished_.back().first >= number) {
+      numbers_.erase(finished_.back().second);
+      finished_.pop_back();
+    }
+  }
+
+ private:
+  std::unordered_map<GroupKey, uint32_t, GroupKeyHash> numbers_;
+  std::vector<std::pair<uint32_t, GroupKey>> finished_;
+  uint32_t next_ = 0;
+};
+
+GroupKey key_of(const TokenTree& t, GroupSpans group_spans) {
+  if (group_spans == GroupSpans::WholeOnly) return GroupKey{t.stream(), t.delim, t.span, {}, {}};
+  return GroupKey{t.stream(), t.delim, t.span, t.open(), t.close()};
+}
 
 void put_input(std::vector<uint8_t>& out, const TokenTree& input) {
   out.push_back(wire::kInput);
@@ -77,21 +138,29 @@ void note_tree(WriteFrame& frame, const TokenTree* input) {
 void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
                  const InputIndex* inputs) {
   std::vector<WriteFrame> stack;
+  // Repeats only in a reply: the groups of a request carry spans of their
+  // own, so two of them are never the same.
+  WrittenGroups written;
   put_u32(out, static_cast<uint32_t>(ts.size()));
-  stack.push_back(WriteFrame{&ts, 0, nullptr, 0, 0});
+  stack.push_back(WriteFrame{&ts, 0, nullptr, 0, 0, 0});
   while (!stack.empty()) {
     WriteFrame& top = stack.back();
     if (top.next == top.stream->size()) {
       const TokenTree* input = top.input;
       bool unchanged = input && top.matched == input->stream()->size();
-      size_t start = top.start;
+      const size_t start = top.start;
+      const uint32_t number = top.number;
       stack.pop_back();  // `top` is invalid from here
       if (stack.empty()) break;
+      WriteFrame& parent = stack.back();
       if (unchanged) {
         out.resize(start);
         put_input(out, *input);
+        written.take_back(number);
+      } else if (inputs) {
+        written.finish(key_of((*parent.stream)[parent.next - 1], group_spans), number);
       }
-      note_tree(stack.back(), unchanged ? input : nullptr);
+      note_tree(parent, unchanged ? input : nullptr);
       continue;
     }
     const TokenTree& t = (*top.stream)[top.next++];
@@ -103,6 +172,16 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
     }
     switch (t.kind) {
       case Kind::Group: {
+        if (!t.stream()) throw InternalError{"group without a stream"};
+        if (inputs) {
+          const int64_t earlier = written.find(key_of(t, group_spans));
+          if (earlier >= 0) {
+            out.push_back(wire::kRepeat);
+            put_u32(out, static_cast<uint32_t>(earlier));
+            note_tree(top, nullptr);
+            break;
+          }
+        }
         size_t start = out.size();
         if (group_spans == GroupSpans::All) {
           out.push_back(wire::kGroup);
@@ -115,9 +194,9 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
           out.push_back(delim_code(t.delim));
           put_span(out, t.span);
         }
-        if (!t.stream()) throw InternalError{"group without a stream"};
         put_u32(out, static_cast<uint32_t>(t.stream()->size()));
-        stack.push_back(WriteFrame{t.stream(), 0, input, 0, start});  // `top` is invalid
+        const uint32_t number = written.start();
+        stack.push_back(WriteFrame{t.stream(), 0, input, 0, start, number});  // `top` is invalid
         break;
       }
       case Kind::Ident:
@@ -257,6 +336,7 @@ struct ReadFrame {
   uint32_t remaining;
   Delim delim;
   Span whole, open, close;
+  uint32_t number;  // among the group records read
 };
 
 }  // namespace
@@ -266,7 +346,7 @@ struct ReadFrame {
 // that recursed once per group would overflow the call stack on it.
 TokenStream WireReader::read_stream() {
   std::vector<ReadFrame> stack;
-  stack.push_back(ReadFrame{{}, read_count(), Delim::None, {}, {}, {}});
+  stack.push_back(ReadFrame{{}, read_count(), Delim::None, {}, {}, {}, 0});
   stack.back().trees.reserve(stack.back().remaining);
   for (;;) {
     ReadFrame& top = stack.back();
@@ -275,8 +355,10 @@ TokenStream WireReader::read_stream() {
       ReadFrame done = std::move(top);
       stack.pop_back();
       auto inner = make_stream(std::move(done.trees));
-      stack.back().trees.push(
-          TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close));
+      TokenTree group =
+          TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close);
+      groups_[done.number] = group;
+      stack.back().trees.push(group);
       continue;
     }
     --top.remaining;
@@ -292,7 +374,10 @@ TokenStream WireReader::read_stream() {
           close = read_span();
         }
         uint32_t count = read_count();
-        stack.push_back(ReadFrame{{}, count, delim, whole, open, close});  // `top` is invalid
+        const uint32_t number = static_cast<uint32_t>(groups_.size());
+        groups_.emplace_back();  // not a group until its last tree is read
+        stack.push_back(
+            ReadFrame{{}, count, delim, whole, open, close, number});  // `top` is invalid
         stack.back().trees.reserve(count);
         break;
       }
@@ -322,6 +407,15 @@ TokenStream WireReader::read_stream() {
         const TokenTree* input = span.mixed || span.call ? nullptr : inputs_->find(span.id);
         if (!input) malformed("input record for no input token");
         top.trees.push(*input);
+        break;
+      }
+      case wire::kRepeat: {
+        if (!inputs_) malformed("repeat record outside a reply");
+        uint32_t number = read_u32();
+        if (number >= groups_.size() || !groups_[number].is_group()) {
+          malformed("repeat record for no finished group");
+        }
+        top.trees.push(groups_[number]);
         break;
       }
       default: malformed("unknown record tag");

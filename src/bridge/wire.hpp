@@ -10,6 +10,7 @@
 //   punct        tag 4, character, spacing, span
 //   literal      tag 5, span, text length, text (as written in source)
 //   input        tag 6, span id (reply only)
+//   repeat       tag 7, group number (reply only)
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
 // 0 alone, 1 joint. A span is its table id with the top bit set for the
@@ -27,6 +28,14 @@
 // above, span flags included (none), and for a group only when its contents
 // are, token for token, the input group's contents, each one itself an
 // input record.
+//
+// A repeat record in the reply stands for a copy of a group written
+// earlier in the same reply: the group records of a reply (tags 1 and 2)
+// are numbered from 0 in the order they start, and a repeat names one
+// whose last tree has already been read. The core writes one for a group
+// that shares its contents and every span with one already written, such
+// as the list of lints each rewritten method is given, so the bridge builds
+// the group once and clones it.
 //
 // src/lib.rs holds the Rust half of this format; the two must change
 // together.
@@ -47,6 +56,7 @@ constexpr uint8_t kIdent = 3;
 constexpr uint8_t kPunct = 4;
 constexpr uint8_t kLiteral = 5;
 constexpr uint8_t kInput = 6;
+constexpr uint8_t kRepeat = 7;
 constexpr uint32_t kMixedBit = 0x80000000u;
 constexpr uint32_t kCallSiteBit = 0x40000000u;
 constexpr uint32_t kIdMask = 0x3fffffffu;
@@ -110,6 +120,9 @@ class WireReader {
   const uint8_t* pos_;
   const uint8_t* end_;
   const InputIndex* inputs_;
+  // The group records read so far, by number; one whose last tree is not
+  // read yet is not a group.
+  std::vector<TokenTree> groups_;
 };
 
 }  // namespace kestrel::tok

@@ -281,6 +281,7 @@ std::string records(const std::vector<uint8_t>& buf) {
       if (!out.empty()) out += ' ';
       switch (u8()) {
         case wire::kInput: out += "#" + std::to_string(u32()); break;
+        case wire::kRepeat: out += "@" + std::to_string(u32()); break;
         case wire::kGroup: {
           const char* delims[] = {"( )", "{ }", "[ ]", "none( )"};
           std::string d = delims[u8()];
@@ -415,6 +416,84 @@ TEST(Wire, DeepInputGroupsGoBackWholeOrRebuilt) {
   encode_stream(out, GroupSpans::WholeOnly, buf, &inputs);
   // Every group is rebuilt: a group header per level, then the new ident.
   EXPECT_EQ(buf.size(), 4 + depth * 10 + 11);
+}
+
+// A generated group that shares its contents and spans with one written
+// before it goes out as a repeat of that group's number (`@n`: group
+// records are numbered in the order they start, input records and repeats
+// take no number). A group with other spans, or whose contents are only
+// equal, is written again; groups that went back as one input record give
+// their numbers back.
+TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
+  const TokenStream in = input_fixture();
+  InputIndex inputs;
+  inputs.add(in);
+  const TokenTree lints = TokenTree::group(
+      Delim::Paren, TokenStream({TokenTree::ident("a", Span()), TokenTree::ident("b", Span())}),
+      Span());
+  const TokenTree nested = TokenTree::group(Delim::Bracket, TokenStream({lints}), Span());
+  const TokenTree copy = TokenTree::group(
+      Delim::Paren, TokenStream({TokenTree::ident("a", Span()), TokenTree::ident("b", Span())}),
+      Span());
+  TokenTree moved = lints;
+  moved.set_delim_spans(at(1), at(1));
+  struct Case {
+    const char* name;
+    TokenStream out;
+    const char* records;
+  };
+  const Case cases[] = {
+      {"twice", TokenStream({lints, lints}), "( a b ) @0"},
+      {"after an input group, whose number is given back", TokenStream({in[1], lints, lints}),
+       "#2 ( a b ) @0"},
+      {"inside a group, then alone and with the group", TokenStream({nested, lints, nested}),
+       "[ ( a b ) ] @1 @0"},
+      {"equal contents made apart", TokenStream({lints, copy}), "( a b ) ( a b )"},
+      {"other delimiter spans", TokenStream({lints, moved}), "( a b ) ( a b )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> buf;
+    encode_stream(c.out, GroupSpans::All, buf, &inputs);
+    EXPECT_EQ(records(buf), c.records);
+    WireReader reader(buf.data(), buf.size(), &inputs);
+    EXPECT_EQ(debug_dump(reader.read_stream()), debug_dump(c.out));
+    EXPECT_TRUE(reader.at_end());
+  }
+  // A request never repeats: its groups carry spans of their own.
+  std::vector<uint8_t> request;
+  encode_stream(TokenStream({lints, lints}), GroupSpans::All, request);
+  EXPECT_EQ(records(request), "( a b ) ( a b )");
+}
+
+TEST(Wire, RepeatRecordsMustNameAFinishedGroup) {
+  const TokenStream in = input_fixture();
+  InputIndex inputs;
+  inputs.add(in);
+  const std::vector<uint8_t> group_header = {wire::kGroup, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const InputIndex* inputs;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no group yet", cat({u32le(1), {wire::kRepeat}, u32le(0)}), &inputs,
+       "repeat record for no finished group"},
+      {"the group it is in", cat({u32le(1), group_header, u32le(1), {wire::kRepeat}, u32le(0)}),
+       &inputs, "repeat record for no finished group"},
+      {"in a request", cat({u32le(1), {wire::kRepeat}, u32le(0), {0, 0}}), nullptr,
+       "repeat record outside a reply"},
+  };
+  for (const Case& c : cases) {
+    WireReader reader(c.bytes.data(), c.bytes.size(), c.inputs);
+    try {
+      reader.read_stream();
+      ADD_FAILURE() << c.name << ": decoded";
+    } catch (const InternalError& e) {
+      EXPECT_EQ(e.message, std::string("malformed token buffer: ") + c.message) << c.name;
+    }
+  }
 }
 
 TEST(Wire, InputRecordsMustNameAnInputToken) {

@@ -13,8 +13,20 @@ thread_local Arena* installed = nullptr;
 // at the end of its last chunk; a larger request gets a chunk of its own.
 constexpr size_t kMaxChunk = size_t(1) << 20;
 
-// The most a thread's pool keeps for reuse.
-constexpr size_t kPoolBytes = size_t(8) << 20;
+// The most a thread's pool keeps for reuse. Under AddressSanitizer it keeps
+// nothing, so that a token or node used after its call's arena is gone
+// reads freed memory and is reported, instead of reading a reused chunk.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_ARENA_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_ARENA_POOL 0
+#endif
+#endif
+#ifndef KESTREL_ARENA_POOL
+#define KESTREL_ARENA_POOL 1
+#endif
+constexpr size_t kPoolBytes = KESTREL_ARENA_POOL ? size_t(8) << 20 : 0;
 
 // Chunks released by the arenas of this thread, kept for the next ones.
 struct ChunkPool {

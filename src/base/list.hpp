@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -30,10 +31,7 @@ class List {
     reserve(items.size());
     for (const T& t : items) push_back(t);
   }
-  List(const List& other) {
-    reserve(other.size_);
-    for (const T& t : other) push_back(t);
-  }
+  List(const List& other) { append(other.data_, other.size_); }
   List(List&& other) noexcept : data_(other.data_), size_(other.size_), cap_(other.cap_) {
     other.data_ = nullptr;
     other.size_ = other.cap_ = 0;
@@ -73,6 +71,17 @@ class List {
       new (data_ + size_) T(std::move(t));
     }
     ++size_;
+  }
+  // Appends copies of `n` elements; `items` may point into this list.
+  void append(const T* items, size_t n) {
+    if (n == 0) return;
+    if (size_ + n > cap_) grow(size_ + n);  // the old array stays in the arena
+    if (std::is_trivially_copyable<T>::value) {
+      std::memcpy(static_cast<void*>(data_ + size_), items, n * sizeof(T));
+    } else {
+      for (size_t i = 0; i < n; ++i) new (data_ + size_ + i) T(items[i]);
+    }
+    size_ += static_cast<uint32_t>(n);
   }
   template <class... A>
   T& emplace_back(A&&... args) {
@@ -147,7 +156,11 @@ class List {
       return;
     }
     T* data = arena.allocate_array<T>(cap);
-    for (size_t i = 0; i < size_; ++i) new (data + i) T(std::move(data_[i]));
+    if (std::is_trivially_copyable<T>::value) {
+      if (size_) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+    } else {
+      for (size_t i = 0; i < size_; ++i) new (data + i) T(std::move(data_[i]));
+    }
     data_ = data;
     cap_ = static_cast<uint32_t>(cap);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/arena.hpp"
+#include "base/list.hpp"
 #include "token/text.hpp"
 
 namespace kestrel::tok {
@@ -161,71 +162,35 @@ static_assert(std::is_trivially_destructible<TokenTree>::value, "token trees liv
 class TokenStream {
  public:
   TokenStream() = default;
-  TokenStream(std::initializer_list<TokenTree> trees) { assign(trees.begin(), trees.size()); }
-  explicit TokenStream(const std::vector<TokenTree>& trees) { assign(trees.data(), trees.size()); }
-  TokenStream(const TokenStream& other) { assign(other.data_, other.size_); }
-  TokenStream(TokenStream&& other) noexcept
-      : data_(other.data_), size_(other.size_), cap_(other.cap_) {
-    other.data_ = nullptr;
-    other.size_ = other.cap_ = 0;
+  TokenStream(std::initializer_list<TokenTree> trees) {
+    trees_.append(trees.begin(), trees.size());
   }
-  TokenStream& operator=(const TokenStream& other) {
-    if (this != &other) {
-      size_ = 0;
-      append(other);
-    }
-    return *this;
-  }
-  TokenStream& operator=(TokenStream&& other) noexcept {
-    data_ = other.data_;
-    size_ = other.size_;
-    cap_ = other.cap_;
-    other.data_ = nullptr;
-    other.size_ = other.cap_ = 0;
-    return *this;
+  explicit TokenStream(const std::vector<TokenTree>& trees) {
+    trees_.append(trees.data(), trees.size());
   }
 
-  void push(const TokenTree& tt) {
-    if (size_ == cap_) grow(size_ + 1);
-    data_[size_++] = tt;
-  }
-  void append(const TokenStream& other) { append(other.data_, other.size_); }
-  void append(const TokenTree* trees, size_t n) {
-    if (!n) return;
-    if (size_ + n > cap_) grow(size_ + n);
-    std::memcpy(static_cast<void*>(data_ + size_), trees, n * sizeof(TokenTree));
-    size_ += static_cast<uint32_t>(n);
-  }
-  void reserve(size_t n) {
-    if (n > cap_) grow(n);
-  }
-  void pop_back() { --size_; }
-  void clear() { size_ = 0; }
+  void push(const TokenTree& tt) { trees_.push_back(tt); }
+  void append(const TokenStream& other) { trees_.append(other.data(), other.size()); }
+  void append(const TokenTree* trees, size_t n) { trees_.append(trees, n); }
+  void reserve(size_t n) { trees_.reserve(n); }
+  void pop_back() { trees_.pop_back(); }
+  void clear() { trees_.clear(); }
 
-  bool empty() const { return size_ == 0; }
-  size_t size() const { return size_; }
-  const TokenTree& operator[](size_t i) const { return data_[i]; }
-  TokenTree& operator[](size_t i) { return data_[i]; }
-  const TokenTree& back() const { return data_[size_ - 1]; }
-  TokenTree& back() { return data_[size_ - 1]; }
+  bool empty() const { return trees_.empty(); }
+  size_t size() const { return trees_.size(); }
+  const TokenTree& operator[](size_t i) const { return trees_[i]; }
+  TokenTree& operator[](size_t i) { return trees_[i]; }
+  const TokenTree& back() const { return trees_.back(); }
+  TokenTree& back() { return trees_.back(); }
 
-  const TokenTree* begin() const { return data_; }
-  const TokenTree* end() const { return data_ + size_; }
-  TokenTree* begin() { return data_; }
-  TokenTree* end() { return data_ + size_; }
-  const TokenTree* data() const { return data_; }
+  const TokenTree* begin() const { return trees_.begin(); }
+  const TokenTree* end() const { return trees_.end(); }
+  TokenTree* begin() { return trees_.begin(); }
+  TokenTree* end() { return trees_.end(); }
+  const TokenTree* data() const { return trees_.data(); }
 
  private:
-  void assign(const TokenTree* trees, size_t n) {
-    data_ = nullptr;
-    size_ = cap_ = 0;
-    append(trees, n);
-  }
-  void grow(size_t need);
-
-  TokenTree* data_ = nullptr;
-  uint32_t size_ = 0;
-  uint32_t cap_ = 0;
+  List<TokenTree> trees_;
 };
 static_assert(std::is_trivially_destructible<TokenStream>::value, "streams live in the arena");
 

@@ -110,14 +110,8 @@ LC_ALL=C scan "$root/src"
 shopt -u nullglob dotglob
 ((${#sources[@]} > 0)) || { echo "build_units: no C++ sources under src/" >&2; exit 1; }
 
-# One profile run at a time per build directory: two would overwrite each
-# other's files, and each would time the other's load.
-lock_build_dir() {  # directory
-  mkdir -p "$1"
-  command -v flock >/dev/null 2>&1 || return 0
-  exec 9>"$1/.profile.lock"
-  flock -n 9 || { echo "$2: waiting for another profile run in $1" >&2; flock 9; }
-}
+# shellcheck source=benches/profile/lock.sh
+source "$root/benches/profile/lock.sh"
 lock_build_dir "${KESTREL_PROFILE_BUILD:-$root/build-profile}" build_units
 out=${KESTREL_PROFILE_BUILD:-$root/build-profile}/units
 rm -rf "$out"

@@ -80,14 +80,8 @@ fail() {  # message, log
 
 # ---- the build --------------------------------------------------------------
 
-# One profile run at a time per build directory: two would overwrite each
-# other's files, and each would time the other's load.
-lock_build_dir() {  # directory
-  mkdir -p "$1"
-  command -v flock >/dev/null 2>&1 || return 0
-  exec 9>"$1/.profile.lock"
-  flock -n 9 || { echo "$2: waiting for another profile run in $1" >&2; flock 9; }
-}
+# shellcheck source=benches/profile/lock.sh
+source "$root/benches/profile/lock.sh"
 lock_build_dir "$build" core_functions
 log=$build/profile-build.log
 # CMAKE_CXX_FLAGS is set, not left to the environment's CXXFLAGS, so that the

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the profile scripts. One profile run at a time per build
 # directory: two would overwrite each other's files, and each would time the
 # other's load.

@@ -7,7 +7,9 @@ namespace kestrel {
 
 const char* as_str(InferredBound b) { return b == InferredBound::Send ? "Send" : "Sync"; }
 
-bool operator==(const syntax::Ident& id, InferredBound b) { return id.is(as_str(b)); }
+bool operator==(const syntax::Ident& id, InferredBound b) {
+  return b == InferredBound::Send ? id.is("Send") : id.is("Sync");
+}
 
 void print_bound(tok::TokenStream& out, InferredBound b) {
   const tok::Span cs = tok::Span::call_site();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,13 @@ struct Ident {
   Ident(std::string_view t, Span s, bool r = false) : text(Text::copy(t)), span(s), raw(r) {}
   Ident(const char* t, Span s, bool r = false) : Ident(std::string_view(t), s, r) {}
   Ident(const std::string& t, Span s, bool r = false) : Ident(std::string_view(t), s, r) {}
-  bool is(const char* s) const { return !raw && text == s; }
+  // Exactly the non-raw identifier `s`; a literal is compared without
+  // measuring it first.
+  bool is(std::string_view s) const { return !raw && text == s; }
+  template <size_t N>
+  bool is(const char (&s)[N]) const {
+    return !raw && text.size() == N - 1 && std::memcmp(text.data(), s, N - 1) == 0;
+  }
 };
 
 // `'name`: an apostrophe joined to an identifier.

@@ -107,20 +107,6 @@ Span Cursor::prev_span() const {
   return t.is_group() ? t.close() : t.span;
 }
 
-bool Cursor::peek_keyword(std::string_view kw, size_t n) const {
-  const TokenTree* t = peek(n);
-  return t && t->is_keyword(kw);
-}
-
-bool Cursor::peek_punct(std::string_view p, size_t n) const {
-  for (size_t i = 0; i < p.size(); ++i) {
-    const TokenTree* t = peek(n + i);
-    if (!t || !t->is_punct(p[i])) return false;
-    if (i + 1 < p.size() && t->spacing != tok::Spacing::Joint) return false;
-  }
-  return !p.empty();
-}
-
 bool Cursor::peek_ident(size_t n) const {
   const TokenTree* t = peek(n);
   return t && t->is_ident() && (t->raw || !is_keyword(t->text()));

@@ -87,10 +87,21 @@ class Cursor {
   Span prev_span() const;
 
   // --- Peeking, `n` token trees ahead ---------------------------------
-  bool peek_keyword(std::string_view kw, size_t n = 0) const;
+  bool peek_keyword(std::string_view kw, size_t n = 0) const {
+    const TokenTree* t = peek(n);
+    return t && t->is_keyword(kw);
+  }
   // Punctuation of one or more characters: every character but the last
   // must be joint to the next.
-  bool peek_punct(std::string_view p, size_t n = 0) const;
+  bool peek_punct(std::string_view p, size_t n = 0) const {
+    if (p.empty() || pos_ + n + p.size() > ts_->size()) return false;
+    const TokenTree* t = &(*ts_)[pos_ + n];
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (!t[i].is_punct(p[i])) return false;
+      if (i + 1 < p.size() && t[i].spacing != tok::Spacing::Joint) return false;
+    }
+    return true;
+  }
   // A non-keyword (or raw) identifier.
   bool peek_ident(size_t n = 0) const;
   // Any identifier, keywords included.

@@ -31,17 +31,14 @@ use std::thread;
 
 // The optimisation level of the core; the host's CXXFLAGS come after it and
 // may override it. -O1, chosen on benches/e2e/run.sh, which measures each
-// level. In its calmest run (3 rounds, medians, 15 shared cores, load 0.6
-// to 5) the cold `cargo build -j 2` took 8.9 s at -O1, 11.7 s at -O2, 9.2 s
-// at -Os and 8.2 s at -O0, and the expansion of the 400-call benchmark crate
-// cost 0.57 s, 0.61 s, 0.70 s and 1.86 s. Over four runs under load 0.6 to
-// 15, -O1's cold build was 22-28% shorter than -O2's and its expansion
-// 0.93-1.14 times -O2's, a difference within the noise on all but the
-// largest crates: 0.1 s at most on 400 calls, milliseconds on a crate with
-// a few. Every user pays the cold build once per target directory, and
-// every CI run pays it again. -Os built in 0.97-1.10 times -O1's time and
-// expanded in 0.8-1.2 times its time, no clear gain; -O0 expands 2-3 times
-// slower.
+// level side by side. With the core's tokens and nodes in a per-call arena
+// (3 rounds, medians, 15 shared cores) the cold `cargo build -j 2` took
+// 10.2 s at -O1, 12.8 s at -O2, 10.1 s at -Os and 6.2 s at -O0, and the
+// expansion of the 400-call benchmark crate cost 0.74 s, 0.79 s, 0.78 s and
+// 1.56 s: above -O1 the core is no longer what the expansion waits for
+// (the compiler's side of the token conversions is), so -O2 buys nothing
+// that shows, and -O0 doubles the expansion. Every user pays the cold
+// build once per target directory, and every CI run pays it again.
 const OPT_LEVEL: &str = "-O1";
 
 // What one package builds. Directories and files are relative to the

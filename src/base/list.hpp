@@ -83,11 +83,6 @@ class List {
     }
     size_ += static_cast<uint32_t>(n);
   }
-  template <class... A>
-  T& emplace_back(A&&... args) {
-    push_back(T(std::forward<A>(args)...));
-    return back();
-  }
   void pop_back() { --size_; }
 
   // Inserts before `pos`, moving the later elements one place up.

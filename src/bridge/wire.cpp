@@ -92,7 +92,6 @@ class WrittenGroups {
     auto it = numbers_.find(key);
     return it == numbers_.end() ? -1 : static_cast<int64_t>(it->second);
   }
-  uint32_t next_number() const { return next_; }
   uint32_t start() { return next_++; }
   void finish(const GroupKey& key, uint32_t number) {
     if (numbers_.emplace(key, number).second) finished_.push_back({number, key});
@@ -357,7 +356,7 @@ TokenStream WireReader::read_stream() {
       auto inner = make_stream(std::move(done.trees));
       TokenTree group =
           TokenTree::group(done.delim, std::move(inner), done.whole, done.open, done.close);
-      groups_[done.number] = group;
+      if (inputs_) groups_[done.number] = group;
       stack.back().trees.push(group);
       continue;
     }
@@ -374,8 +373,9 @@ TokenStream WireReader::read_stream() {
           close = read_span();
         }
         uint32_t count = read_count();
+        // Only a reply can repeat a group, so only a reply's are kept.
         const uint32_t number = static_cast<uint32_t>(groups_.size());
-        groups_.emplace_back();  // not a group until its last tree is read
+        if (inputs_) groups_.emplace_back();  // not a group until its last tree is read
         stack.push_back(
             ReadFrame{{}, count, delim, whole, open, close, number});  // `top` is invalid
         stack.back().trees.reserve(count);

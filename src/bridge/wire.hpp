@@ -120,8 +120,8 @@ class WireReader {
   const uint8_t* pos_;
   const uint8_t* end_;
   const InputIndex* inputs_;
-  // The group records read so far, by number; one whose last tree is not
-  // read yet is not a group.
+  // The group records of a reply read so far, by number; one whose last
+  // tree is not read yet is not a group. Empty for a request.
   std::vector<TokenTree> groups_;
 };
 

@@ -22,7 +22,7 @@ using tok::TokenTree;
 // A lexed template. Each placeholder `#name` is kept as its two tokens, the
 // `#` marked by the span id kPlaceholder; every other token is restamped
 // with the requested span when the template is filled.
-constexpr uint32_t kPlaceholder = tok::kMaxSpanId;
+constexpr uint32_t kPlaceholder = tok::Span::kMaxId;
 
 TokenStream prepare(const TokenStream& lexed, const tok::SpanTable& table) {
   TokenStream out;

@@ -65,9 +65,6 @@ struct Span {
 };
 static_assert(sizeof(Span) == 4, "Span is a small value");
 
-// Span ids use 30 bits, as on the wire.
-constexpr uint32_t kMaxSpanId = Span::kMaxId;
-
 enum class Kind : uint8_t { Group, Ident, Punct, Literal };
 enum class Delim : uint8_t { Paren, Brace, Bracket, None };
 enum class Spacing : uint8_t { Alone, Joint };

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
+#include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <unordered_set>
 #include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/arena.hpp"
 #include "base/error.hpp"
@@ -224,8 +229,13 @@ void append_as_module(TokenStream& out, const TokenStream& file, size_t index) {
 }
 
 // Processor time of one parse and print of `ts`: unlike the time on the
-// clock, it does not grow while other processes have the core.
+// clock, it does not grow while other processes have the core. Each run
+// has an arena of its own, released before the next: runs that piled up
+// in one arena would make every run fault in fresh pages, a cost of the
+// kernel that swings with the machine's memory pressure, not the parser's.
 double time_round_trip(const TokenStream& ts) {
+  Arena arena;
+  ArenaScope scope(arena);
   const std::clock_t start = std::clock();
   [[maybe_unused]] TokenStream printed = parse_and_print(ts, Span::call_site());
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -234,7 +244,17 @@ double time_round_trip(const TokenStream& ts) {
 // The best of five parse-and-print runs over each of `once` and `twice`,
 // taken in turns, so that a burst of load on a shared machine (caches and
 // memory bandwidth shared with others) weighs on both sizes alike.
+//
+// The allocator is told to keep what it is given back: by default it
+// returns the top of its heap to the system, and each run over `twice`
+// faulted in the second half of its memory again (about 55,000 pages for
+// the registry's files), which put the ratio near 2.7 on a quiet machine.
+// With the memory kept, only the first run faults.
 std::pair<double, double> time_both(const TokenStream& once, const TokenStream& twice) {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
   std::pair<double, double> best{0, 0};
   for (int run = 0; run < 5; ++run) {
     double a = time_round_trip(once), b = time_round_trip(twice);

@@ -1,17 +1,8 @@
 #include "syntax/cursor.hpp"
 
-#include <cstdint>
-
 namespace kestrel::syntax {
 
 namespace {
-
-// Up to eight bytes of an identifier in one integer, the first byte lowest.
-constexpr uint64_t packed(std::string_view s) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < s.size() && i < 8; ++i) v |= uint64_t(uint8_t(s[i])) << (8 * i);
-  return v;
-}
 
 std::string describe_group(Delim d) {
   switch (d) {
@@ -31,69 +22,6 @@ std::string backquoted(std::string_view s) {
 }
 
 }  // namespace
-
-bool is_keyword(std::string_view text) {
-  // Every keyword has two to eight letters, so an identifier is one when its
-  // letters, packed into one integer, are one of theirs.
-  if (text.size() < 2 || text.size() > 8) return false;
-  switch (packed(text)) {
-    // Strict and reserved keywords of Rust 2018 and later. `gen` is reserved
-    // only from the 2024 edition on; crates written for 2021 use it as an
-    // identifier.
-    case packed("Self"):
-    case packed("abstract"):
-    case packed("as"):
-    case packed("async"):
-    case packed("await"):
-    case packed("become"):
-    case packed("box"):
-    case packed("break"):
-    case packed("const"):
-    case packed("continue"):
-    case packed("crate"):
-    case packed("do"):
-    case packed("dyn"):
-    case packed("else"):
-    case packed("enum"):
-    case packed("extern"):
-    case packed("false"):
-    case packed("final"):
-    case packed("fn"):
-    case packed("for"):
-    case packed("if"):
-    case packed("impl"):
-    case packed("in"):
-    case packed("let"):
-    case packed("loop"):
-    case packed("macro"):
-    case packed("match"):
-    case packed("mod"):
-    case packed("move"):
-    case packed("mut"):
-    case packed("override"):
-    case packed("priv"):
-    case packed("pub"):
-    case packed("ref"):
-    case packed("return"):
-    case packed("self"):
-    case packed("static"):
-    case packed("struct"):
-    case packed("super"):
-    case packed("trait"):
-    case packed("true"):
-    case packed("try"):
-    case packed("type"):
-    case packed("typeof"):
-    case packed("unsafe"):
-    case packed("unsized"):
-    case packed("use"):
-    case packed("virtual"):
-    case packed("where"):
-    case packed("while"):
-    case packed("yield"): return true;
-    default: return false;
-  }
-}
 
 Span Cursor::span() const {
   const TokenTree* t = peek();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "syntax/keywords.hpp"
 #include "syntax/tokens.hpp"
 
 namespace kestrel::syntax {
@@ -57,10 +58,6 @@ struct ParseState {
 // them: the input is not necessarily wrong, only too deep for the stack
 // the call runs on. Not a kestrel::Error, so no parser catches it.
 struct NeedsLargerStack {};
-
-// True for Rust's strict and reserved keywords (2018 and later editions),
-// which cannot be used as plain identifiers unless written raw.
-bool is_keyword(std::string_view text);
 
 class Cursor {
  public:

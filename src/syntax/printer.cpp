@@ -1,9 +1,11 @@
 #include "syntax/printer.hpp"
 
+#include "syntax/keywords.hpp"
+
 namespace kestrel::syntax {
 
 void Printer::keyword(std::string_view kw, const Tok& t) {
-  token(TokenTree::ident(tok::Text::copy(kw), t.span()));
+  token(TokenTree::ident(keyword_text(kw), t.span()));
 }
 
 void Printer::punct(std::string_view p, const Tok& t) {

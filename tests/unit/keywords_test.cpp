@@ -1,7 +1,11 @@
-// The keyword test the parser asks of every identifier.
+// The keyword test the parser asks of every identifier, and the keyword
+// texts the printers use.
 #include <gtest/gtest.h>
 
-#include "syntax/cursor.hpp"
+#include <string>
+
+#include "base/arena.hpp"
+#include "syntax/keywords.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -16,7 +20,10 @@ TEST(Keywords, EveryStrictAndReservedKeywordAndNothingElse) {
       "true",  "try",      "type",   "typeof", "unsafe", "unsized", "use",      "virtual",
       "where", "while",    "yield",
   };
-  for (const char* kw : keywords) EXPECT_TRUE(is_keyword(kw)) << kw;
+  for (const char* kw : keywords) {
+    EXPECT_TRUE(is_keyword(kw)) << kw;
+    EXPECT_EQ(std::string(keyword_text(kw).view()), kw);
+  }
   // Weak keywords, `gen` (reserved from 2024 on), near misses of every
   // length around the keywords', prefixes, other cases, non-ASCII.
   const char* others[] = {
@@ -45,6 +52,23 @@ TEST(Keywords, EveryStrictAndReservedKeywordAndNothingElse) {
       "\xc3\xa9t\xc3\xa9",
   };
   for (const char* id : others) EXPECT_FALSE(is_keyword(id)) << id;
+}
+
+// Keywords, and the weak ones the printers spell, come from static storage;
+// any other word is copied into the arena. Either way the text is the word.
+TEST(Keywords, PrintedKeywordsAreStaticOtherWordsAreCopied) {
+  Arena arena;
+  ArenaScope scope(arena);
+  for (const char* word : {"fn", "continue", "Self", "union", "default", "_"}) {
+    tok::Text text = keyword_text(word);
+    EXPECT_EQ(std::string(text.view()), word);
+    EXPECT_EQ(arena.bytes_used(), 0u) << word;
+  }
+  for (const char* word : {"macro_rules", "unions", "x", "", "gen"}) {
+    const size_t before = arena.bytes_used();
+    EXPECT_EQ(std::string(keyword_text(word).view()), word);
+    EXPECT_GT(arena.bytes_used(), before) << word;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Builds the C++ core of kestrel (every `.cpp` file under `src/`) into one
+// Builds the C++ core of kestrel (the `.cpp` files under `src/`) into one
 // static library and links it into the proc-macro crate. How, and with which
 // compiler, flags and settings: build_cxx.rs, which kestrel-expand's build
 // script shares.
@@ -10,6 +10,21 @@ fn main() {
         name: "kestrel_core",
         source_dirs: &["src"],
         include_dirs: &["src"],
-        leave_out: &[],
+        // The macro gets its tokens from the compiler and never reads Rust
+        // as text: the lexer with its Unicode tables and source map, the
+        // printing of tokens as text, and the template quoter serve the
+        // unit tests, the fuzzers and kestrel-expand, which build them.
+        // Leaving them out spares every user's cold build their compile
+        // time. A file listed here that the macro comes to need leaves a
+        // symbol undefined: rustc then cannot load the macro (E0463, "can't
+        // find crate") in any crate that uses it, the tests here first.
+        leave_out: &[
+            "src/token/lexer.cpp",
+            "src/token/source_map.cpp",
+            "src/token/unicode.cpp",
+            "src/token/unicode_tables.cpp",
+            "src/token/print.cpp",
+            "src/rewrite/quote.cpp",
+        ],
     });
 }

@@ -15,7 +15,8 @@
 #                  back end (optimisation and code generation)
 #
 # It compiles every `.cpp` file that build.rs puts into the library (every
-# one under src/, skipping directories below one that holds a Cargo.toml)
+# one under src/, skipping directories below one that holds a Cargo.toml,
+# less those build.rs leaves out)
 # one at a time with the host's C++ compiler and the flags build_cxx.rs uses
 # (CXX_<host>, CXX_<host with _>, HOST_CXX, CXX, default c++; -std=c++17
 # LEVEL -fPIC -DNDEBUG -Isrc, then the host's CXXFLAGS looked up the same
@@ -108,6 +109,15 @@ scan() {
 shopt -s nullglob dotglob
 LC_ALL=C scan "$root/src"
 shopt -u nullglob dotglob
+# Less the files build.rs leaves out of the macro's library.
+mapfile -t left_out < <(sed -n '/leave_out: &\[/,/\]/p' "$root/build.rs" | grep -o '"[^"]*\.cpp"' | tr -d '"')
+if ((${#left_out[@]} > 0)); then
+  kept=()
+  for s in "${sources[@]}"; do
+    printf '%s\n' "${left_out[@]}" | grep -qxF "$s" || kept+=("$s")
+  done
+  sources=("${kept[@]}")
+fi
 ((${#sources[@]} > 0)) || { echo "build_units: no C++ sources under src/" >&2; exit 1; }
 
 # shellcheck source=benches/profile/lock.sh

@@ -268,6 +268,7 @@ Ends ends(const TokenStream& ts) {
 
 P<Expr> path_expr(std::initializer_list<const char*> segments, Span at) {
   auto e = make_node<ExprPath>();
+  e->path.segments.reserve(segments.size());
   for (const char* segment : segments) e->path.segments.push(PathSegment(Ident(segment, at)), at);
   return e;
 }
@@ -355,7 +356,9 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
   TokenStream ty = print_with_impl_trait_inferred(ret);
   const Ends at = ends(ty);
   TokenStream prelude;
-  prelude.reserve(32 + ty.size() + binds.size());
+  // `if let` 2, the two paths 12 each, `(__ret)` 1, `=` 1, `::<` 3, `>`
+  // 1, the braces 1: 33 tokens besides the type and the bindings.
+  prelude.reserve(33 + ty.size() + binds.size());
   push_ident(prelude, "if", kCallSite);
   push_ident(prelude, "let", kCallSite);
   push_path(prelude, {"core", "option", "Option", "Some"}, true, kCallSite);

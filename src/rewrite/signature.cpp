@@ -41,6 +41,7 @@ P<TypeParamBound> lifetime_bound(Lifetime lt) {
 Path make_path(std::initializer_list<const char*> segments, bool leading, Span span) {
   Path path;
   if (leading) path.leading_colon = Tok::at(span);
+  path.segments.reserve(segments.size());
   for (const char* s : segments) path.segments.push(PathSegment(Ident(s, span)), span);
   return path;
 }

@@ -93,6 +93,13 @@ struct Punctuated {
     if (!items.empty() && seps.size() < items.size()) seps.push_back(Tok::at(sep_span));
     items.push_back(std::move(item));
   }
+  // Room for `n` items and the separators between them, so that building a
+  // list of known length grows neither array: the two alternate, so neither
+  // is ever the arena's last block, which a growing array could extend.
+  void reserve(size_t n) {
+    items.reserve(n);
+    if (n > 1) seps.reserve(n - 1);
+  }
   // Appends an item followed by an explicit separator.
   void push_with_sep(T item, Tok sep) {
     push(std::move(item), sep.span());

@@ -38,6 +38,10 @@ impl Log {
 
 pub struct Guard(&'static str, Log);
 
+impl Guard {
+    fn touch(&self) {}
+}
+
 impl Drop for Guard {
     fn drop(&mut self) {
         self.1.push(format!("drop {}", self.0));
@@ -114,6 +118,23 @@ twins! {
         async fn owned(self: Box<Self>, (kept, _): (Guard, Guard)) {
             let _local = self.probe().enter(&[&kept]).await;
         }
+
+        // A temporary of the body's tail expression outlives the body's
+        // locals (edition 2021), and a match scrutinee's lives through the
+        // arms, also across an await in them.
+        async fn tail_temporary(&self, arg: Guard) {
+            let _local = self.probe().enter(&[&arg]).await;
+            self.probe().log.guard("temporary").touch()
+        }
+
+        async fn scrutinee(&self, arg: Guard) {
+            let _outer = self.probe().log.guard("outer");
+            match self.probe().log.guard("scrutinee").touch() {
+                () => {
+                    let _inner = self.probe().enter(&[&arg]).await;
+                }
+            }
+        }
     }
     required {
         fn probe(&self) -> &Probe;
@@ -181,6 +202,8 @@ const CASES: &[(&str, Call)] = &[
             Lease { conn: l.guard("conn"), permit: l.guard("permit") }
         )),
     ),
+    ("a temporary in the tail", call!(|p, l| tail_temporary(p, l.guard("arg")))),
+    ("a match scrutinee in the tail", call!(|p, l| scrutinee(p, l.guard("arg")))),
     (
         "wildcards and `_name`",
         call!(|p, l| wildcards(p, l.guard("w0"), (l.guard("w1"), l.guard("w2")), l.guard("unused"))),

@@ -160,3 +160,27 @@ fn local_trait_futures_need_not_be_send() {
     block_on(s.share(&out));
     assert_eq!(out.get(), 3);
 }
+
+// Lifetimes the user named like the generated ones (`'life0`), on the
+// method and on the impl header: the generated names go around them, so
+// what compiles without the attribute compiles with it.
+#[kestrel]
+trait Named {
+    async fn join<'life0>(&'life0 self, x: &str, y: &'life0 str) -> usize;
+}
+
+struct Holder<'life0>(&'life0 str);
+
+#[kestrel]
+impl<'life0> Named for Holder<'life0> {
+    async fn join<'a>(&'a self, x: &str, y: &'a str) -> usize {
+        self.0.len() + x.len() + y.len()
+    }
+}
+
+#[test]
+fn lifetimes_named_like_generated_ones_compile() {
+    let text = String::from("abc");
+    let held: Box<dyn Named + '_> = Box::new(Holder(&text));
+    assert_eq!(block_on(held.join("de", "f")), 6);
+}

@@ -1,6 +1,7 @@
 // Lifetime collection and naming; the `'kestrel` bound on impl-Trait types.
 #include "rewrite/lifetime.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,11 @@ using syntax::walk_type_reference;
 // --- CollectLifetimes ---------------------------------------------------------
 
 Lifetime CollectLifetimes::next_lifetime(tok::Span span) {
-  Lifetime lt = Lifetime::at("life" + std::to_string(elided.size()), span);
+  std::string name;
+  do {
+    name = "life" + std::to_string(next_index_++);
+  } while (std::find(declared.begin(), declared.end(), name) != declared.end());
+  Lifetime lt = Lifetime::at(name, span);
   elided.push_back(lt);
   return lt;
 }

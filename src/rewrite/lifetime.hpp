@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "syntax/fwd.hpp"
@@ -15,11 +16,11 @@ namespace kestrel {
 // Walks a receiver and argument types. Each reference without a lifetime
 // and each `'_` (in a reference, as a path's lifetime argument, or as a
 // bound of a `dyn`/`impl` type) is replaced in place by a fresh `'life<N>`,
-// N counting from 0 in order of generation; every other lifetime in those
-// positions is recorded as written. The future holds every argument, so a
-// `dyn Trait + '_` or `+ 'a` bound must be tied to 'kestrel like any other
-// lifetime of the argument. `for<..>` binders and macro tokens are left
-// alone.
+// N counting from 0 in order of generation (past any name in `declared`);
+// every other lifetime in those positions is recorded as written. The
+// future holds every argument, so a `dyn Trait + '_` or `+ 'a` bound must
+// be tied to 'kestrel like any other lifetime of the argument. `for<..>`
+// binders and macro tokens are left alone.
 // Elided lifetimes inside fn-pointer types and `Fn(..) -> ..` arguments
 // belong to that type's own higher-ranked scope, and those inside
 // expressions (array lengths, const arguments) to a const context that
@@ -30,7 +31,14 @@ class CollectLifetimes : public syntax::VisitMut {
   std::vector<syntax::Lifetime> elided;     // 'life0, 'life1, ... in order of generation
   std::vector<syntax::Lifetime> explicit_;  // named lifetimes met, in order
 
-  // A new `'life<elided.size()>` at `span`, recorded in `elided`.
+  // Lifetime names (without the apostrophe) that the method or the item
+  // around it declares. A `'life<N>` among them is skipped: the generated
+  // parameter would clash with the declared one (E0403, or E0496 for the
+  // item's), though the method compiles without the attribute.
+  std::vector<std::string> declared;
+
+  // A new `'life<N>` at `span`, recorded in `elided`: N counts from 0 in
+  // order of generation, past the names in `declared`.
   syntax::Lifetime next_lifetime(tok::Span span);
 
   void visit_receiver_entry(syntax::Receiver& r);      // entry point for a receiver
@@ -60,6 +68,8 @@ class CollectLifetimes : public syntax::VisitMut {
   // How many scopes deep the walk is whose elided lifetimes are not the
   // method's (fn pointers, `Fn(..)` arguments, expressions).
   int nested_scope_depth_ = 0;
+  // The N of the next `'life<N>` to try.
+  size_t next_index_ = 0;
 };
 
 // Gives every `impl Trait` type the first bound `'kestrel` (at the `impl`

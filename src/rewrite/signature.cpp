@@ -37,6 +37,18 @@ P<TypeParamBound> lifetime_bound(Lifetime lt) {
   return b;
 }
 
+// Adds to `out` the lifetime parameters of `generics` named like the
+// generated ones (`'life` and a number), without the apostrophe.
+void declared_life_names(const Generics* generics, std::vector<std::string>& out) {
+  if (!generics) return;
+  for (const auto& param : generics->params.items) {
+    const auto* lp = node_as<LifetimeParam>(*param);
+    if (lp && lp->lifetime.ident.text.view().substr(0, 4) == "life") {
+      out.push_back(lp->lifetime.ident.text.str());
+    }
+  }
+}
+
 // `::a::b::c` (or `a::b::c` without `leading`), every token at `span`.
 Path make_path(std::initializer_list<const char*> segments, bool leading, Span span) {
   Path path;
@@ -346,6 +358,8 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   sig.output.arrow.reset();
 
   CollectLifetimes lifetimes;
+  declared_life_names(cx.generics, lifetimes.declared);
+  declared_life_names(&sig.generics, lifetimes.declared);
   for (auto& arg : sig.inputs) {
     if (auto* r = node_as<Receiver>(*arg)) {
       lifetimes.visit_receiver_entry(*r);

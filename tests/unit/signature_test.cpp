@@ -211,6 +211,21 @@ const SigCase kSigCases[] = {
     {"impl_no_inferred_bounds", "impl Tr for S { async fn f(self: Arc<Self>) {} }", false, false,
      "fn f<'kestrel>(self: Arc<Self>) -> BOX(()) where Self: 'kestrel"},
 
+    // A declared lifetime named like a generated one is skipped over, so
+    // the generated parameter cannot clash with it.
+    {"declared_life0_skipped",
+     "trait T { async fn f<'life0>(&'life0 self, x: &str, y: &'life0 str); }", false, false,
+     "fn f<'life0, 'life1, 'kestrel>(&'life0 self, x: &'life1 str, y: &'life0 str) -> BOX(()) "
+     "where 'life0: 'kestrel +, 'life1: 'kestrel, Self: 'kestrel"},
+    {"declared_life1_skipped", "trait T { async fn f<'life1>(&self, x: &str, y: &'life1 u8); }",
+     false, false,
+     "fn f<'life1, 'life0, 'life2, 'kestrel>(&'life0 self, x: &'life2 str, y: &'life1 u8) -> "
+     "BOX(()) where 'life1: 'kestrel +, 'life0: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
+    {"header_life0_skipped", "impl<'life0> Tr for S<'life0> { async fn f(&self, x: &str) {} }",
+     false, false,
+     "fn f<'life1, 'life2, 'kestrel>(&'life1 self, x: &'life2 str) -> BOX(()) "
+     "where 'life1: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
+
     // Argument patterns; the index counts the receiver.
     {"patterns",
      "trait T { async fn f(&self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "

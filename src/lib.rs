@@ -175,6 +175,7 @@ enum Entry {
 }
 
 impl Entry {
+    #[inline(always)]
     fn span(&self) -> Span {
         match self {
             Entry::Tree(tree) => tree.span(),
@@ -199,121 +200,146 @@ struct OpenStream {
     count: u32,
 }
 
+// Like the decoder's readers, the writers are shaped for a build without
+// optimisation: each record is put together in a small array, where
+// indexing is built in, and goes into the buffer with one call.
 impl Encoder {
-    fn u32_at(&mut self, at: usize, v: u32) {
-        self.buf[at..at + 4].copy_from_slice(&v.to_le_bytes());
-    }
-
-    /// Writes the id that `entry` gets in the table, and keeps it there.
-    fn entry(&mut self, entry: Entry) {
-        let id = self.next_id();
-        self.table.push(entry);
-        self.buf.extend_from_slice(&id.to_le_bytes());
-    }
-
     /// The id the next entry of the table gets.
+    #[inline(always)]
     fn next_id(&self) -> u32 {
         let id = self.table.len() as u32;
         assert!(id <= ID_MASK, "kestrel: too many tokens");
         id
     }
 
-    /// Writes a leaf's id; `leaf` keeps the leaf in the table once its text
-    /// is written, under that id.
-    fn leaf_id(&mut self) {
-        let id = self.next_id();
-        self.buf.extend_from_slice(&id.to_le_bytes());
-    }
-
-    // Reserves a length (or count) slot and returns its offset.
-    fn slot(&mut self) -> usize {
-        let at = self.buf.len();
-        self.buf.extend_from_slice(&[0; 4]);
-        at
-    }
-
     /// Writes one stream. Groups are entered from an explicit stack, not by
     /// recursion: another macro may hand us groups nested far deeper than
     /// source text can, and the compiler's stack is not ours to exhaust.
+    /// The stream being written stays in a local; the stack holds the ones
+    /// it is inside.
     fn stream(&mut self, stream: TokenStream) {
-        let count_at = self.slot();
-        let mut open = vec![OpenStream { trees: stream.into_iter(), count_at, count: 0 }];
-        while let Some(top) = open.last_mut() {
-            let tree = match top.trees.next() {
+        let mut cur = OpenStream { trees: stream.into_iter(), count_at: self.buf.len(), count: 0 };
+        self.buf.extend_from_slice(&[0; 4]);
+        let mut open: Vec<OpenStream> = Vec::new();
+        loop {
+            let tree = match cur.trees.next() {
                 Some(tree) => tree,
                 None => {
-                    let (at, count) = (top.count_at, top.count);
-                    open.pop();
-                    self.u32_at(at, count);
+                    let (at, count) = (cur.count_at, cur.count);
+                    let b = self.buf.as_mut_slice();
+                    b[at] = count as u8;
+                    b[at + 1] = (count >> 8) as u8;
+                    b[at + 2] = (count >> 16) as u8;
+                    b[at + 3] = (count >> 24) as u8;
+                    match open.pop() {
+                        Some(parent) => cur = parent,
+                        None => return,
+                    }
                     continue;
                 }
             };
-            top.count += 1;
+            cur.count += 1;
             match tree {
                 TokenTree::Group(group) => {
                     let inner = group.stream();
-                    self.group_header(group);
-                    let count_at = self.slot();
-                    open.push(OpenStream { trees: inner.into_iter(), count_at, count: 0 });
-                    self.max_nesting = self.max_nesting.max(open.len() - 1);
+                    let count_at = self.group_header(group);
+                    let child = OpenStream { trees: inner.into_iter(), count_at, count: 0 };
+                    open.push(std::mem::replace(&mut cur, child));
+                    if open.len() > self.max_nesting {
+                        self.max_nesting = open.len();
+                    }
                 }
                 tree => self.leaf(tree),
             }
         }
     }
 
-    fn group_header(&mut self, group: Group) {
-        self.buf.push(TAG_GROUP);
-        self.buf.push(match group.delimiter() {
+    /// Writes a group's record up to its count, whose offset it returns.
+    fn group_header(&mut self, group: Group) -> usize {
+        let delimiter = match group.delimiter() {
             Delimiter::Parenthesis => 0,
             Delimiter::Brace => 1,
             Delimiter::Bracket => 2,
             Delimiter::None => 3,
-        });
+        };
         let (open, close) = (group.span_open(), group.span_close());
-        self.entry(Entry::Tree(TokenTree::Group(group)));
-        self.entry(Entry::Span(open));
-        self.entry(Entry::Span(close));
+        let id = self.next_id();
+        assert!(id + 2 <= ID_MASK, "kestrel: too many tokens");
+        let (a, b, c) = (id, id + 1, id + 2);
+        let record = [
+            TAG_GROUP,
+            delimiter,
+            a as u8,
+            (a >> 8) as u8,
+            (a >> 16) as u8,
+            (a >> 24) as u8,
+            b as u8,
+            (b >> 8) as u8,
+            (b >> 16) as u8,
+            (b >> 24) as u8,
+            c as u8,
+            (c >> 8) as u8,
+            (c >> 16) as u8,
+            (c >> 24) as u8,
+            0,
+            0,
+            0,
+            0,
+        ];
+        self.buf.extend_from_slice(&record);
+        self.table.push(Entry::Tree(TokenTree::Group(group)));
+        self.table.push(Entry::Span(open));
+        self.table.push(Entry::Span(close));
+        self.buf.len() - 4
     }
 
     fn leaf(&mut self, tree: TokenTree) {
+        let id = self.next_id();
         match &tree {
             TokenTree::Group(_) => unreachable!("groups are written by `stream`"),
             TokenTree::Ident(ident) => {
-                self.buf.push(TAG_IDENT);
-                let raw_at = self.buf.len();
-                self.buf.push(0);
-                self.leaf_id();
-                let len_at = self.slot();
-                let text_at = self.buf.len();
+                let at = self.buf.len();
+                let record = [TAG_IDENT, 0, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8, 0, 0, 0, 0];
+                self.buf.extend_from_slice(&record);
                 let _ = write!(self.buf, "{}", ident);
-                if self.buf[text_at..].starts_with(b"r#") {
+                let text_at = at + record.len();
+                let b = self.buf.as_slice();
+                if b.len() - text_at > 2 && b[text_at] == b'r' && b[text_at + 1] == b'#' {
                     self.buf.drain(text_at..text_at + 2);
-                    self.buf[raw_at] = 1;
+                    self.buf.as_mut_slice()[at + 1] = 1;
                 }
-                let len = (self.buf.len() - text_at) as u32;
-                self.u32_at(len_at, len);
+                self.patch_len(at + 6, text_at);
             }
             TokenTree::Punct(punct) => {
-                self.buf.push(TAG_PUNCT);
-                self.buf.push(punct.as_char() as u8);
-                self.buf.push(match punct.spacing() {
+                let spacing = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                });
-                self.leaf_id();
+                };
+                let record =
+                    [TAG_PUNCT, punct.as_char() as u8, spacing, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8];
+                self.buf.extend_from_slice(&record);
             }
             TokenTree::Literal(literal) => {
-                self.buf.push(TAG_LITERAL);
-                self.leaf_id();
-                let len_at = self.slot();
-                let text_at = self.buf.len();
+                let at = self.buf.len();
+                let record = [TAG_LITERAL, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8, 0, 0, 0, 0];
+                self.buf.extend_from_slice(&record);
                 let _ = write!(self.buf, "{}", literal);
-                let len = (self.buf.len() - text_at) as u32;
-                self.u32_at(len_at, len);
+                self.patch_len(at + 5, at + record.len());
             }
         }
         self.table.push(Entry::Tree(tree));
+    }
+
+    /// Writes at `at` the length of the text that starts at `text_at` and
+    /// runs to the end of the buffer.
+    #[inline(always)]
+    fn patch_len(&mut self, at: usize, text_at: usize) {
+        let b = self.buf.as_mut_slice();
+        let len = (b.len() - text_at) as u32;
+        b[at] = len as u8;
+        b[at + 1] = (len >> 8) as u8;
+        b[at + 2] = (len >> 16) as u8;
+        b[at + 3] = (len >> 24) as u8;
     }
 }
 
@@ -332,27 +358,42 @@ struct Decoder<'a> {
     groups: Vec<Option<Group>>,
 }
 
+// The readers below are written for a build without optimisation, which is
+// how a dependency is built in the default dev profile: every call of a
+// library helper (`get`, `copy_from_slice`, `from_le_bytes`, closures) stays
+// a call there, with its checks, while indexing a slice and arithmetic are
+// built in. So they index the buffer byte by byte, and `#[inline(always)]`
+// (honoured at every level) keeps them out of the call graph.
 impl<'a> Decoder<'a> {
+    #[inline(always)]
     fn u8(&mut self) -> u8 {
-        let b = *self.buf.get(self.pos).unwrap_or_else(|| malformed("truncated record"));
-        self.pos += 1;
-        b
+        let p = self.pos;
+        if p >= self.buf.len() {
+            malformed("truncated record");
+        }
+        self.pos = p + 1;
+        self.buf[p]
     }
 
+    #[inline(always)]
     fn u32(&mut self) -> u32 {
-        if self.buf.len() - self.pos < 4 {
+        let p = self.pos;
+        let b = self.buf;
+        if b.len() - p < 4 {
             malformed("truncated integer");
         }
-        let mut b = [0u8; 4];
-        b.copy_from_slice(&self.buf[self.pos..self.pos + 4]);
-        self.pos += 4;
-        u32::from_le_bytes(b)
+        self.pos = p + 4;
+        b[p] as u32 | (b[p + 1] as u32) << 8 | (b[p + 2] as u32) << 16 | (b[p + 3] as u32) << 24
     }
 
+    #[inline(always)]
     fn span(&mut self) -> Span {
         let v = self.u32();
         let id = (v & ID_MASK) as usize;
-        let entry = self.table.get(id).unwrap_or_else(|| malformed("span id out of range"));
+        if id >= self.table.len() {
+            malformed("span id out of range");
+        }
+        let entry = &self.table[id];
         // A generated token placed at a user's token takes the resolution
         // of the mixed site or of the call site (whose edition is this
         // crate's, not the user's) and keeps the user's location.
@@ -371,16 +412,21 @@ impl<'a> Decoder<'a> {
         span
     }
 
+    #[inline(always)]
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
-        if self.buf.len() - self.pos < len {
+        let p = self.pos;
+        if self.buf.len() - p < len {
             malformed("text runs past the end");
         }
-        let bytes = &self.buf[self.pos..self.pos + len];
-        self.pos += len;
-        std::str::from_utf8(bytes).unwrap_or_else(|_| malformed("text is not UTF-8"))
+        self.pos = p + len;
+        match std::str::from_utf8(&self.buf[p..p + len]) {
+            Ok(text) => text,
+            Err(_) => malformed("text is not UTF-8"),
+        }
     }
 
+    #[inline(always)]
     fn count(&mut self) -> usize {
         let count = self.u32() as usize;
         // Each record takes at least 5 bytes (an input record); a larger
@@ -392,28 +438,32 @@ impl<'a> Decoder<'a> {
     }
 
     /// Reads one stream. Like the encoder, it keeps the groups it is inside
-    /// on an explicit stack instead of recursing once per level.
+    /// on an explicit stack instead of recursing once per level. The stream
+    /// being read stays in a local, so a record touches the stack only when
+    /// a group opens or closes.
     fn stream(&mut self) -> TokenStream {
         let count = self.count();
-        let mut open =
-            vec![ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0 }];
+        let mut cur = ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0 };
+        let mut open: Vec<ReadStream> = Vec::new();
         loop {
-            let top = open.last_mut().expect("the outermost stream is open until it is returned");
-            if top.remaining == 0 {
-                let done = open.pop().expect("an open stream");
-                let stream: TokenStream = done.trees.into_iter().collect();
-                match (done.group, open.last_mut()) {
-                    (Some((delimiter, span)), Some(parent)) => {
-                        let mut group = Group::new(delimiter, stream);
-                        group.set_span(span);
-                        self.groups[done.number] = Some(group.clone());
-                        parent.trees.push(TokenTree::Group(group));
-                        continue;
-                    }
-                    _ => return stream,
-                }
+            if cur.remaining == 0 {
+                let stream: TokenStream = cur.trees.into_iter().collect();
+                let parent = match open.pop() {
+                    Some(parent) => parent,
+                    None => return stream,
+                };
+                let (delimiter, span) = match cur.group {
+                    Some(group) => group,
+                    None => unreachable!("only the outermost stream has no group"),
+                };
+                let mut group = Group::new(delimiter, stream);
+                group.set_span(span);
+                self.groups[cur.number] = Some(group.clone());
+                cur = parent;
+                cur.trees.push(TokenTree::Group(group));
+                continue;
             }
-            top.remaining -= 1;
+            cur.remaining -= 1;
             match self.u8() {
                 tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
                     let delimiter = match self.u8() {
@@ -432,48 +482,49 @@ impl<'a> Decoder<'a> {
                     let count = self.count();
                     let number = self.groups.len();
                     self.groups.push(None);
-                    open.push(ReadStream {
-                        trees: Vec::with_capacity(count),
-                        remaining: count,
-                        group: Some((delimiter, span)),
-                        number,
-                    });
+                    let inner =
+                        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number };
+                    open.push(std::mem::replace(&mut cur, inner));
                 }
                 TAG_IDENT => {
                     let raw = self.u8() == 1;
                     let span = self.span();
                     let text = self.text();
                     let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                    top.trees.push(TokenTree::Ident(ident));
+                    cur.trees.push(TokenTree::Ident(ident));
                 }
                 TAG_PUNCT => {
                     let ch = self.u8() as char;
                     let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(self.span());
-                    top.trees.push(TokenTree::Punct(punct));
+                    cur.trees.push(TokenTree::Punct(punct));
                 }
                 TAG_LITERAL => {
                     let span = self.span();
                     let text = self.text();
-                    let mut literal: Literal = text.parse().unwrap_or_else(|_| {
-                        panic!("kestrel: internal error: `{}` is not a Rust literal", text)
-                    });
+                    let mut literal: Literal = match text.parse() {
+                        Ok(literal) => literal,
+                        Err(_) => panic!("kestrel: internal error: `{}` is not a Rust literal", text),
+                    };
                     literal.set_span(span);
-                    top.trees.push(TokenTree::Literal(literal));
+                    cur.trees.push(TokenTree::Literal(literal));
                 }
                 TAG_INPUT => {
-                    let v = self.u32();
                     // An input record carries the plain id of an input token.
-                    match self.table.get(v as usize) {
-                        Some(Entry::Tree(tree)) => top.trees.push(tree.clone()),
-                        _ => malformed("input record for no input token"),
+                    let id = self.u32() as usize;
+                    if id >= self.table.len() {
+                        malformed("input record for no input token");
+                    }
+                    match &self.table[id] {
+                        Entry::Tree(tree) => cur.trees.push(tree.clone()),
+                        Entry::Span(_) => malformed("input record for no input token"),
                     }
                 }
                 TAG_REPEAT => {
                     let number = self.u32() as usize;
                     match self.groups.get(number) {
-                        Some(Some(group)) => top.trees.push(TokenTree::Group(group.clone())),
+                        Some(Some(group)) => cur.trees.push(TokenTree::Group(group.clone())),
                         _ => malformed("repeat record for no finished group"),
                     }
                 }

@@ -1,6 +1,7 @@
 #include "bridge/wire.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,21 +11,67 @@
 namespace kestrel::tok {
 namespace {
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-  out.push_back(static_cast<uint8_t>(v >> 16));
-  out.push_back(static_cast<uint8_t>(v >> 24));
-}
+// Appends bytes to a vector through a pointer, checking the room once per
+// record instead of once per byte: a reply is several bytes per token, and
+// growing a vector byte by byte costs a call for each. The vector is
+// resized to its capacity while the writer lives and cut to what was
+// written when it goes.
+class ByteOut {
+ public:
+  explicit ByteOut(std::vector<uint8_t>& v) : v_(v), n_(v.size()) {
+    v_.resize(std::max(v_.capacity(), n_ + kMinRoom));
+    p_ = v_.data();
+  }
+  ~ByteOut() { v_.resize(n_); }
+  ByteOut(const ByteOut&) = delete;
+  ByteOut& operator=(const ByteOut&) = delete;
+
+  // Room for `k` more bytes.
+  void room(size_t k) {
+    if (n_ + k > v_.size()) {
+      v_.resize(std::max(v_.size() * 2, n_ + k));
+      p_ = v_.data();
+    }
+  }
+  // These write into room made before.
+  void u8(uint8_t b) { p_[n_++] = b; }
+  void u32(uint32_t v) {
+    p_[n_] = static_cast<uint8_t>(v);
+    p_[n_ + 1] = static_cast<uint8_t>(v >> 8);
+    p_[n_ + 2] = static_cast<uint8_t>(v >> 16);
+    p_[n_ + 3] = static_cast<uint8_t>(v >> 24);
+    n_ += 4;
+  }
+  void bytes(const char* b, size_t k) {
+    if (k) std::memcpy(p_ + n_, b, k);
+    n_ += k;
+  }
+
+  size_t size() const { return n_; }
+  // Drops what was written from `n` on.
+  void truncate(size_t n) { n_ = n; }
+
+ private:
+  static constexpr size_t kMinRoom = 64;
+  std::vector<uint8_t>& v_;
+  uint8_t* p_;
+  size_t n_;
+};
+
+// The most bytes any record but an identifier's or a literal's takes: a
+// group record (tag, delimiter, three spans, count).
+constexpr size_t kMaxFixedRecord = 1 + 1 + 3 * 4 + 4;
 
 // Span ids have 30 bits (Span refuses more), so the flag bits are free.
-void put_span(std::vector<uint8_t>& out, Span s) {
-  put_u32(out, s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
+inline void put_span(ByteOut& out, Span s) {
+  out.u32(s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
 }
 
-void put_text(std::vector<uint8_t>& out, std::string_view text) {
-  put_u32(out, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+// Writes the length and the bytes; makes its own room.
+void put_text(ByteOut& out, std::string_view text) {
+  out.room(4 + text.size());
+  out.u32(static_cast<uint32_t>(text.size()));
+  out.bytes(text.data(), text.size());
 }
 
 uint8_t delim_code(Delim d) {
@@ -117,8 +164,8 @@ GroupKey key_of(const TokenTree& t, GroupSpans group_spans) {
   return GroupKey{t.stream(), t.delim, t.span, t.open(), t.close()};
 }
 
-void put_input(std::vector<uint8_t>& out, const TokenTree& input) {
-  out.push_back(wire::kInput);
+inline void put_input(ByteOut& out, const TokenTree& input) {
+  out.u8(wire::kInput);
   put_span(out, input.span);
 }
 
@@ -134,15 +181,19 @@ void note_tree(WriteFrame& frame, const TokenTree* input) {
   }
 }
 
-void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
+void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& bytes,
                  const InputIndex* inputs) {
+  ByteOut out(bytes);
   std::vector<WriteFrame> stack;
   // Repeats only in a reply: the groups of a request carry spans of their
   // own, so two of them are never the same.
   WrittenGroups written;
-  put_u32(out, static_cast<uint32_t>(ts.size()));
+  out.room(4);
+  out.u32(static_cast<uint32_t>(ts.size()));
   stack.push_back(WriteFrame{&ts, 0, nullptr, 0, 0, 0});
   while (!stack.empty()) {
+    // Every record but the text of one fits in this.
+    out.room(kMaxFixedRecord);
     WriteFrame& top = stack.back();
     if (top.next == top.stream->size()) {
       const TokenTree* input = top.input;
@@ -153,7 +204,7 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
       if (stack.empty()) break;
       WriteFrame& parent = stack.back();
       if (unchanged) {
-        out.resize(start);
+        out.truncate(start);
         put_input(out, *input);
         written.take_back(number);
       } else if (inputs) {
@@ -175,45 +226,45 @@ void encode_into(const TokenStream& ts, GroupSpans group_spans, std::vector<uint
         if (inputs) {
           const int64_t earlier = written.find(key_of(t, group_spans));
           if (earlier >= 0) {
-            out.push_back(wire::kRepeat);
-            put_u32(out, static_cast<uint32_t>(earlier));
+            out.u8(wire::kRepeat);
+            out.u32(static_cast<uint32_t>(earlier));
             note_tree(top, nullptr);
             break;
           }
         }
         size_t start = out.size();
         if (group_spans == GroupSpans::All) {
-          out.push_back(wire::kGroup);
-          out.push_back(delim_code(t.delim));
+          out.u8(wire::kGroup);
+          out.u8(delim_code(t.delim));
           put_span(out, t.span);
           put_span(out, t.open());
           put_span(out, t.close());
         } else {
-          out.push_back(wire::kGroupWhole);
-          out.push_back(delim_code(t.delim));
+          out.u8(wire::kGroupWhole);
+          out.u8(delim_code(t.delim));
           put_span(out, t.span);
         }
-        put_u32(out, static_cast<uint32_t>(t.stream()->size()));
+        out.u32(static_cast<uint32_t>(t.stream()->size()));
         const uint32_t number = written.start();
         stack.push_back(WriteFrame{t.stream(), 0, input, 0, start, number});  // `top` is invalid
         break;
       }
       case Kind::Ident:
-        out.push_back(wire::kIdent);
-        out.push_back(t.raw ? 1 : 0);
+        out.u8(wire::kIdent);
+        out.u8(t.raw ? 1 : 0);
         put_span(out, t.span);
         put_text(out, t.text());
         note_tree(top, nullptr);
         break;
       case Kind::Punct:
-        out.push_back(wire::kPunct);
-        out.push_back(static_cast<uint8_t>(t.ch));
-        out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
+        out.u8(wire::kPunct);
+        out.u8(static_cast<uint8_t>(t.ch));
+        out.u8(t.spacing == Spacing::Joint ? 1 : 0);
         put_span(out, t.span);
         note_tree(top, nullptr);
         break;
       case Kind::Literal:
-        out.push_back(wire::kLiteral);
+        out.u8(wire::kLiteral);
         put_span(out, t.span);
         put_text(out, t.text());
         note_tree(top, nullptr);

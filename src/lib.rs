@@ -10,7 +10,7 @@
 // unchanged by index, and only the tokens the core made are built here.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::io::Write;
+use std::fmt::Write;
 use std::os::raw::c_void;
 use std::thread;
 
@@ -127,7 +127,7 @@ fn call_core_on_deep_stack(request: &[u8]) -> (i32, ReplyGuard) {
 /// it; the crate documentation tells the rest.
 #[proc_macro_attribute]
 pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
-    let mut encoder = Encoder { buf: Vec::with_capacity(4096), table: Vec::with_capacity(512), max_nesting: 0 };
+    let mut encoder = Encoder { buf: Bytes::with_capacity(4096), table: Vec::with_capacity(512), max_nesting: 0 };
     encoder.table.push(Entry::Span(Span::call_site()));
     encoder.stream(args);
     encoder.stream(item);
@@ -136,11 +136,11 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
     // for the stack it allows itself there; then it runs on a thread with a
     // deep stack, straight away when the groups already say so.
     let (status, reply) = if encoder.max_nesting > DEEP_GROUP_NESTING {
-        call_core_on_deep_stack(&encoder.buf)
+        call_core_on_deep_stack(encoder.buf.as_slice())
     } else {
-        match call_core(&encoder.buf, STACK_CALLER) {
+        match call_core(encoder.buf.as_slice(), STACK_CALLER) {
             // The reply is empty: nothing to keep from the first try.
-            (STATUS_NEEDS_STACK, _) => call_core_on_deep_stack(&encoder.buf),
+            (STATUS_NEEDS_STACK, _) => call_core_on_deep_stack(encoder.buf.as_slice()),
             done => done,
         }
     };
@@ -188,7 +188,7 @@ impl Entry {
 /// spans into the table; id 0 is the call site. `max_nesting` is the
 /// deepest group nesting written so far.
 struct Encoder {
-    buf: Vec<u8>,
+    buf: Bytes,
     table: Vec<Entry>,
     max_nesting: usize,
 }
@@ -200,9 +200,80 @@ struct OpenStream {
     count: u32,
 }
 
-// Like the decoder's readers, the writers are shaped for a build without
-// optimisation: each record is put together in a small array, where
-// indexing is built in, and goes into the buffer with one call.
+/// The request being written: bytes in a boxed slice, grown by doubling,
+/// and how many of them are written. Like the decoder's readers, the
+/// writers are shaped for a build without optimisation: a boxed slice is
+/// indexed without a call, where a `Vec` would make one for each byte, and
+/// `#[inline(always)]` keeps the small writers inline at every level.
+struct Bytes {
+    buf: Box<[u8]>,
+    len: usize,
+}
+
+impl Bytes {
+    fn with_capacity(capacity: usize) -> Bytes {
+        Bytes { buf: vec![0; capacity].into_boxed_slice(), len: 0 }
+    }
+
+    fn as_slice(&self) -> &[u8] {
+        &self.buf[..self.len]
+    }
+
+    /// Makes room for `n` more bytes.
+    #[inline(always)]
+    fn room(&mut self, n: usize) {
+        if self.buf.len() - self.len < n {
+            self.grow(n);
+        }
+    }
+
+    fn grow(&mut self, n: usize) {
+        let size = (self.buf.len() * 2).max(self.len + n);
+        let mut bigger = vec![0; size].into_boxed_slice();
+        bigger[..self.len].copy_from_slice(&self.buf[..self.len]);
+        self.buf = bigger;
+    }
+
+    /// The writers below write into room made before.
+    #[inline(always)]
+    fn u8(&mut self, v: u8) {
+        self.buf[self.len] = v;
+        self.len += 1;
+    }
+
+    #[inline(always)]
+    fn u32(&mut self, v: u32) {
+        let at = self.len;
+        self.u32_at(at, v);
+        self.len = at + 4;
+    }
+
+    #[inline(always)]
+    fn u32_at(&mut self, at: usize, v: u32) {
+        let b = &mut self.buf;
+        b[at] = v as u8;
+        b[at + 1] = (v >> 8) as u8;
+        b[at + 2] = (v >> 16) as u8;
+        b[at + 3] = (v >> 24) as u8;
+    }
+}
+
+/// The text of an identifier or a literal, written as its `Display` gives it.
+impl std::fmt::Write for Bytes {
+    fn write_str(&mut self, s: &str) -> std::fmt::Result {
+        let text = s.as_bytes();
+        self.room(text.len());
+        let at = self.len;
+        self.buf[at..at + text.len()].copy_from_slice(text);
+        self.len = at + text.len();
+        Ok(())
+    }
+}
+
+// The most bytes a record takes besides its text: a group's (tag,
+// delimiter, three span ids, count).
+const MAX_FIXED_RECORD: usize = 1 + 1 + 3 * 4 + 4;
+
 impl Encoder {
     /// The id the next entry of the table gets.
     #[inline(always)]
@@ -218,19 +289,15 @@ impl Encoder {
     /// The stream being written stays in a local; the stack holds the ones
     /// it is inside.
     fn stream(&mut self, stream: TokenStream) {
-        let mut cur = OpenStream { trees: stream.into_iter(), count_at: self.buf.len(), count: 0 };
-        self.buf.extend_from_slice(&[0; 4]);
+        self.buf.room(4);
+        let mut cur = OpenStream { trees: stream.into_iter(), count_at: self.buf.len, count: 0 };
+        self.buf.u32(0);
         let mut open: Vec<OpenStream> = Vec::new();
         loop {
             let tree = match cur.trees.next() {
                 Some(tree) => tree,
                 None => {
-                    let (at, count) = (cur.count_at, cur.count);
-                    let b = self.buf.as_mut_slice();
-                    b[at] = count as u8;
-                    b[at + 1] = (count >> 8) as u8;
-                    b[at + 2] = (count >> 16) as u8;
-                    b[at + 3] = (count >> 24) as u8;
+                    self.buf.u32_at(cur.count_at, cur.count);
                     match open.pop() {
                         Some(parent) => cur = parent,
                         None => return,
@@ -239,6 +306,7 @@ impl Encoder {
                 }
             };
             cur.count += 1;
+            self.buf.room(MAX_FIXED_RECORD);
             match tree {
                 TokenTree::Group(group) => {
                     let inner = group.stream();
@@ -265,81 +333,62 @@ impl Encoder {
         let (open, close) = (group.span_open(), group.span_close());
         let id = self.next_id();
         assert!(id + 2 <= ID_MASK, "kestrel: too many tokens");
-        let (a, b, c) = (id, id + 1, id + 2);
-        let record = [
-            TAG_GROUP,
-            delimiter,
-            a as u8,
-            (a >> 8) as u8,
-            (a >> 16) as u8,
-            (a >> 24) as u8,
-            b as u8,
-            (b >> 8) as u8,
-            (b >> 16) as u8,
-            (b >> 24) as u8,
-            c as u8,
-            (c >> 8) as u8,
-            (c >> 16) as u8,
-            (c >> 24) as u8,
-            0,
-            0,
-            0,
-            0,
-        ];
-        self.buf.extend_from_slice(&record);
+        let b = &mut self.buf;
+        b.u8(TAG_GROUP);
+        b.u8(delimiter);
+        b.u32(id);
+        b.u32(id + 1);
+        b.u32(id + 2);
+        let count_at = b.len;
+        b.u32(0);
         self.table.push(Entry::Tree(TokenTree::Group(group)));
         self.table.push(Entry::Span(open));
         self.table.push(Entry::Span(close));
-        self.buf.len() - 4
+        count_at
     }
 
     fn leaf(&mut self, tree: TokenTree) {
         let id = self.next_id();
+        let b = &mut self.buf;
         match &tree {
             TokenTree::Group(_) => unreachable!("groups are written by `stream`"),
             TokenTree::Ident(ident) => {
-                let at = self.buf.len();
-                let record = [TAG_IDENT, 0, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8, 0, 0, 0, 0];
-                self.buf.extend_from_slice(&record);
-                let _ = write!(self.buf, "{}", ident);
-                let text_at = at + record.len();
-                let b = self.buf.as_slice();
-                if b.len() - text_at > 2 && b[text_at] == b'r' && b[text_at + 1] == b'#' {
-                    self.buf.drain(text_at..text_at + 2);
-                    self.buf.as_mut_slice()[at + 1] = 1;
+                let raw_at = b.len + 1;
+                b.u8(TAG_IDENT);
+                b.u8(0);
+                b.u32(id);
+                let len_at = b.len;
+                b.u32(0);
+                let text_at = b.len;
+                let _ = write!(b, "{}", ident);
+                if b.len - text_at > 2 && b.buf[text_at] == b'r' && b.buf[text_at + 1] == b'#' {
+                    // `r#name`: the record holds the name and the raw flag.
+                    b.buf.copy_within(text_at + 2..b.len, text_at);
+                    b.len -= 2;
+                    b.buf[raw_at] = 1;
                 }
-                self.patch_len(at + 6, text_at);
+                b.u32_at(len_at, (b.len - text_at) as u32);
             }
             TokenTree::Punct(punct) => {
-                let spacing = match punct.spacing() {
+                b.u8(TAG_PUNCT);
+                b.u8(punct.as_char() as u8);
+                b.u8(match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                };
-                let record =
-                    [TAG_PUNCT, punct.as_char() as u8, spacing, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8];
-                self.buf.extend_from_slice(&record);
+                });
+                b.u32(id);
             }
             TokenTree::Literal(literal) => {
-                let at = self.buf.len();
-                let record = [TAG_LITERAL, id as u8, (id >> 8) as u8, (id >> 16) as u8, (id >> 24) as u8, 0, 0, 0, 0];
-                self.buf.extend_from_slice(&record);
-                let _ = write!(self.buf, "{}", literal);
-                self.patch_len(at + 5, at + record.len());
+                b.u8(TAG_LITERAL);
+                b.u32(id);
+                let len_at = b.len;
+                b.u32(0);
+                let text_at = b.len;
+                let _ = write!(b, "{}", literal);
+                b.u32_at(len_at, (b.len - text_at) as u32);
             }
         }
         self.table.push(Entry::Tree(tree));
-    }
-
-    /// Writes at `at` the length of the text that starts at `text_at` and
-    /// runs to the end of the buffer.
-    #[inline(always)]
-    fn patch_len(&mut self, at: usize, text_at: usize) {
-        let b = self.buf.as_mut_slice();
-        let len = (b.len() - text_at) as u32;
-        b[at] = len as u8;
-        b[at + 1] = (len >> 8) as u8;
-        b[at + 2] = (len >> 16) as u8;
-        b[at + 3] = (len >> 24) as u8;
     }
 }
 

@@ -34,6 +34,11 @@
 #     its expansion as source text without attribute (`expanded`: rustc
 #     parsing the larger output) and with the walk attribute on each item
 #     (`expanded-walk`: converting that many tokens at the floor's rate).
+#     2b. The same crates once more, counted in instructions: callgrind on
+#     the check's own rustc command (stable) up to expansion and name
+#     resolution (`--emit=dep-info`), with the share of the macro's library.
+#     Instructions do not swing with the load of a shared machine. Needs
+#     valgrind; KESTREL_E2E_CALLGRIND=0 skips it.
 #  3. Incremental edit-check: one literal in one impl body changed, then the
 #     wall time of `cargo check` (stable), against the same for no attribute.
 #  4. The C++ entry function on one core (`core_bench`, one thread):
@@ -519,7 +524,7 @@ fails() {  # what, log
   tail -n 20 "$2" >&2
   exit 1
 }
-declare -A med
+declare -A med ir_total ir_lib
 
 # Figure 2, one check of a variant; prints the seconds.
 expansion() {
@@ -551,6 +556,35 @@ edit_check() {
   start=$(now)
   (cd "$dir" && vcargo edit "$v" check --offline --lib -q) >"$log" 2>&1 || fails "the $v edit-check" "$log"
   since "$start"
+}
+
+# Figure 2b, once per variant: the instructions rustc executes (callgrind)
+# for the crate up to expansion and name resolution (`--emit=dep-info`, no
+# incremental state), and those of them in the macro's library. Counted
+# instructions do not swing with the machine's load as seconds do. Prints
+# "TOTAL MACRO".
+instructions() {
+  local v=$1 dir cmd lib
+  dir=$(crate_dir "$v")
+  case $v in
+    kestrel*) lib=libkestrel- ;;
+    parse-print) lib=libparse_print_attr- ;;
+    walk) lib=libwalk_attr- ;;
+    *) lib=none ;;
+  esac
+  touch "$dir/src/lib.rs"
+  # The check's own rustc command line, as cargo runs it.
+  (cd "$dir" && vcargo ir "$v" check --offline --lib -v) >"$work/$v.ir.log" 2>&1 ||
+    fails "the $v check for callgrind" "$work/$v.ir.log"
+  cmd=$(sed -n 's/^ *Running `\(.*--crate-name e2e_.*\)`$/\1/p' "$work/$v.ir.log" | tail -n 1)
+  [[ -n "$cmd" ]] || fails "the $v check for callgrind (no rustc command line)" "$work/$v.ir.log"
+  cmd=$(sed -E 's/--emit=[^ ]*/--emit=dep-info/; s/-C incremental=[^ ]*//; s/--error-format=json//; s/--json=[^ ]*//; s/--out-dir [^ ]*//' <<<"$cmd")
+  mkdir -p "$work/ir-out"
+  (cd "$dir" && eval "valgrind --tool=callgrind --callgrind-out-file=$work/$v.cg $cmd --out-dir $work/ir-out") \
+    >"$work/$v.ir.log" 2>&1 || fails "callgrind on the $v check" "$work/$v.ir.log"
+  awk '/^summary:/ { t = $2 } END { printf "%s ", t }' "$work/$v.cg"
+  callgrind_annotate --inclusive=no "$work/$v.cg" 2>/dev/null |
+    awk -v lib="$lib" 'index($0, lib) { gsub(",", "", $1); s += $1 } END { print s + 0 }'
 }
 
 # Figure 5: rustc's peak resident set, in KiB, through a wrapper that
@@ -620,6 +654,13 @@ for ((r = 1; r <= rounds; r++)); do
   for v in "${edit_variants[@]}"; do edit_check "$v" $((r + 1)) >>"$work/$v.edit.times"; done
   for v in "${mem_variants[@]}"; do peak_rss "$v" >>"$work/$v.rss.values"; done
 done
+# Figure 2b: deterministic, so once; with valgrind, unless KESTREL_E2E_CALLGRIND=0.
+ir_variants=()
+if [[ ${KESTREL_E2E_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null 2>&1; then
+  ir_variants=(none walk kestrel)
+  ((have_pp)) && ir_variants=(none walk parse-print kestrel)
+  for v in "${ir_variants[@]}"; do read -r "ir_total[$v]" "ir_lib[$v]" < <(instructions "$v"); done
+fi
 for v in "${cold_variants[@]}"; do med[cold:$v]=$(median <"$work/$v.cold.times"); done
 for v in "${expansion_variants[@]}"; do med[exp:$v]=$(median <"$work/$v.expansion.times"); done
 for v in "${edit_variants[@]}"; do med[edit:$v]=$(median <"$work/$v.edit.times"); done
@@ -701,6 +742,23 @@ if [[ ${#breakdown[@]} -gt 0 ]]; then
     printf "   kestrel %.3f s = parsing its larger output %.3f + converting input at the floor %.3f\n", k, parse, in_half
     printf "                  + converting output at the floor %.3f + its own work (core, bridge) %.3f\n", out_half, k - parse - in_half - out_half
   }'
+fi
+
+if [[ ${#ir_variants[@]} -gt 0 ]]; then
+  echo
+  echo "2b. expansion in instructions: callgrind, rustc $(rustc --version | cut -d' ' -f2) up to name resolution" \
+    "(--emit=dep-info), once; cost = variant - none ($(f "$(awk -v x="${ir_total[none]}" 'BEGIN { print x / 1e6 }')" 0) M)"
+  in=${ir_total[none]}
+  wi=$(minus "${ir_total[walk]}" "$in")
+  pp && pi=$(minus "${ir_total[parse-print]}" "$in")
+  for v in walk $(pp && echo parse-print) kestrel; do
+    c=$(minus "${ir_total[$v]}" "$in")
+    line=$(printf '   %-12s %6s M   of which in the macro library %5s M' "$v" "$(f "$(awk -v x="$c" 'BEGIN { print x / 1e6 }')" 0)" \
+      "$(f "$(awk -v x="${ir_lib[$v]}" 'BEGIN { print x / 1e6 }')" 0)")
+    [[ $v != walk ]] && line+="   / walk $(ratio "$c" "$wi")"
+    [[ $v == kestrel ]] && line+=" (goal <= 2.0)" && pp && line+="   / parse-print $(ratio "$c" "$pi") (goal <= 0.5)"
+    echo "$line"
+  done
 fi
 
 echo

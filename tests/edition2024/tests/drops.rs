@@ -7,12 +7,17 @@
 // dropped while suspended.
 #![deny(warnings)]
 
+// The executor helpers of the crate's own tests.
+#[path = "../../common/mod.rs"]
+mod common;
+
+use common::yield_once;
 use kestrel::kestrel;
 use std::cell::RefCell;
 use std::future::Future;
 use std::pin::Pin;
 use std::sync::Arc;
-use std::task::{Context, Poll, Wake, Waker};
+use std::task::{Context, Wake, Waker};
 
 thread_local! {
     static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
@@ -40,26 +45,6 @@ impl Drop for Guard {
     }
 }
 
-// Pending once, so that a future can be dropped while suspended.
-struct YieldOnce(bool);
-
-impl Future for YieldOnce {
-    type Output = ();
-
-    fn poll(mut self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<()> {
-        if self.0 {
-            return Poll::Ready(());
-        }
-        self.0 = true;
-        cx.waker().wake_by_ref();
-        Poll::Pending
-    }
-}
-
-fn suspend() -> YieldOnce {
-    YieldOnce(false)
-}
-
 macro_rules! twins {
     ($($method:item)*) => {
         #[kestrel]
@@ -77,13 +62,13 @@ macro_rules! twins {
 twins! {
     async fn tail_temporary(&self, _arg: Guard) -> Option<u8> {
         let _local = Guard("local");
-        suspend().await;
+        yield_once().await;
         Guard("temporary").get()
     }
 
     async fn unit_tail(&self, _arg: Guard) {
         let _local = Guard("local");
-        suspend().await;
+        yield_once().await;
         Guard("temporary").get();
     }
 
@@ -93,7 +78,7 @@ twins! {
             v
         } else {
             log("else");
-            suspend().await;
+            yield_once().await;
             0
         }
     }
@@ -103,7 +88,7 @@ twins! {
         match Guard("scrutinee").get() {
             Some(v) => {
                 let _inner = Guard("inner");
-                suspend().await;
+                yield_once().await;
                 v
             }
             None => 0,

@@ -15,7 +15,7 @@
 #include "rewrite/context.hpp"
 #include "rewrite/inputs.hpp"
 #include "rewrite/lint_attrs.hpp"
-#include "rewrite/self_rename.hpp"
+#include "rewrite/replace_self.hpp"
 #include "rewrite/signature.hpp"
 #include "syntax/tree.hpp"
 
@@ -96,16 +96,19 @@ Attribute allow_attr(const char* lint) {
   return allow;
 }
 
-// `let mut? __self = self;`. The `mut` is the receiver's own (`mut self`,
-// `&mut self`), not one inside an explicit type (`self: &mut Self`). Both
-// names are located at the receiver's `self`; `__self` resolves at the
-// mixed site, like every renamed use in the body, so those uses reach this
-// binding and no `__self` the user writes does.
-void rebind_receiver(const Receiver& r, TokenStream& out) {
+// `let mut? NAME = self;`, NAME the receiver's name in the future. The
+// `mut` is the receiver's own (`mut self`, `&mut self`), not one inside an
+// explicit type (`self: &mut Self`). NAME carries the span of the
+// receiver's `self`, its resolution included: the renamed uses in the
+// body, which carry the spans of the user's `self` tokens, reach it
+// exactly where they would reach the receiver (not from a `self` that a
+// macro's caller wrote, for one), wherever the attribute itself is
+// written.
+void rebind_receiver(const Receiver& r, tok::Text name, TokenStream& out) {
   const Span self_span = r.self_token.span();
   push_ident(out, "let", kCallSite);
   if (r.mutability) push_ident(out, "mut", r.mutability->span());
-  push_ident(out, "__self", self_span.mixed_site_at());
+  out.push(TokenTree::ident(name, self_span));
   push_punct(out, '=');
   push_ident(out, "self", self_span);
   push_punct(out, ';');
@@ -199,15 +202,28 @@ void rebind_typed(const InputPlan& plan, const FnArgTyped& arg, TokenStream& out
   push_punct(out, ';');
 }
 
-// The rebinding statements of all inputs, in order.
+// Whether the receiver is a shared reference bound once: `&self`,
+// `&'a self`, `self: &Self`. A copy of it is the same reference, so the
+// future uses the receiver itself: the body keeps its `self`, which then
+// means, reads and is reported exactly as in the method the user wrote.
+bool is_shared_reference(const Receiver& r) {
+  if (r.mutability) return false;
+  if (!r.ty) return r.reference.has_value();
+  const auto* ref = node_as<TypeReference>(*r.ty);
+  return ref && !ref->mutability;
+}
+
+// The rebinding statements of all inputs, in order. `moved_receiver` is
+// set when the receiver is moved in under `receiver_name`.
 TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
-                       bool& has_receiver) {
+                       tok::Text receiver_name, bool& moved_receiver) {
   TokenStream out;
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     const FnArg& arg = *sig.inputs[i];
     if (const auto* r = node_as<Receiver>(arg)) {
-      has_receiver = true;
-      rebind_receiver(*r, out);
+      if (is_shared_reference(*r)) continue;
+      moved_receiver = true;
+      rebind_receiver(*r, receiver_name, out);
     } else if (const auto* typed = node_as<FnArgTyped>(arg)) {
       rebind_typed(plan[i], *typed, out);
     } else {
@@ -319,19 +335,7 @@ P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
 List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
                            List<P<Stmt>> stmts, Span body_span) {
   List<P<Stmt>> out;
-  if (sig.output.is_default()) {
-    // The statements must evaluate to `()`. Binding them with that type,
-    // rather than matching them against the pattern `()`, makes the
-    // compiler check the tail against `()` and report a wrongly typed tail
-    // at the tail itself.
-    if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
-    auto unit = make_node<TypeTuple>();
-    unit->paren = Delimited::at(body_span);
-    out.push_back(let_ret(std::move(unit), std::move(stmts), body_span, body_span));
-    return out;
-  }
-  P<Type>& ret = sig.output.ty;
-  if (contains_associated_type_impl_trait(cx, ret)) {
+  if (!sig.output.is_default() && contains_associated_type_impl_trait(cx, sig.output.ty)) {
     // `Self::Out` for `type Out = impl Trait;` cannot be named as the
     // type of a binding: the statements give the future its output alone.
     if (sig.inputs.empty()) return stmts;
@@ -352,8 +356,15 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
   // user statement is checked, so `return` and `?` in the statements are
   // inferred against the declared type. It never runs. Its `return __ret`
   // stands at the user's return type, where the compiler then says the
-  // return type was inferred.
-  TokenStream ty = print_with_impl_trait_inferred(ret);
+  // return type was inferred. A method without a return type has the type
+  // `()` at the body's braces: a `return 1;` in it is then reported at the
+  // `1`, as without the attribute, and a tail that is not `()` at the tail.
+  TokenStream ty;
+  if (sig.output.is_default()) {
+    ty.push(TokenTree::group(Delim::Paren, TokenStream(), body_span));
+  } else {
+    ty = print_with_impl_trait_inferred(sig.output.ty);
+  }
   const Ends at = ends(ty);
   TokenStream prelude;
   // `if let` 2, the two paths 12 each, `(__ret)` 1, `=` 1, `::<` 3, `>`
@@ -389,7 +400,10 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
 
   auto ret_ty = make_node<TypeVerbatim>();
   ret_ty->tokens = std::move(ty);
-  out.push_back(let_ret(std::move(ret_ty), std::move(stmts), body_span, kCallSite));
+  // Without a return type the binding is at the body's braces, where the
+  // compiler reports a tail that is not `()`.
+  const Span let_at = sig.output.is_default() ? body_span : kCallSite;
+  out.push_back(let_ret(std::move(ret_ty), std::move(stmts), body_span, let_at));
 
   auto tail = make_node<StmtExpr>();
   tail->expr = path_expr({"__ret"}, kCallSite);
@@ -449,11 +463,13 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
   if (plan.size() != sig.inputs.size()) {
     throw InternalError{"transform_block: the plan does not match the inputs"};
   }
-  bool has_receiver = false;
-  TokenStream binds = rebindings(sig, plan, has_receiver);
-  if (has_receiver) {
-    ReplaceSelf rename;
+  bool moved_receiver = false;
+  ReplaceSelf rename;
+  TokenStream binds = rebindings(sig, plan, rename.name().text(), moved_receiver);
+  if (moved_receiver) {
+    rename.note_signature(sig);
     rename.visit_block(block);
+    rename.settle();
   }
 
   // Box::pin(async move { FUTURE STATEMENTS }), every generated token at the

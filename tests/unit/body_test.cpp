@@ -123,20 +123,19 @@ TEST_P(BodyTable, BuildsTheFuturesBlock) {
 const BodyCase kBodyCases[] = {
     // The three shapes of the future's block.
     {"trait_default", "trait T { async fn f(&self, x: u8) -> u8 { x } }",
-     "PRELUDE(u8) let __self = self; let x = x; let __ret: u8 = { x }; RET"},
+     "PRELUDE(u8) let x = x; let __ret: u8 = { x }; RET"},
     {"impl_method", "impl T for S { async fn f(&self, x: u8) -> u8 { x } }",
-     "PRELUDE(u8) let __self = self; let x = x; let __ret: u8 = { x }; RET"},
+     "PRELUDE(u8) let x = x; let __ret: u8 = { x }; RET"},
     {"no_return_type", "trait T { async fn n(&self) { self.run().await; } }",
-     "let __self = self; let __ret: () = { __self.run().await; };"},
-    {"no_inputs_no_return_type", "trait T { async fn n() {} }", "let __ret: () = { };"},
+     "PRELUDE(()) let __ret: () = { self.run().await; }; RET"},
+    {"no_inputs_no_return_type", "trait T { async fn n() {} }",
+     "PRELUDE(()) let __ret: () = { }; RET"},
     {"explicit_unit_return", "trait T { async fn n() -> () {} }",
      "PRELUDE(()) let __ret: () = { }; RET"},
     {"impl_trait_assoc_type",
-     "impl T for S { type Out = impl Display; async fn o(&self) -> Self::Out { 1 } }",
-     "let __self = self; { 1 }"},
+     "impl T for S { type Out = impl Display; async fn o(&self) -> Self::Out { 1 } }", "{ 1 }"},
     {"impl_trait_assoc_type_declared_after",
-     "impl T for S { async fn o(&self) -> Self::Out { 1 } type Out = impl Display; }",
-     "let __self = self; { 1 }"},
+     "impl T for S { async fn o(&self) -> Self::Out { 1 } type Out = impl Display; }", "{ 1 }"},
     {"impl_trait_assoc_type_no_inputs",
      "impl T for S { type Out = impl Display; async fn p() -> Self::Out { let a = 1; a } }",
      "let a = 1; a"},
@@ -148,14 +147,14 @@ const BodyCase kBodyCases[] = {
      "let x = x; { Ok(x) }"},
     {"boxed_impl_assoc_type_is_nameable",
      "impl T for S { type Out = Box<impl Display>; async fn o(&self) -> Self::Out { x } }",
-     "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
+     "PRELUDE(Self::Out) let __ret: Self::Out = { x }; RET"},
     {"assoc_type_in_trait_is_nameable",
      "trait T { type Out; async fn o(&self) -> Self::Out { x } }",
-     "PRELUDE(Self::Out) let __self = self; let __ret: Self::Out = { x }; RET"},
+     "PRELUDE(Self::Out) let __ret: Self::Out = { x }; RET"},
 
     // Return types with `impl Trait` in them.
     {"impl_return", "trait T { async fn d(&self) -> impl Display { 1 } }",
-     "PRELUDE(_) let __self = self; let __ret: _ = { 1 }; RET"},
+     "PRELUDE(_) let __ret: _ = { 1 }; RET"},
     {"impl_nested_in_return", "trait T { async fn d() -> Vec<impl Display> { v } }",
      "PRELUDE(Vec<_>) let __ret: Vec<_> = { v }; RET"},
     {"impl_in_tuple_return", "trait T { async fn d() -> (impl A, u8, impl B) { v } }",
@@ -163,111 +162,126 @@ const BodyCase kBodyCases[] = {
 
     // The receiver in each form.
     {"mut_ref_self", "trait T { async fn f(&mut self) {} }",
-     "let mut __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let mut __self = self; let __ret: () = { }; RET"},
     {"lifetime_mut_ref_self", "trait T { async fn f(&'a mut self) {} }",
-     "let mut __self = self; let __ret: () = { };"},
-    {"value_self", "trait T { async fn f(self) {} }", "let __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let mut __self = self; let __ret: () = { }; RET"},
+    {"value_self", "trait T { async fn f(self) {} }",
+     "PRELUDE(()) let __self = self; let __ret: () = { }; RET"},
     {"mut_value_self", "trait T { async fn f(mut self) {} }",
-     "let mut __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let mut __self = self; let __ret: () = { }; RET"},
     {"box_self", "trait T { async fn f(self: Box<Self>) {} }",
-     "let __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let __self = self; let __ret: () = { }; RET"},
     {"mut_box_self", "trait T { async fn f(mut self: Box<Self>) {} }",
-     "let mut __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let mut __self = self; let __ret: () = { }; RET"},
     // The `mut` belongs to the type, not to the binding.
     {"typed_mut_ref_self", "trait T { async fn f(self: &mut Self) {} }",
-     "let __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let __self = self; let __ret: () = { }; RET"},
     {"receiver_attrs_dropped", "trait T { async fn f(#[cfg(test)] &self) {} }",
-     "let __self = self; let __ret: () = { };"},
+     "PRELUDE(()) let __ret: () = { }; RET"},
 
     // Typed arguments by pattern.
     {"mut_ident", "trait T { async fn h(&self, mut x: u8) {} }",
-     "let __self = self; let mut x = x; let __ret: () = { };"},
+     "PRELUDE(()) let mut x = x; let __ret: () = { }; RET"},
     // `ref` and `@` bind on a local that holds the whole argument, named
     // positionally; the signature keeps the plain name.
     {"ref_ident", "trait T { async fn h(ref x: String) {} }",
-     "let mut __arg0 = x; let ref x = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = x; let ref x = __arg0; let __ret: () = { }; RET"},
     {"ref_mut_ident", "trait T { async fn h(&self, ref mut x: String) {} }",
-     "let __self = self; let mut __arg1 = x; let ref mut x = __arg1; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg1 = x; let ref mut x = __arg1; let __ret: () = { }; RET"},
     {"ident_with_subpattern", "trait T { async fn h(mut x @ (a, b): (u8, u8)) {} }",
-     "let mut __arg0 = x; let mut x @ (a, b) = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = x; let mut x @ (a, b) = __arg0; let __ret: () = { }; RET"},
     {"ref_ident_with_subpattern", "trait T { async fn h(ref x @ P { ref y, .. }: P) {} }",
-     "let mut __arg0 = x; let ref x @ P { ref y, .. } = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = x; let ref x @ P { ref y, .. } = __arg0; let __ret: () = { }; "
+     "RET"},
     {"wildcard_counts_receiver", "trait T { async fn w(&self, a: u8, _: u8) {} }",
-     "let __self = self; let a = a; let __arg2 = __arg2; let __ret: () = { };"},
+     "PRELUDE(()) let a = a; let __arg2 = __arg2; let __ret: () = { }; RET"},
     {"wildcard_without_receiver", "trait T { async fn w(_: u8) {} }",
-     "let __arg0 = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let __arg0 = __arg0; let __ret: () = { }; RET"},
     {"tuple_pattern", "trait T { async fn t(&mut self, (a, b): (u8, u8)) -> u8 { a + b } }",
      "PRELUDE(u8) let mut __self = self; let mut __arg1 = __arg1; let (a, b) = __arg1; "
      "let __ret: u8 = { a + b }; RET"},
     // The whole argument is a local of the future before the pattern takes
     // it apart, so what the pattern leaves unbound lives as long as it.
     {"struct_pattern", "trait T { async fn t(P { x, y: mut z, .. }: P) {} }",
-     "let mut __arg0 = __arg0; let P { x, y: mut z, .. } = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = __arg0; let P { x, y: mut z, .. } = __arg0; let __ret: () = { "
+     "}; RET"},
     {"nested_wildcards", "trait T { async fn t((a, (_, [_, ref mut b])): (G, (G, [G; 2]))) {} }",
-     "let mut __arg0 = __arg0; let (a, (_, [_, ref mut b])) = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = __arg0; let (a, (_, [_, ref mut b])) = __arg0; let __ret: () = "
+     "{ }; RET"},
     {"slice_pattern", "trait T { async fn t(a: u8, [b, c]: [u8; 2]) {} }",
-     "let a = a; let mut __arg1 = __arg1; let [b, c] = __arg1; let __ret: () = { };"},
+     "PRELUDE(()) let a = a; let mut __arg1 = __arg1; let [b, c] = __arg1; let __ret: () = { }; "
+     "RET"},
     {"tuple_struct_pattern", "trait T { async fn t(W(v): W) {} }",
-     "let mut __arg0 = __arg0; let W(v) = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = __arg0; let W(v) = __arg0; let __ret: () = { }; RET"},
     {"several_patterns_in_order", "trait T { async fn t((a, _): (G, G), _: G, W(b): W) {} }",
-     "let mut __arg0 = __arg0; let (a, _) = __arg0; let __arg1 = __arg1; "
-     "let mut __arg2 = __arg2; let W(b) = __arg2; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = __arg0; let (a, _) = __arg0; let __arg1 = __arg1; let mut "
+     "__arg2 = __arg2; let W(b) = __arg2; let __ret: () = { }; RET"},
 
     // Which types are moved in: only a reference written as the type itself
     // is not.
     {"reference_args_not_rebound",
      "trait T { async fn r(&self, s: &str, v: &mut Vec<u8>, (a, b): &(u8, u8), &c: &u8) -> usize "
      "{ s.len() } }",
-     "PRELUDE(usize) let __self = self; let __ret: usize = { s.len() }; RET"},
+     "PRELUDE(usize) let __ret: usize = { s.len() }; RET"},
     {"reference_inside_type_rebound", "trait T { async fn r(x: Option<&u8>, y: (&u8)) {} }",
-     "let x = x; let y = y; let __ret: () = { };"},
+     "PRELUDE(()) let x = x; let y = y; let __ret: () = { }; RET"},
 
     // Attributes on arguments: `cfg` and the lint levels go with the binding
     // that the body uses, in the order written; lint levels are followed by
     // REALLOW on a `let x = x;`, except after a `forbid`.
     {"cfg_kept", "trait T { async fn c(#[cfg(feature = \"a\")] x: u8) {} }",
-     "#[cfg(feature = \"a\")] let x = x; let __ret: () = { };"},
+     "PRELUDE(()) #[cfg(feature = \"a\")] let x = x; let __ret: () = { }; RET"},
     {"lints_and_cfg_kept",
      "trait T { async fn c(#[allow(unused)] #[cfg(test)] "
      "#[expect(clippy::pedantic, reason = \"r\")] #[cfg(unix)] mut x: u8) {} }",
-     "#[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] "
-     "#[cfg(unix)] REALLOW let mut x = x; let __ret: () = { };"},
+     "PRELUDE(()) #[allow(unused)] #[cfg(test)] #[expect(clippy::pedantic, reason = \"r\")] "
+     "#[cfg(unix)] REALLOW let mut x = x; let __ret: () = { }; RET"},
     {"every_lint_level",
      "trait T { async fn c(#[warn(a)] #[deny(b)] x: u8, #[expect(c)] y: u8) {} }",
-     "#[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let __ret: () = { "
-     "};"},
+     "PRELUDE(()) #[warn(a)] #[deny(b)] REALLOW let x = x; #[expect(c)] REALLOW let y = y; let "
+     "__ret: () = { }; RET"},
     {"no_reallow_after_forbid", "trait T { async fn c(#[forbid(unused)] #[allow(a)] x: u8) {} }",
-     "#[forbid(unused)] #[allow(a)] let x = x; let __ret: () = { };"},
+     "PRELUDE(()) #[forbid(unused)] #[allow(a)] let x = x; let __ret: () = { }; RET"},
     {"cfg_attr_with_lints_kept",
      "trait T { async fn c(#[cfg_attr(test, allow(a), expect(b))] x: u8, "
      "#[cfg_attr(test, forbid(c))] y: u8) {} }",
-     "#[cfg_attr(test, allow(a), expect(b))] REALLOW let x = x; #[cfg_attr(test, forbid(c))] "
-     "let y = y; let __ret: () = { };"},
+     "PRELUDE(()) #[cfg_attr(test, allow(a), expect(b))] REALLOW let x = x; #[cfg_attr(test, "
+     "forbid(c))] let y = y; let __ret: () = { }; RET"},
     {"other_attrs_not_kept",
      "trait T { async fn c(#[cfg_attr(test, allow(unused), helper)] #[helper] #[clippy::x] x: u8) "
      "{} }",
-     "let x = x; let __ret: () = { };"},
+     "PRELUDE(()) let x = x; let __ret: () = { }; RET"},
     // The local that holds the whole argument takes only `cfg`.
     {"attrs_on_pattern_arg",
      "trait T { async fn c(#[cfg(test)] #[expect(unused_variables)] (a, b): (u8, u8)) {} }",
-     "#[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] #[expect(unused_variables)] "
-     "let (a, b) = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) #[cfg(test)] let mut __arg0 = __arg0; #[cfg(test)] #[expect(unused_variables)] "
+     "let (a, b) = __arg0; let __ret: () = { }; RET"},
     {"attrs_on_ref_arg", "trait T { async fn c(#[deny(unused)] ref x: u8) {} }",
-     "let mut __arg0 = x; #[deny(unused)] let ref x = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) let mut __arg0 = x; #[deny(unused)] let ref x = __arg0; let __ret: () = { }; "
+     "RET"},
     {"attrs_on_wildcard", "trait T { async fn c(#[cfg(test)] #[allow(unused)] _: u8) {} }",
-     "#[cfg(test)] #[allow(unused)] let __arg0 = __arg0; let __ret: () = { };"},
+     "PRELUDE(()) #[cfg(test)] #[allow(unused)] let __arg0 = __arg0; let __ret: () = { }; RET"},
     {"attrs_on_reference_arg", "trait T { async fn c(#[cfg(test)] #[expect(unused)] x: &u8) {} }",
-     "let __ret: () = { };"},
+     "PRELUDE(()) let __ret: () = { }; RET"},
 
     // Renaming of the receiver in the statements.
-    {"self_renamed", "trait T { async fn f(&self) -> u8 { let n = self.len(); m!(self); n } }",
-     "PRELUDE(u8) let __self = self; let __ret: u8 = { let n = __self.len(); m!(__self); n }; RET"},
+    {"self_renamed", "trait T { async fn f(&mut self) -> u8 { let n = self.len(); m!(self); n } }",
+     "PRELUDE(u8) let mut __self = self; let __ret: u8 = { let n = __self.len(); m!(__self); n }; "
+     "RET"},
+    // A shared reference is used as it is: `self` stays the user's token.
+    {"shared_self_kept", "trait T { async fn f(&self) -> u8 { let n = self.len(); m!(self); n } }",
+     "PRELUDE(u8) let __ret: u8 = { let n = self.len(); m!(self); n }; RET"},
+    // The receiver's name is one the method does not use.
+    {"receiver_name_skips_users",
+     "trait T { async fn f(self, __self: u8) -> u8 { m!(__self1); self.g(__self) } }",
+     "PRELUDE(u8) let __self2 = self; let __self = __self; let __ret: u8 = { m!(__self1); "
+     "__self2.g(__self) }; RET"},
     {"no_receiver_no_renaming", "trait T { async fn g(x: u8) -> u8 { m!(self) } }",
      "PRELUDE(u8) let x = x; let __ret: u8 = { m!(self) }; RET"},
 
     // Diverging and early-returning bodies keep their statements as they are.
     {"diverging", "trait T { async fn l(&self) -> u8 { loop {} } }",
-     "PRELUDE(u8) let __self = self; let __ret: u8 = { loop {} }; RET"},
+     "PRELUDE(u8) let __ret: u8 = { loop {} }; RET"},
     {"early_return", "trait T { async fn e(x: u8) -> u8 { if x > 1 { return 1; } x } }",
      "PRELUDE(u8) let x = x; let __ret: u8 = { if x > 1 { return 1; } x }; RET"},
 };
@@ -296,9 +310,9 @@ const TokenTree* nth_ident(const TokenStream& ts, const std::string& text, int n
 }
 
 TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
-  // Columns: `self` 23, `(a, b)` 29, `x` 47, `impl` 57, the body's `{` 70.
+  // Columns: `self` 22, `(a, b)` 28, `x` 46, `impl` 56, the body's `{` 69.
   Source src(
-      "trait T { async fn f(&self, (a, b): (u8, u8), x: u8) -> impl Display {\n"
+      "trait T { async fn f(self, (a, b): (u8, u8), x: u8) -> impl Display {\n"
       "    self.g()\n"
       "} }");
   Parsed p(src.tokens);
@@ -306,15 +320,15 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   ASSERT_EQ(body.size(), 1u);
   ASSERT_TRUE(body[0].is_group(Delim::Brace));
   // The block keeps its own braces.
-  EXPECT_EQ(src.where(body[0].span), "1:70");
+  EXPECT_EQ(src.where(body[0].span), "1:69");
   const TokenStream& stmts = *body[0].stream();
 
   // `Box::pin(async move { ... })` at the body's span.
   ASSERT_EQ(stmts.size(), 5u);
-  for (size_t i = 0; i < stmts.size(); ++i) EXPECT_EQ(src.where(stmts[i].span), "1:70") << i;
+  for (size_t i = 0; i < stmts.size(); ++i) EXPECT_EQ(src.where(stmts[i].span), "1:69") << i;
   const TokenStream& call = *stmts[4].stream();
   ASSERT_EQ(call.size(), 3u);
-  for (size_t i = 0; i < call.size(); ++i) EXPECT_EQ(src.where(call[i].span), "1:70") << i;
+  for (size_t i = 0; i < call.size(); ++i) EXPECT_EQ(src.where(call[i].span), "1:69") << i;
   const TokenStream& fut = *call[2].stream();
 
   // The prelude is at the call site; the `_` standing for `impl Display`
@@ -324,9 +338,9 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   const TokenTree* infer =
       find(fut, [](const TokenTree& t) { return t.is_ident() && t.text() == "_"; });
   ASSERT_NE(infer, nullptr);
-  EXPECT_EQ(src.where(infer->span), "1:57");
-  EXPECT_EQ(src.where(nth_ident(fut, "return", 0)->span), "1:57 call");
-  EXPECT_EQ(src.where(nth_ident(fut, "__ret", 1)->span), "1:57 call");
+  EXPECT_EQ(src.where(infer->span), "1:56");
+  EXPECT_EQ(src.where(nth_ident(fut, "return", 0)->span), "1:56 call");
+  EXPECT_EQ(src.where(nth_ident(fut, "__ret", 1)->span), "1:56 call");
   EXPECT_EQ(src.where(nth_ident(fut, "__ret", 0)->span), "call site");  // Some(__ret)
 
   // `let __ret: _ = { ... };`: the group holding the statements carries the
@@ -339,30 +353,28 @@ TEST(BodySpans, GeneratedTokensCarryTheirNamedSpans) {
   ASSERT_LT(let_ret + 5, fut.size());
   EXPECT_EQ(src.where(fut[let_ret + 1].span), "call site");
   ASSERT_TRUE(fut[let_ret + 5].is_group(Delim::Brace));  // __ret : _ = { ... }
-  EXPECT_EQ(src.where(fut[let_ret + 5].span), "1:70");
+  EXPECT_EQ(src.where(fut[let_ret + 5].span), "1:69");
 
   // `let __self = self;`: `let` and `=` at the call site, both names at the
-  // receiver's `self`, the new one resolved at the mixed site so that no
-  // name the user writes reaches it.
+  // receiver's `self` and resolving there, as the user's `self` does.
   const TokenTree* let_self = nth_ident(fut, "__self", 0);
   ASSERT_NE(let_self, nullptr);
-  EXPECT_EQ(src.where(let_self->span), "1:23 mixed");
-  EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:23");
+  EXPECT_EQ(src.where(let_self->span), "1:22");
+  EXPECT_EQ(src.where(nth_ident(fut, "self", 0)->span), "1:22");
 
   // The positional name points at the pattern's first token, mixed site,
   // in `let mut __arg1 = __arg1; let (a, b) = __arg1;`; that `mut` is
   // generated.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(src.where(nth_ident(fut, "__arg1", i)->span), "1:29 mixed");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(src.where(nth_ident(fut, "__arg1", i)->span), "1:28 mixed");
   EXPECT_EQ(src.where(nth_ident(fut, "mut", 0)->span), "call site");
   // The pattern and the plain argument keep their own spans.
-  EXPECT_EQ(src.where(nth_ident(fut, "a", 0)->span), "1:30");
-  EXPECT_EQ(src.where(nth_ident(fut, "x", 0)->span), "1:47");
-  EXPECT_EQ(src.where(nth_ident(fut, "x", 1)->span), "1:47");
+  EXPECT_EQ(src.where(nth_ident(fut, "a", 0)->span), "1:29");
+  EXPECT_EQ(src.where(nth_ident(fut, "x", 0)->span), "1:46");
+  EXPECT_EQ(src.where(nth_ident(fut, "x", 1)->span), "1:46");
   EXPECT_EQ(src.where(nth_ident(fut, "let", 1)->span), "call site");
 
-  // The renamed use is located at the `self` it replaces and resolves at
-  // the mixed site, as the binding does.
-  EXPECT_EQ(src.where(nth_ident(fut, "__self", 1)->span), "2:5 mixed");
+  // The renamed use carries the span of the `self` it replaces.
+  EXPECT_EQ(src.where(nth_ident(fut, "__self", 1)->span), "2:5");
   EXPECT_EQ(nth_ident(fut, "self", 1), nullptr);
 }
 
@@ -371,21 +383,29 @@ TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
   Parsed p(src.tokens);
   const TokenStream body = p.rewrite();
   const TokenStream& fut = *(*(*body[0].stream())[4].stream())[2].stream();
-  // let x = x ; let __ret : ( ) = { ... } ;
-  ASSERT_EQ(fut.size(), 12u);
+  // The prelude's `None::<()>` and `let __ret : ( ) = { ... } ;` carry the
+  // body's span, the rest of the prelude the call site.
   EXPECT_EQ(src.where(fut[0].span), "call site");
-  for (size_t i = 5; i < 12; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
-  EXPECT_EQ(fut[6].text(), "__ret");
-  EXPECT_EQ(src.where(fut[8].open()), "1:29");
-  EXPECT_TRUE(fut[10].is_group(Delim::Brace));
-  EXPECT_EQ(src.where(fut[10].close()), "1:29");
+  const TokenTree* unit = find(
+      fut, [](const TokenTree& t) { return t.is_group(tok::Delim::Paren) && t.stream()->empty(); });
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(src.where(unit->span), "1:29");
+  size_t at = 0;
+  while (at + 7 < fut.size() && !(fut[at].is_keyword("let") && fut[at + 1].text() == "__ret")) ++at;
+  ASSERT_LT(at + 7, fut.size());
+  for (size_t i = at; i < at + 7; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
+  EXPECT_EQ(src.where(fut[at + 3].open()), "1:29");
+  EXPECT_TRUE(fut[at + 5].is_group(Delim::Brace));
+  EXPECT_EQ(src.where(fut[at + 5].close()), "1:29");
 }
 
 TEST(BodyRewrite, InnerAttributesStayOnTheOuterBlock) {
   Parsed p(tok::lex_text("trait T { async fn f(&self) { #![allow(unused)] let a = 1; } }"));
-  EXPECT_TOKENS(p.rewrite(),
-                "{ #![allow(unused)] Box::pin(async move { let __self = self; "
-                "let __ret: () = { let a = 1; }; }) }");
+  EXPECT_TOKENS(
+      p.rewrite(),
+      "{ #![allow(unused)] Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
+      "::core::option::Option::None::<()> { #[allow(unreachable_code)] return __ret; } "
+      "let __ret: () = { let a = 1; }; #[allow(unreachable_code)] __ret }) }");
 }
 
 TEST(BodyRewrite, RewrittenBodyIsOneTailExpression) {

@@ -171,7 +171,7 @@ TEST(Expand, OverviewImplExampleInFull) {
           "name: &'life1 str) -> BOX(u8) where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel "
           "{ Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
           "::core::option::Option::None::<u8> { #[allow(unreachable_code)] return __ret; } "
-          "let __self = self; let __ret: u8 = { __self.lookup(name) }; "
+          "let __ret: u8 = { self.lookup(name) }; "
           "#[allow(unreachable_code)] __ret }) } }"));
 }
 
@@ -181,12 +181,15 @@ TEST(Expand, OverviewImplExampleInFull) {
 TEST(Expand, BodyIsRewrittenFromTheSignatureAsWritten) {
   EXPECT_TOKENS(
       expand_whole(
-          "impl T for S { async fn f(&self, mut x: u8, (a, b): (u8, u8)) { x += a + b; } }"),
+          "impl T for S { async fn f(&mut self, mut x: u8, (a, b): (u8, u8)) { x += a + b; } }"),
       expand_shorthands(
-          "impl T for S { LINTS10 fn f<'life0, 'kestrel>(&'life0 self, x: u8, __arg2: (u8, u8)) "
+          "impl T for S { LINTS10 fn f<'life0, 'kestrel>(&'life0 mut self, x: u8, __arg2: (u8, "
+          "u8)) "
           "-> BOX(()) where 'life0: 'kestrel, Self: 'kestrel { Box::pin(async move { "
-          "let __self = self; let mut x = x; let mut __arg2 = __arg2; let (a, b) = __arg2; "
-          "let __ret: () = { x += a + b; }; }) } }"));
+          "if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<()> "
+          "{ #[allow(unreachable_code)] return __ret; } "
+          "let mut __self = self; let mut x = x; let mut __arg2 = __arg2; let (a, b) = __arg2; "
+          "let __ret: () = { x += a + b; }; #[allow(unreachable_code)] __ret }) } }"));
 }
 
 // --- Items left alone ---------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Renaming `self` to `__self` in method bodies: which uses are renamed in
 // the tree and in macro tokens, the spans of the new identifiers, and when a
 // macro's token stream is rebuilt and when it is left untouched.
-#include "rewrite/self_rename.hpp"
+#include "rewrite/replace_self.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,14 +75,33 @@ const RenameCase kRenameCases[] = {
     // Macro invocations: token by token, paths included, literals never.
     {"macro_tokens", "{ log!(\"{}\", self.x) }", "{ log!(\"{}\", __self.x) }"},
     {"macro_inline_format", "{ log!(\"{self:?}\") }", nullptr},
-    {"macro_module_path", "{ m!(self::util()) }", "{ m!(__self::util()) }"},
+    // A `self` that starts a path, or stands in a use tree or a visibility,
+    // is no value.
+    {"macro_module_path", "{ m!(self::util()) }", nullptr},
+    {"macro_module_path_and_value", "{ vec![self::codes::OK, self.x] }",
+     "{ vec![self::codes::OK, __self.x] }"},
+    {"macro_use_tree", "{ m!(use a::{self, b}; self.c) }", "{ m!(use a::{self, b}; __self.c) }"},
+    {"macro_visibility", "{ m!(pub(self) struct S; self.c) }",
+     "{ m!(pub(self) struct S; __self.c) }"},
     {"macro_nested_groups", "{ m!((a, [self], {self.b})); }", "{ m!((a, [__self], {__self.b})); }"},
     {"macro_statement", "{ m! { self.x } }", "{ m! { __self.x } }"},
     {"macro_in_pattern_and_type", "{ let m!(self): t!(self) = x; }",
      "{ let m!(__self): t!(__self) = x; }"},
     {"macro_path_not_renamed", "{ self::m!(self) }", "{ self::m!(__self) }"},
-    {"macro_with_fn", "{ m!(self.x, fn g() {}) }", nullptr},
-    {"macro_with_nested_fn", "{ m!(self.x, [fn]) }", nullptr},
+    // A function defined among the tokens keeps its own `self`, from `fn`
+    // to its body; the rest is renamed. A `fn` pointer type is no item.
+    {"macro_with_fn", "{ m!(self.x, fn g() {}) }", "{ m!(__self.x, fn g() {}) }"},
+    {"macro_with_fn_using_self", "{ m!(impl S { fn g(&self) -> u8 { self.0 } } self.x) }",
+     "{ m!(impl S { fn g(&self) -> u8 { self.0 } } __self.x) }"},
+    {"macro_with_fn_declaration", "{ m!(fn g(&self); self.x) }", "{ m!(fn g(&self); __self.x) }"},
+    {"macro_with_nested_fn", "{ m!(self.x, [fn]) }", "{ m!(__self.x, [fn]) }"},
+    {"macro_with_fn_pointer", "{ m!(let f: fn(u8) = self.f) }", "{ m!(let f: fn(u8) = __self.f) }"},
+    // `stringify!` shows its tokens as written.
+    {"stringify", "{ stringify!(self.x) }", nullptr},
+    {"stringify_in_macro", "{ m!(stringify!(self.x), self.y) }",
+     "{ m!(stringify!(self.x), __self.y) }"},
+    // A pattern cannot bind `self`: the compiler says so.
+    {"closure_binding_self", "{ |self| 1 }", nullptr},
     {"macro_in_closure", "{ || m!(self) }", "{ || m!(__self) }"},
 
     // Formatting macros: a format string that names `self` gets the named
@@ -127,14 +146,29 @@ const RenameCase kRenameCases[] = {
     {"escaped_braces", "{ format!(\"{{self}}\") }", nullptr},
     {"users_named_self", "{ format!(\"{self}\", self = self.0) }",
      "{ format!(\"{self}\", self = __self.0) }"},
-    {"assert_without_message", "{ assert!(self.ok()) }", "{ assert!(__self.ok()) }"},
+    // Without a message of its own, an assertion gets the one it would have
+    // made of the condition as written.
+    {"assert_without_message", "{ assert!(self.ok()) }",
+     "{ assert!(__self.ok(), \"{}\", ::core::concat!(\"assertion failed: \", "
+     "::core::stringify!(self.ok()))) }"},
+    {"debug_assert_trailing_comma", "{ debug_assert!(self.a == 1,) }",
+     "{ debug_assert!(__self.a == 1, \"{}\", ::core::concat!(\"assertion failed: \", "
+     "::core::stringify!(self.a == 1))) }"},
+    {"assert_in_macro", "{ m!(assert!(!self.b)) }",
+     "{ m!(assert!(!__self.b, \"{}\", ::core::concat!(\"assertion failed: \", "
+     "::core::stringify!(!self.b)))) }"},
+    {"assert_with_message", "{ assert!(self.ok(), \"bad {}\", self.x) }",
+     "{ assert!(__self.ok(), \"bad {}\", __self.x) }"},
+    // A formatting macro named as a raw identifier is the same macro.
+    {"raw_format_name", "{ r#format!(\"{self}\") }", "{ r#format!(\"{self}\", self = __self) }"},
     {"assert_condition_string", "{ assert!(\"{self}\" != s) }", nullptr},
     {"write_destination_string", "{ write!(\"{self}\", \"x\") }", nullptr},
     {"byte_string", "{ print!(b\"{self}\") }", nullptr},
     {"not_a_literal", "{ print!(concat!(\"{self}\", \"x\")) }", nullptr},
     {"too_few_arguments", "{ format!(\"{} {self}\") }", nullptr},
     {"invalid_format_string", "{ format!(\"{self\") }", nullptr},
-    {"format_with_fn", "{ print!(\"{self}\", { fn f() {} 1 }) }", nullptr},
+    {"format_with_fn", "{ print!(\"{self}\", { fn f() {} 1 }) }",
+     "{ print!(\"{self}\", { fn f() {} 1 }, self = __self) }"},
     {"macro_rules_repetition",
      "{ macro_rules! m { ($($e:expr),*) => { print!(\"{self}\", $($e),*) }; } }", nullptr},
 
@@ -145,7 +179,8 @@ const RenameCase kRenameCases[] = {
     {"nested_struct_and_mod", "{ struct S(u8); mod m { fn f(&self) {} } }", nullptr},
     {"macro_rules", "{ macro_rules! get { () => { self.value }; } get!() }",
      "{ macro_rules! get { () => { __self.value }; } get!() }"},
-    {"macro_rules_with_fn", "{ macro_rules! get { () => { fn f() {} self.value }; } }", nullptr},
+    {"macro_rules_with_fn", "{ macro_rules! get { () => { fn f() {} self.value }; } }",
+     "{ macro_rules! get { () => { fn f() {} __self.value }; } }"},
 
     // The worked example: expressions, a closure and a macro renamed, the
     // nested `fn` left alone.
@@ -173,8 +208,38 @@ TEST(PrependUnderscoreToSelf, OnlyTheIdentifierSelf) {
     EXPECT_EQ(prepend_underscore_to_self(id), r.renamed) << r.text;
     EXPECT_EQ(id.text, r.renamed ? "__self" : r.text) << r.text;
     EXPECT_FALSE(id.raw) << r.text;
-    // The new name resolves at the mixed site, located where `self` was.
-    EXPECT_EQ(id.span, r.renamed ? at.mixed_site_at() : at) << r.text;
+    // The new name carries the span of the `self`, its resolution included.
+    EXPECT_EQ(id.span, at) << r.text;
+  }
+}
+
+void spans_of(const TokenStream& ts, const std::string& text, std::vector<Span>& out);
+
+// The receiver's name is one the method does not use: what the walk of a
+// block, or the signature, noted.
+TEST(ReceiverName, SkipsTheNamesTheMethodUses) {
+  struct Row {
+    const char* block;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"{ self.x }", "__self"},
+      {"{ let __self = 1; self.x + __self }", "__self1"},
+      {"{ m!(__self, __self1); self.x }", "__self2"},
+      {"{ s.__self2; __self; self }", "__self1"},
+      // Not a name of that form.
+      {"{ __self01; __selfish; __self_; self }", "__self"},
+  };
+  for (const Row& r : rows) {
+    Block block = parse_block_text(tok::lex_text(r.block));
+    ReplaceSelf rename;
+    rename.visit_block(block);
+    rename.settle();
+    EXPECT_EQ(rename.name().text(), r.name) << r.block;
+    // Every renamed use shows the settled name.
+    std::vector<Span> spans;
+    spans_of(to_tokens(block), r.name, spans);
+    EXPECT_FALSE(spans.empty()) << r.block;
   }
 }
 
@@ -188,7 +253,7 @@ void spans_of(const TokenStream& ts, const std::string& text, std::vector<Span>&
   }
 }
 
-TEST(ReplaceSelfSpans, NewIdentifiersAreMixedSiteAtTheSelfTheyReplace) {
+TEST(ReplaceSelfSpans, NewIdentifiersCarryTheSpanOfTheSelfTheyReplace) {
   Source src("{ self.a; f(self); m!(x, self); |y| self }");
   Block block = parse_block_text(src.tokens);
   ReplaceSelf().visit_block(block);
@@ -196,7 +261,7 @@ TEST(ReplaceSelfSpans, NewIdentifiersAreMixedSiteAtTheSelfTheyReplace) {
   spans_of(to_tokens(block), "__self", spans);
   std::vector<int> columns;
   for (Span s : spans) {
-    EXPECT_TRUE(s.mixed);
+    EXPECT_FALSE(s.mixed || s.call);
     columns.push_back(src.column(s));
   }
   EXPECT_EQ(columns, (std::vector<int>{3, 13, 26, 37}));
@@ -250,7 +315,7 @@ TEST(VisitTokenStream, RebuildsEveryGroupOfAStreamWithARename) {
   }
   EXPECT_NE(paren.open(), src.tokens[1].open());
   EXPECT_EQ(inner[0].span, old_inner[0].span);
-  EXPECT_EQ((*inner[1].stream())[0].span, (*old_inner[1].stream())[0].span.mixed_site_at());
+  EXPECT_EQ((*inner[1].stream())[0].span, (*old_inner[1].stream())[0].span);
   EXPECT_EQ(ts[0].span, src.tokens[0].span);
   EXPECT_EQ(ts[2].span, src.tokens[2].span);
 }

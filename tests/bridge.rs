@@ -161,7 +161,8 @@ impl LocalSeams for S {
 // made itself, so the user's tokens must reach it as its own token trees:
 // a group that comes through the attribute unchanged (`kind!($e)`) is
 // handed back whole. In a group the attribute changes (`self` renamed in
-// `kind_with!($e, self)`), the fragment's group can only be handed back on
+// `kind_with!($e, self)`, the receiver being moved into the future as
+// `&mut self` is), the fragment's group can only be handed back on
 // its own, and the compiler then reads it as a group a proc macro made:
 // today `$e` matches the token `5` there, where native `async fn` gives
 // "literal".
@@ -185,7 +186,7 @@ macro_rules! forwarded {
     ($e:expr, $kestrel:ident, $native:ident) => {
         #[kestrel]
         pub trait $kestrel {
-            async fn kinds(&self) -> [&'static str; 2] {
+            async fn kinds(&mut self) -> [&'static str; 2] {
                 [kind!($e), kind_with!($e, self)]
             }
         }
@@ -193,7 +194,7 @@ macro_rules! forwarded {
         impl $kestrel for S {}
         #[allow(async_fn_in_trait)]
         pub trait $native {
-            async fn kinds(&self) -> [&'static str; 2] {
+            async fn kinds(&mut self) -> [&'static str; 2] {
                 [kind!($e), kind_with!($e, self)]
             }
         }
@@ -249,6 +250,6 @@ fn user_tokens_next_to_generated_ones() {
 
 #[test]
 fn forwarded_fragments_stay_opaque_in_unchanged_groups() {
-    assert_eq!(block_on(ForwardedNative::kinds(&S)), ["literal", "literal"]);
-    assert_eq!(block_on(Forwarded::kinds(&S)), ["literal", "token 5"]);
+    assert_eq!(block_on(ForwardedNative::kinds(&mut S)), ["literal", "literal"]);
+    assert_eq!(block_on(Forwarded::kinds(&mut S)), ["literal", "token 5"]);
 }

@@ -309,12 +309,12 @@ P<Expr> user_block(List<P<Stmt>> stmts, Span body_span) {
   return e;
 }
 
-// `let __ret: TY = { user statements };`, the keyword, name and
-// punctuation at `at`.
+// `let __ret: TY = { user statements };`, the keyword and punctuation at
+// `at`, the name at the call site, where the final `__ret` is.
 P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
   auto pat = make_node<PatType>();
   auto name = make_node<PatIdent>();
-  name->ident = Ident("__ret", at);
+  name->ident = Ident("__ret", kCallSite);
   pat->pat = std::move(name);
   pat->colon = Tok::at(at);
   pat->ty = std::move(ty);

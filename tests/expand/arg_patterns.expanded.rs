@@ -70,7 +70,6 @@ pub trait Patterns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let a = a;
             let __arg2 = __arg2;
             let __ret: u8 = {

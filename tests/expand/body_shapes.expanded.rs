@@ -29,7 +29,6 @@ pub trait Shapes {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let x = x;
             let __ret: u8 = {
                 x
@@ -92,10 +91,15 @@ pub trait Shapes {
         Self: ::core::marker::Sync + 'kestrel
     {
         Box::pin(async move {
-            let __self = self;
+            if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<()> {
+                #[allow(unreachable_code)]
+                return __ret;
+            }
             let __ret: () = {
-                __self.run();
+                self.run();
             };
+            #[allow(unreachable_code)]
+            __ret
         })
     }
     #[must_use]
@@ -122,12 +126,17 @@ pub trait Shapes {
         Self: ::core::marker::Sync + 'kestrel
     {
         Box::pin(async move {
-            let __self = self;
+            if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<()> {
+                #[allow(unreachable_code)]
+                return __ret;
+            }
             let mut x = x;
             let __ret: () = {
-                x += __self.run();
+                x += self.run();
                 let _ = x;
             };
+            #[allow(unreachable_code)]
+            __ret
         })
     }
     #[must_use]
@@ -159,9 +168,8 @@ pub trait Shapes {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: usize = {
-                s.len() + __self.run() as usize
+                s.len() + self.run() as usize
             };
             #[allow(unreachable_code)]
             __ret
@@ -194,9 +202,8 @@ pub trait Shapes {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: _ = {
-                __self.run()
+                self.run()
             };
             #[allow(unreachable_code)]
             __ret
@@ -219,7 +226,13 @@ pub trait Shapes {
         Box<dyn ::core::future::Future<Output = ()> + ::core::marker::Send + 'kestrel>
     > {
         Box::pin(async move {
+            if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<()> {
+                #[allow(unreachable_code)]
+                return __ret;
+            }
             let __ret: () = {};
+            #[allow(unreachable_code)]
+            __ret
         })
     }
     #[must_use]
@@ -281,10 +294,9 @@ impl Shapes for Counter {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let x = x;
             let __ret: u8 = {
-                __self.0 + x
+                self.0 + x
             };
             #[allow(unreachable_code)]
             __ret

@@ -67,9 +67,8 @@ impl Source for Num {
         Self: 'kestrel
     {
         Box::pin(async move {
-            let __self = self;
             {
-                __self.0
+                self.0
             }
         })
     }
@@ -151,9 +150,8 @@ impl Source for Num {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: Self::Boxed = {
-                Box::new(__self.0)
+                Box::new(self.0)
             };
             #[allow(unreachable_code)]
             __ret

@@ -27,12 +27,11 @@ pub trait Local {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let extra = extra;
             let __ret: usize = {
                 let here = Rc::clone(&extra);
                 std::future::ready(()).await;
-                __self.base() + *here
+                self.base() + *here
             };
             #[allow(unreachable_code)]
             __ret

@@ -27,9 +27,8 @@ pub trait Receivers {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: u8 = {
-                __self.id()
+                self.id()
             };
             #[allow(unreachable_code)]
             __ret
@@ -268,9 +267,8 @@ pub trait Receivers {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: u8 = {
-                __self.id()
+                self.id()
             };
             #[allow(unreachable_code)]
             __ret

@@ -29,9 +29,8 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: _ = {
-                __self.make()
+                self.make()
             };
             #[allow(unreachable_code)]
             __ret
@@ -66,9 +65,8 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: Vec<_> = {
-                vec![__self.make()]
+                vec![self.make()]
             };
             #[allow(unreachable_code)]
             __ret
@@ -101,9 +99,8 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: Self::Out = {
-                __self.make()
+                self.make()
             };
             #[allow(unreachable_code)]
             __ret
@@ -143,7 +140,6 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let n = n;
             let __ret: Result<u8, String> = {
                 if n == 0 {
@@ -183,7 +179,6 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: u8 = {
                 loop {}
             };
@@ -218,7 +213,6 @@ pub trait Returns {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: u8 = {
                 panic!("no value")
             };

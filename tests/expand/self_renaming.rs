@@ -1,14 +1,17 @@
-// `self` inside a body becomes `__self`: in expressions, closures, async
-// blocks and the tokens of macros without `fn`. Nested items, paths that
-// start with the module `self`, macros whose tokens hold `fn`, and string
-// literals are left as written.
+// A receiver moved into the future (`&mut self`, `self: Box<Self>`) is
+// renamed `__self` inside the body: in expressions, closures, async blocks
+// and the tokens of macros. Nested items, a function defined among a
+// macro's tokens, paths that start with the module `self`, `stringify!`
+// and string literals are left as written; an assertion without a message
+// gets the one it would have made of the condition as written. A shared
+// reference (`&self`) is used as it is, and the body keeps its `self`.
 #[kestrel]
 pub trait Items {
     fn items(&self) -> &[u8];
     fn name(&self) -> &str;
     fn f(&self, i: &u8) -> u8;
 
-    async fn count(&self) -> usize {
+    async fn count(&mut self) -> usize {
         let n = self.items().len();
         println!("{} {}", self.name(), n);
         fn util() {}
@@ -16,7 +19,7 @@ pub trait Items {
         self.items().iter().map(|i| self.f(i)).count()
     }
 
-    async fn nested(&self) -> u8 {
+    async fn nested(self: Box<Self>) -> u8 {
         let later = async move { self.f(&1) };
         struct Local;
         impl Local {
@@ -27,16 +30,26 @@ pub trait Items {
         later.await + Local.get()
     }
 
-    async fn in_macros(&self) -> String {
+    async fn in_macros(&mut self) -> String {
         macro_rules! first {
-            () => {
-                self.items()[0]
-            };
+            () => {{
+                fn double(x: u8) -> u8 {
+                    x * 2
+                }
+                double(self.items()[0])
+            }};
         }
         assert!(!self.items().is_empty(), "{self:p} is empty");
+        assert!(self.name().len() > 1);
+        let paths = vec![self::helper(), first!()];
         let path = stringify!(self::helper());
         let with_fn = stringify!(self.items(), fn g() {});
-        format!("{} {} {} {}", first!(), path, with_fn, self.name())
+        format!("{:?} {} {} {}", paths, path, with_fn, self.name())
+    }
+
+    async fn shared(&self) -> usize {
+        assert!(!self.name().is_empty());
+        self.items().len()
     }
 }
 

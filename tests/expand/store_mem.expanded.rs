@@ -49,9 +49,8 @@ impl Store for Mem {
                 #[allow(unreachable_code)]
                 return __ret;
             }
-            let __self = self;
             let __ret: u8 = {
-                __self.lookup(name)
+                self.lookup(name)
             };
             #[allow(unreachable_code)]
             __ret

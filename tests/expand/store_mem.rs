@@ -1,6 +1,6 @@
 // The attribute on a trait and on its impl: the trait method keeps no body,
-// the impl method's body moves the receiver into the future, and `name`, a
-// reference, is borrowed rather than moved.
+// the impl method's body borrows through its receiver and through `name`,
+// both references, rather than moving them into the future.
 #[kestrel]
 pub trait Store {
     async fn get(&self, name: &str) -> u8;

@@ -383,8 +383,8 @@ TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
   Parsed p(src.tokens);
   const TokenStream body = p.rewrite();
   const TokenStream& fut = *(*(*body[0].stream())[4].stream())[2].stream();
-  // The prelude's `None::<()>` and `let __ret : ( ) = { ... } ;` carry the
-  // body's span, the rest of the prelude the call site.
+  // The prelude's `None::<()>` and `let __ret : ( ) = { ... } ;` but its
+  // name carry the body's span, the rest of the prelude the call site.
   EXPECT_EQ(src.where(fut[0].span), "call site");
   const TokenTree* unit = find(
       fut, [](const TokenTree& t) { return t.is_group(tok::Delim::Paren) && t.stream()->empty(); });
@@ -393,7 +393,10 @@ TEST(BodySpans, UnitBindingCarriesTheBodySpan) {
   size_t at = 0;
   while (at + 7 < fut.size() && !(fut[at].is_keyword("let") && fut[at + 1].text() == "__ret")) ++at;
   ASSERT_LT(at + 7, fut.size());
-  for (size_t i = at; i < at + 7; ++i) EXPECT_EQ(src.where(fut[i].span), "1:29") << i;
+  for (size_t i = at; i < at + 7; ++i) {
+    // The name is at the call site, as the final `__ret` that reads it.
+    EXPECT_EQ(src.where(fut[i].span), i == at + 1 ? "call site" : "1:29") << i;
+  }
   EXPECT_EQ(src.where(fut[at + 3].open()), "1:29");
   EXPECT_TRUE(fut[at + 5].is_group(Delim::Brace));
   EXPECT_EQ(src.where(fut[at + 5].close()), "1:29");

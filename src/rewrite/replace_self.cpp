@@ -218,8 +218,7 @@ bool TokenRenamer::rename_format_args(int leading, TokenStream& tokens, int dept
   bool modified = rename_stream(tokens, depth);
   for (size_t k = 0; k < names.size(); ++k) tokens[fmt->self_names[k]] = std::move(names[k]);
   const FormatRefs* refs = fmt->refs ? &*fmt->refs : nullptr;
-  if (!refs || !refs->names_self || !fmt->self_names.empty() ||
-      refs->positional > fmt->args) {
+  if (!refs || !refs->names_self || !fmt->self_names.empty() || refs->positional > fmt->args) {
     return modified;
   }
   // The added tokens stand for the placeholder, so they are located at the
@@ -494,8 +493,8 @@ void ReplaceSelf::visit_item(syntax::P<syntax::Item>& item) {
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
   const syntax::Path& path = mac.path;
   if (path.segments.empty()) throw InternalError{"ReplaceSelf: a macro path without segments"};
-  replace_self_detail::TokenRenamer(name_)
-      .rename_macro_args(path.segments.items.back().ident.text, mac.tokens, 0);
+  replace_self_detail::TokenRenamer(name_).rename_macro_args(path.segments.items.back().ident.text,
+                                                             mac.tokens, 0);
 }
 
 }  // namespace kestrel

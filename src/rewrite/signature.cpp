@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "rewrite/captured_params.hpp"
 #include "rewrite/context.hpp"
 #include "rewrite/inputs.hpp"
 #include "rewrite/lifetime.hpp"
@@ -91,6 +92,21 @@ P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
   pred->lifetime = lt;
   pred->colon_token = Tok::at(span);
   pred->bounds.push(kestrel_lifetime(span), span);
+  return pred;
+}
+
+// `T: 'kestrel` for a type parameter of the trait or impl, every token
+// located at the parameter in the header and resolving at the call site:
+// a diagnostic about the predicate (an impl's requirement the trait lacks)
+// points at the parameter and says that the attribute added it.
+P<WherePredicate> type_outlives_kestrel(const TypeParam& tp) {
+  const Span at = tp.ident.span.call_site_at();
+  Ident name = tp.ident;
+  name.span = at;
+  auto pred = make_node<PredicateType>();
+  pred->bounded_ty = path_type(Path(name));
+  pred->colon_token = Tok::at(at);
+  pred->bounds.push(lifetime_bound(kestrel_lifetime(at)), at);
   return pred;
 }
 
@@ -357,6 +373,17 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   const Span sig_end = output_at.hi;
   sig.output.arrow.reset();
 
+  // The trait's or impl's type parameters that the future holds by value
+  // must outlive it, as the lifetimes of the inputs must.
+  CapturedTypeParams captured(cx.generics);
+  for (const auto& arg : sig.inputs) {
+    if (const auto* r = node_as<Receiver>(*arg)) {
+      captured.visit_receiver_entry(*r);
+    } else if (const auto* typed = node_as<FnArgTyped>(*arg)) {
+      captured.visit_type_entry(*typed->ty);
+    }
+  }
+
   CollectLifetimes lifetimes;
   declared_life_names(cx.generics, lifetimes.declared);
   declared_life_names(&sig.generics, lifetimes.declared);
@@ -396,6 +423,9 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
 
   for (const LifetimeParam* lp : cx.lifetimes(lifetimes.explicit_)) {
     where.predicates.push(outlives_kestrel(lp->lifetime, lp->lifetime.span()));
+  }
+  for (const TypeParam* tp : captured.captured()) {
+    where.predicates.push(type_outlives_kestrel(*tp));
   }
 
   // A created `<` and `>` resolve at the call site, located at the name and

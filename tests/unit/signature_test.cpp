@@ -211,6 +211,60 @@ const SigCase kSigCases[] = {
     {"impl_no_inferred_bounds", "impl Tr for S { async fn f(self: Arc<Self>) {} }", false, false,
      "fn f<'kestrel>(self: Arc<Self>) -> BOX(()) where Self: 'kestrel"},
 
+    // Type parameters of the trait or impl header: bounded where the
+    // future holds a value of them, after the header's lifetimes and in
+    // the header's order; not behind a reference (its lifetime bounds
+    // them), in an `impl Trait` argument, in the return type or in macro
+    // tokens. A reference inside a fn pointer, `Fn(..)` or `dyn` bound
+    // does not count.
+    {"context_type_param", "trait H<Req> { async fn call(&self, req: Req) -> usize; }", false,
+     false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: Req) -> BOX(usize) "
+     "where Req: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"context_type_params_in_header_order",
+     "trait H<'a, A, B, C> { async fn f(b: Vec<B>, x: &'a u8, a: Option<A>); }", false, false,
+     "fn f<'kestrel>(b: Vec<B>, x: &'a u8, a: Option<A>) -> BOX(()) "
+     "where 'a: 'kestrel, A: 'kestrel, B: 'kestrel"},
+    {"context_type_param_once", "trait H<T> { async fn f(a: T, b: (T, [T; 2]), c: fn(T)); }", false,
+     false, "fn f<'kestrel>(a: T, b: (T, [T; 2]), c: fn(T)) -> BOX(()) where T: 'kestrel"},
+    {"context_type_param_projections",
+     "trait H<A: Iterator, B: Iterator> { async fn f(a: A::Item, b: <B as Iterator>::Item); }",
+     false, false,
+     "fn f<'kestrel>(a: A::Item, b: <B as Iterator>::Item) -> BOX(()) "
+     "where A: 'kestrel, B: 'kestrel"},
+    {"context_type_param_nested_scopes",
+     "trait H<A, B, C> { async fn f(a: fn(&A), b: Box<dyn Fn(&B) + Send>, c: Box<dyn Tr<&C>>); "
+     "}",
+     false, false,
+     "fn f<'life0, 'kestrel>(a: fn(&A), b: Box<dyn Fn(&B) + Send>, c: Box<dyn Tr<&'life0 C>>) "
+     "-> BOX(()) where A: 'kestrel, B: 'kestrel, C: 'kestrel, 'life0: 'kestrel"},
+    {"context_type_param_behind_reference",
+     "trait H<A, B, C> { async fn f(&self, a: &A, b: Option<&mut Vec<B>>, c: &'static C); }", false,
+     false,
+     "fn f<'life0, 'life1, 'life2, 'kestrel>(&'life0 self, a: &'life1 A, "
+     "b: Option<&'life2 mut Vec<B>>, c: &'static C) -> BOX(()) "
+     "where 'life0: 'kestrel, 'life1: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
+    {"context_type_param_not_captured",
+     "trait H<A, B, const N: usize> { async fn f(a: impl Into<A>, m: mac!(A), x: [u8; N], "
+     "y: Arr<N>, z: ::A, w: m::A) -> B; }",
+     false, false,
+     "fn f<'kestrel>(a: impl 'kestrel + Into<A>, m: mac!(A), x: [u8; N], y: Arr<N>, z: ::A, "
+     "w: m::A) -> BOX(B)"},
+    {"context_type_param_already_static", "trait H<T: 'static + Send> { async fn f(t: T); }", false,
+     false, "fn f<'kestrel>(t: T) -> BOX(()) where T: 'kestrel"},
+    {"method_type_param_not_context", "trait H<A> { async fn f<T>(t: T); }", false, false,
+     "fn f<'kestrel, T>(t: T) -> BOX(()) where T: 'kestrel +"},
+    {"impl_concrete_argument",
+     "impl H<String> for S { async fn call(&self, req: String) -> usize { 0 } }", false, false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: String) -> BOX(usize) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_generic_argument",
+     "impl<T: Send> H<T> for S { async fn call(&self, req: T) -> usize { 0 } }", false, false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: T) -> BOX(usize) "
+     "where T: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_param_of_self_type", "impl<T> H for W<T> { async fn f(self, t: Box<T>) {} }", false,
+     false, "fn f<'kestrel>(self, t: Box<T>) -> BOX(()) where T: 'kestrel, Self: 'kestrel"},
+
     // A declared lifetime named like a generated one is skipped over, so
     // the generated parameter cannot clash with it.
     {"declared_life0_skipped",
@@ -532,6 +586,17 @@ TEST(SigSpans, ContextLifetimePredicateSitsAtTheHeaderLifetime) {
   EXPECT_EQ(src.where(out.after(a, 1).span), "1:10");  // `:`
   EXPECT_EQ(src.where(out.after(a, 2).span), "1:10");  // `'`
   EXPECT_EQ(src.where(out.after(a, 3).span), "1:10");  // `kestrel`
+}
+
+TEST(SigSpans, ContextTypeParamPredicateSitsAtTheHeaderParamFromTheCallSite) {
+  //                 1234567890123456789012345678901234567890
+  Source src("trait Tr<Req> { async fn f(r: Req); }");
+  Parsed p(src.tokens);
+  Flat out(p.rewrite(false, false));
+  const TokenTree& req = out.after(out.find("where"), 1);
+  ASSERT_EQ(req.text(), "Req");
+  EXPECT_EQ(src.where(req.span), "1:10 call");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(src.where(out.after(req, i).span), "1:10 call");
 }
 
 TEST(SigSpans, PositionalArgumentIsAtThePatternWithMixedSite) {

@@ -1,0 +1,101 @@
+// The type parameters of the enclosing trait or impl that a future captures.
+#include "rewrite/captured_params.hpp"
+
+#include <algorithm>
+
+#include "syntax/tree.hpp"
+
+namespace kestrel {
+
+// Names from the syntax tree, declared one by one: build.rs may compile
+// several source files as one unit, where a using-directive would leak.
+using syntax::Expr;
+using syntax::Generics;
+using syntax::Ident;
+using syntax::node_as;
+using syntax::ParenthesizedGenericArguments;
+using syntax::Receiver;
+using syntax::Type;
+using syntax::TypeBareFn;
+using syntax::TypeImplTrait;
+using syntax::TypeMacro;
+using syntax::TypeParam;
+using syntax::TypePath;
+using syntax::TypeReference;
+using syntax::TypeTraitObject;
+using syntax::walk_parenthesized_generic_arguments;
+using syntax::walk_type_bare_fn;
+using syntax::walk_type_path;
+using syntax::walk_type_reference;
+using syntax::walk_type_trait_object;
+
+void CapturedTypeParams::visit_receiver_entry(const Receiver& r) {
+  if (r.ty) visit_type(*r.ty);
+}
+
+void CapturedTypeParams::visit_type_entry(const Type& ty) { visit_type(ty); }
+
+std::vector<const TypeParam*> CapturedTypeParams::captured() const {
+  std::vector<const TypeParam*> out;
+  if (!context_) return out;
+  for (const auto& param : context_->params) {
+    const auto* tp = node_as<TypeParam>(*param);
+    if (tp && std::find(seen_.begin(), seen_.end(), tp) != seen_.end()) out.push_back(tp);
+  }
+  return out;
+}
+
+const TypeParam* CapturedTypeParams::find(const Ident& name) const {
+  if (!context_) return nullptr;
+  for (const auto& param : context_->params) {
+    const auto* tp = node_as<TypeParam>(*param);
+    if (tp && tp->ident.text == name.text) return tp;
+  }
+  return nullptr;
+}
+
+template <typename F>
+void CapturedTypeParams::nested(F walk) {
+  ++nested_scope_depth_;
+  walk();
+  --nested_scope_depth_;
+}
+
+// `Req`, `Req::Item`: a path that starts with the parameter's name. A path
+// with a leading `::` or a qualified self (`<Req as Tr>::Item`, where the
+// walk finds `Req` inside the brackets) names something else first.
+void CapturedTypeParams::visit_type_path(const TypePath& node) {
+  const auto& path = node.path;
+  if (!node.qself && !path.leading_colon && !path.segments.empty() && behind_reference_ == 0) {
+    if (const TypeParam* tp = find(path.segments.items.front().ident)) seen_.push_back(tp);
+  }
+  walk_type_path(*this, node);
+}
+
+void CapturedTypeParams::visit_type_reference(const TypeReference& node) {
+  const int covers = nested_scope_depth_ == 0 ? 1 : 0;
+  behind_reference_ += covers;
+  walk_type_reference(*this, node);
+  behind_reference_ -= covers;
+}
+
+void CapturedTypeParams::visit_type_bare_fn(const TypeBareFn& node) {
+  nested([&] { walk_type_bare_fn(*this, node); });
+}
+
+void CapturedTypeParams::visit_parenthesized_generic_arguments(
+    const ParenthesizedGenericArguments& node) {
+  nested([&] { walk_parenthesized_generic_arguments(*this, node); });
+}
+
+void CapturedTypeParams::visit_type_trait_object(const TypeTraitObject& node) {
+  nested([&] { walk_type_trait_object(*this, node); });
+}
+
+void CapturedTypeParams::visit_type_impl_trait(const TypeImplTrait&) {}
+
+void CapturedTypeParams::visit_type_macro(const TypeMacro&) {}
+
+void CapturedTypeParams::visit_expr(const Expr&) {}
+
+}  // namespace kestrel

@@ -1,0 +1,64 @@
+// The type parameters of the enclosing trait or impl that a method's
+// future must outlive: those its inputs hold by value.
+#pragma once
+
+#include <vector>
+
+#include "syntax/fwd.hpp"
+#include "syntax/visit.hpp"
+
+namespace kestrel {
+
+// Walks a receiver and argument types and records which type parameters of
+// `context` (the trait's or the impl block's generics) they name where the
+// future holds a value of them: as a type (`Req`, `Vec<Req>`, `fn(Req)`,
+// `Box<dyn Fn(Req)>`, `[Req; 2]`) or as the root of a projection
+// (`Req::Item`, `<Req as Tr>::Item`). The future then needs `Req: 'kestrel`.
+//
+// Not recorded, because the future already outlives `'kestrel` without it:
+// - behind a reference written outside any nested scope (`&Req`,
+//   `Option<&'a Req>`, `&fn(Req)`): the reference type is only well-formed
+//   when what it points to outlives its lifetime, and that lifetime is tied
+//   to `'kestrel`;
+// - inside an `impl Trait` argument (`impl Into<Req>`): the future holds a
+//   value of the anonymous parameter, which is bounded by `'kestrel` itself;
+// - in expressions and macro tokens, which the walk does not enter.
+// A reference written inside a fn pointer, `Fn(..)` arguments or a `dyn`
+// type does not count: its lifetime may belong to the type's own binder,
+// and a `dyn` type's well-formedness does not bound its arguments.
+class CapturedTypeParams : public syntax::Visit {
+ public:
+  explicit CapturedTypeParams(const syntax::Generics* context) : context_(context) {}
+
+  void visit_receiver_entry(const syntax::Receiver& r);  // entry point for a receiver
+  void visit_type_entry(const syntax::Type& ty);         // entry point for an argument type
+
+  // The recorded parameters, each once, in the order `context` declares them.
+  std::vector<const syntax::TypeParam*> captured() const;
+
+  void visit_type_path(const syntax::TypePath& node) override;
+  void visit_type_reference(const syntax::TypeReference& node) override;
+  void visit_type_bare_fn(const syntax::TypeBareFn& node) override;
+  void visit_parenthesized_generic_arguments(
+      const syntax::ParenthesizedGenericArguments& node) override;
+  void visit_type_trait_object(const syntax::TypeTraitObject& node) override;
+  void visit_type_impl_trait(const syntax::TypeImplTrait& node) override;
+  void visit_type_macro(const syntax::TypeMacro& node) override;
+  void visit_expr(const syntax::Expr& node) override;
+
+ private:
+  // The context's type parameter named `name`, or null.
+  const syntax::TypeParam* find(const syntax::Ident& name) const;
+  // Walks `walk` as a nested scope, where a reference written does not count.
+  template <typename F>
+  void nested(F walk);
+
+  const syntax::Generics* context_;
+  std::vector<const syntax::TypeParam*> seen_;
+  // How many references deep the walk is, counting those written outside
+  // nested scopes only; and how many nested scopes deep.
+  int behind_reference_ = 0;
+  int nested_scope_depth_ = 0;
+};
+
+}  // namespace kestrel

@@ -280,40 +280,52 @@ const SigCase kSigCases[] = {
      "fn f<'life1, 'life2, 'kestrel>(&'life1 self, x: &'life2 str) -> BOX(()) "
      "where 'life1: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
 
-    // Argument patterns; the index counts the receiver.
+    // Argument patterns of a method with a body; the index counts the
+    // receiver.
     {"patterns",
-     "trait T { async fn f(&self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
-     "(mut c, d): (u8, u8), mut e: &u8, ref mut g: String); }",
+     "impl T for S { async fn f(&self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
+     "(mut c, d): (u8, u8), mut e: &u8, ref mut g: String) {} }",
      false, false,
      "fn f<'life0, 'life1, 'kestrel>(&'life0 self, x: u8, y: u8, __arg3: u8, __arg4: (u8, u8), "
      "mut __arg5: (u8, u8), mut e: &'life1 u8, g: String) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
     // The body binds the subpattern on its own copy of the argument.
-    {"binding_with_subpattern", "trait T { async fn f(mut x @ (a, b): (u8, u8)); }", false, false,
-     "fn f<'kestrel>(x: (u8, u8)) -> BOX(())"},
-    {"ref_binding_with_subpattern", "trait T { async fn f(ref x @ P { ref y, .. }: P); }", false,
-     false, "fn f<'kestrel>(x: P) -> BOX(())"},
+    {"binding_with_subpattern", "impl T for S { async fn f(mut x @ (a, b): (u8, u8)) {} }", false,
+     false, "fn f<'kestrel>(x: (u8, u8)) -> BOX(())"},
+    {"ref_binding_with_subpattern", "impl T for S { async fn f(ref x @ P { ref y, .. }: P) {} }",
+     false, false, "fn f<'kestrel>(x: P) -> BOX(())"},
     // An expectation on a moved argument goes to the body's binding; the
     // parameter keeps an `allow` of the same lints. Other levels stay, and a
     // reference argument, not moved, keeps its `expect`.
     {"expectations_become_allows",
-     "trait T { async fn f(#[expect(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
-     "#[expect(c)] (a, b): (u8, u8), #[expect(d)] r: &u8); }",
+     "impl T for S { async fn f(#[expect(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
+     "#[expect(c)] (a, b): (u8, u8), #[expect(d)] r: &u8) {} }",
      false, false,
      "fn f<'life0, 'kestrel>(#[allow(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
      "#[allow(c)] __arg1: (u8, u8), #[expect(d)] r: &'life0 u8) -> BOX(()) where 'life0: 'kestrel"},
-    {"reference_keeps_pattern", "trait T { async fn f((a, b): &(u8, u8), &v: &u8); }", false, false,
+    {"reference_keeps_pattern", "impl T for S { async fn f((a, b): &(u8, u8), &v: &u8) {} }", false,
+     false,
      "fn f<'life0, 'life1, 'kestrel>((a, b): &'life0 (u8, u8), &v: &'life1 u8) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel"},
-    {"parenthesized_reference_is_not_a_reference", "trait T { async fn f((a, b): (&(u8, u8))); }",
-     false, false,
+    {"parenthesized_reference_is_not_a_reference",
+     "impl T for S { async fn f((a, b): (&(u8, u8))) {} }", false, false,
      "fn f<'life0, 'kestrel>(__arg0: (&'life0 (u8, u8))) -> BOX(()) where 'life0: 'kestrel"},
-    {"first_index_without_receiver", "trait T { async fn f(_: u8, Wrap(x): Wrap); }", false, false,
-     "fn f<'kestrel>(__arg0: u8, __arg1: Wrap) -> BOX(())"},
-    {"receiver_mut_removed", "trait T { async fn f(mut self); }", false, false,
+    {"first_index_without_receiver", "impl T for S { async fn f(_: u8, Wrap(x): Wrap) {} }", false,
+     false, "fn f<'kestrel>(__arg0: u8, __arg1: Wrap) -> BOX(())"},
+    {"receiver_mut_removed", "impl T for S { async fn f(mut self) {} }", false, false,
      "fn f<'kestrel>(self) -> BOX(()) where Self: 'kestrel"},
-    {"typed_receiver_mut_removed", "trait T { async fn f(mut self: Box<Self>); }", false, false,
-     "fn f<'kestrel>(self: Box<Self>) -> BOX(()) where Self: 'kestrel"},
+    {"typed_receiver_mut_removed", "impl T for S { async fn f(mut self: Box<Self>) {} }", false,
+     false, "fn f<'kestrel>(self: Box<Self>) -> BOX(()) where Self: 'kestrel"},
+    // Without a body nothing binds the patterns: they stay as written, for
+    // the compiler to refuse as it does without the attribute.
+    {"bodiless_trait_method_keeps_patterns",
+     "trait T { async fn f(mut self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
+     "z @ 1..=2: u8, #[expect(c)] Wrap(w): Wrap); }",
+     false, false,
+     "fn f<'kestrel>(mut self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), z @ 1..=2: u8, "
+     "#[expect(c)] Wrap(w): Wrap) -> BOX(()) where Self: 'kestrel"},
+    {"default_body_rewrites_patterns", "trait T { async fn f(mut x: u8, (a, b): (u8, u8)) {} }",
+     true, false, "fn f<'kestrel>(x: u8, __arg1: (u8, u8)) -> BOX(())"},
 
     // Which argument lifetimes get names. A fn pointer or `Fn(..) -> ..`
     // argument keeps its elided lifetimes: they are higher-ranked there, and
@@ -601,19 +613,19 @@ TEST(SigSpans, ContextTypeParamPredicateSitsAtTheHeaderParamFromTheCallSite) {
 
 TEST(SigSpans, PositionalArgumentIsAtThePatternWithMixedSite) {
   //                 1234567890123456789012345678901234567890
-  Source src("trait T { async fn f(&self, (a, b): (u8, u8), _: u8); }");
+  Source src("impl T for S { async fn f(&self, (a, b): (u8, u8), _: u8) {} }");
   Parsed p(src.tokens);
   Flat out(p.rewrite(false, false));
-  EXPECT_EQ(src.where(out.find("__arg1").span), "1:29 mixed");
-  EXPECT_EQ(src.where(out.find("__arg2").span), "1:47 mixed");
+  EXPECT_EQ(src.where(out.find("__arg1").span), "1:34 mixed");
+  EXPECT_EQ(src.where(out.find("__arg2").span), "1:52 mixed");
 }
 
 TEST(SigSpans, MutOfPositionalArgumentIsTheBindingsMut) {
   //                 1234567890123456789012345678901234567890
-  Source src("trait T { async fn f((a, mut b): (u8, u8)); }");
+  Source src("impl T for S { async fn f((a, mut b): (u8, u8)) {} }");
   Parsed p(src.tokens);
   Flat out(p.rewrite(false, false));
-  EXPECT_EQ(src.where(out.find("mut").span), "1:26");
+  EXPECT_EQ(src.where(out.find("mut").span), "1:31");
 }
 
 // --- positional_arg and where_clause_or_default ----------------------------

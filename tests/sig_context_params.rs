@@ -185,6 +185,30 @@ impl<T: Sync + Send + AsRef<str>> Assoc<T> for Len {
     }
 }
 
+// Held by value, `Self::A` is `<Self as Owned<X>>::A`, which outlives the
+// future when `X` does: the trait bounds `X`, and so admits the impl's
+// bound on the `T` it stands for.
+#[kestrel]
+trait Owned<X>: Sync {
+    type A: Send;
+    async fn take(&self, a: Self::A) -> usize;
+    async fn take_all(&self, a: Vec<Self::A>) -> usize {
+        let mut n = 0;
+        for a in a {
+            n += self.take(a).await;
+        }
+        n
+    }
+}
+
+#[kestrel]
+impl<T: Send + AsRef<str>> Owned<T> for Len {
+    type A = T;
+    async fn take(&self, a: T) -> usize {
+        a.as_ref().len()
+    }
+}
+
 #[test]
 fn concrete_and_generic_impls_run_through_dyn() {
     let len: Box<dyn Handler<String>> = Box::new(Len);
@@ -230,4 +254,7 @@ fn every_shape_compiles_and_runs() {
     assert_eq!(block_on(Opaque::<std::vec::IntoIter<u8>>::opaque(&Shaper, it())), 3);
     let a: &dyn Assoc<String, A = String> = &Len;
     assert_eq!(block_on(a.get(&"four".to_string())), 4);
+    let o: &dyn Owned<&str, A = &str> = &Len;
+    assert_eq!(block_on(o.take("five!")), 5);
+    assert_eq!(block_on(o.take_all(vec!["ab", "c"])), 3);
 }

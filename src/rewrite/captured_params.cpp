@@ -40,7 +40,8 @@ std::vector<const TypeParam*> CapturedTypeParams::captured() const {
   if (!context_) return out;
   for (const auto& param : context_->params) {
     const auto* tp = node_as<TypeParam>(*param);
-    if (tp && std::find(seen_.begin(), seen_.end(), tp) != seen_.end()) out.push_back(tp);
+    const bool seen = std::find(seen_.begin(), seen_.end(), tp) != seen_.end();
+    if (tp && (seen || (in_trait_ && projects_self_))) out.push_back(tp);
   }
   return out;
 }
@@ -54,6 +55,20 @@ const TypeParam* CapturedTypeParams::find(const Ident& name) const {
   return nullptr;
 }
 
+// File-local helpers live in their own namespace: the crate's build script
+// may compile several source files as one unit.
+namespace captured_detail {
+namespace {
+
+// The bare type `Self`.
+bool is_self_type(const Type& ty) {
+  const auto* tp = node_as<TypePath>(ty);
+  return tp && !tp->qself && tp->path.is_ident("Self");
+}
+
+}  // namespace
+}  // namespace captured_detail
+
 template <typename F>
 void CapturedTypeParams::nested(F walk) {
   ++nested_scope_depth_;
@@ -64,10 +79,17 @@ void CapturedTypeParams::nested(F walk) {
 // `Req`, `Req::Item`: a path that starts with the parameter's name. A path
 // with a leading `::` or a qualified self (`<Req as Tr>::Item`, where the
 // walk finds `Req` inside the brackets) names something else first.
+//
+// `Self::A` and `<Self as Tr>::A` are projections on `Self`.
 void CapturedTypeParams::visit_type_path(const TypePath& node) {
   const auto& path = node.path;
-  if (!node.qself && !path.leading_colon && !path.segments.empty() && behind_reference_ == 0) {
-    if (const TypeParam* tp = find(path.segments.items.front().ident)) seen_.push_back(tp);
+  if (behind_reference_ == 0) {
+    if (!node.qself && !path.leading_colon && !path.segments.empty()) {
+      const Ident& first = path.segments.items.front().ident;
+      if (const TypeParam* tp = find(first)) seen_.push_back(tp);
+      if (first.is("Self") && path.segments.size() > 1) projects_self_ = true;
+    }
+    if (node.qself && captured_detail::is_self_type(*node.qself->ty)) projects_self_ = true;
   }
   walk_type_path(*this, node);
 }

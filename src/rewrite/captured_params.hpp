@@ -15,6 +15,13 @@ namespace kestrel {
 // `Box<dyn Fn(Req)>`, `[Req; 2]`) or as the root of a projection
 // (`Req::Item`, `<Req as Tr>::Item`). The future then needs `Req: 'kestrel`.
 //
+// In a trait, an associated type of `Self` (`Self::A`, `<Self as Tr>::A`)
+// held by value stands for a projection on all of the trait's parameters
+// (`<Self as Trait<X, Y>>::A`), which outlives `'kestrel` only when they
+// all do: then every type parameter of the trait is recorded. (In an impl
+// the projection normalizes to the impl's own type, which the walk cannot
+// see.)
+//
 // Not recorded, because the future already outlives `'kestrel` without it:
 // - behind a reference written outside any nested scope (`&Req`,
 //   `Option<&'a Req>`, `&fn(Req)`): the reference type is only well-formed
@@ -28,7 +35,9 @@ namespace kestrel {
 // and a `dyn` type's well-formedness does not bound its arguments.
 class CapturedTypeParams : public syntax::Visit {
  public:
-  explicit CapturedTypeParams(const syntax::Generics* context) : context_(context) {}
+  // `in_trait`: `context` is a trait's, so `Self::A` projects on it.
+  CapturedTypeParams(const syntax::Generics* context, bool in_trait)
+      : context_(context), in_trait_(in_trait) {}
 
   void visit_receiver_entry(const syntax::Receiver& r);  // entry point for a receiver
   void visit_type_entry(const syntax::Type& ty);         // entry point for an argument type
@@ -54,7 +63,11 @@ class CapturedTypeParams : public syntax::Visit {
   void nested(F walk);
 
   const syntax::Generics* context_;
+  bool in_trait_;
   std::vector<const syntax::TypeParam*> seen_;
+  // A projection on `Self` held by value was met: in a trait, all the
+  // parameters are recorded.
+  bool projects_self_ = false;
   // How many references deep the walk is, counting those written outside
   // nested scopes only; and how many nested scopes deep.
   int behind_reference_ = 0;

@@ -252,6 +252,23 @@ const SigCase kSigCases[] = {
      "w: m::A) -> BOX(B)"},
     {"context_type_param_already_static", "trait H<T: 'static + Send> { async fn f(t: T); }", false,
      false, "fn f<'kestrel>(t: T) -> BOX(()) where T: 'kestrel"},
+    // In a trait, `Self::A` is `<Self as H<X, Y>>::A`: held by value it
+    // needs all the trait's type parameters bounded. In an impl it is the
+    // impl's own type; a bare `Self` is bounded by `Self: 'kestrel`.
+    {"trait_self_projection_bounds_all_type_params",
+     "trait H<'a, X, Y, const N: usize> { async fn f(&self, a: Option<Self::A>); }", false, false,
+     "fn f<'life0, 'kestrel>(&'life0 self, a: Option<Self::A>) -> BOX(()) "
+     "where X: 'kestrel, Y: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"trait_qualified_self_projection", "trait H<X> { async fn f(a: <Self as Tr>::A); }", false,
+     false, "fn f<'kestrel>(a: <Self as Tr>::A) -> BOX(()) where X: 'kestrel, Self: 'kestrel"},
+    {"trait_self_projection_behind_reference",
+     "trait H<X> { async fn f(a: &Self::A, b: Vec<Self>); }", false, false,
+     "fn f<'life0, 'kestrel>(a: &'life0 Self::A, b: Vec<Self>) -> BOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection", "impl<T> H<T> for S { async fn f(&self, a: Self::A) {} }", false,
+     false,
+     "fn f<'life0, 'kestrel>(&'life0 self, a: Self::A) -> BOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
     {"method_type_param_not_context", "trait H<A> { async fn f<T>(t: T); }", false, false,
      "fn f<'kestrel, T>(t: T) -> BOX(()) where T: 'kestrel +"},
     {"impl_concrete_argument",

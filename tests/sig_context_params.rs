@@ -209,6 +209,42 @@ impl<T: Send + AsRef<str>> Owned<T> for Len {
     }
 }
 
+// An impl that writes `Self::A` holds the type it defines for `A`: the
+// impl's parameters in that type are bounded, those of the trait's
+// arguments (`K`) as the trait's `Self::Value` bounds them, those of the
+// implementing type (`U`) as `Self: 'kestrel` does.
+#[kestrel]
+trait Store<K>: Sync {
+    type Value: Send;
+    async fn put(&self, value: Self::Value) -> usize;
+}
+
+struct Sink<U>(U);
+
+#[kestrel]
+impl<K: Send, U: Send + Sync> Store<K> for Sink<U> {
+    type Value = (Vec<K>, Option<U>);
+    async fn put(&self, value: Self::Value) -> usize {
+        yield_once().await;
+        value.0.len()
+    }
+}
+
+#[kestrel]
+trait Queue: Sync {
+    type Item: Send;
+    async fn push(&self, item: Self::Item) -> usize;
+}
+
+#[kestrel]
+impl<T: Send + Sync> Queue for Sink<T> {
+    type Item = T;
+    async fn push(&self, item: Self::Item) -> usize {
+        drop(item);
+        1
+    }
+}
+
 #[test]
 fn concrete_and_generic_impls_run_through_dyn() {
     let len: Box<dyn Handler<String>> = Box::new(Len);
@@ -254,6 +290,10 @@ fn every_shape_compiles_and_runs() {
     assert_eq!(block_on(Opaque::<std::vec::IntoIter<u8>>::opaque(&Shaper, it())), 3);
     let a: &dyn Assoc<String, A = String> = &Len;
     assert_eq!(block_on(a.get(&"four".to_string())), 4);
+    let sink: &dyn Store<&str, Value = (Vec<&str>, Option<u8>)> = &Sink(1u8);
+    assert_eq!(block_on(sink.put((vec!["a", "b"], None))), 2);
+    let queue: &dyn Queue<Item = String> = &Sink(String::new());
+    assert_eq!(block_on(queue.push("x".into())), 1);
     let o: &dyn Owned<&str, A = &str> = &Len;
     assert_eq!(block_on(o.take("five!")), 5);
     assert_eq!(block_on(o.take_all(vec!["ab", "c"])), 3);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "rewrite/context.hpp"
 #include "syntax/tree.hpp"
 
 namespace kestrel {
@@ -10,7 +11,6 @@ namespace kestrel {
 // Names from the syntax tree, declared one by one: build.rs may compile
 // several source files as one unit, where a using-directive would leak.
 using syntax::Expr;
-using syntax::Generics;
 using syntax::Ident;
 using syntax::node_as;
 using syntax::ParenthesizedGenericArguments;
@@ -37,26 +37,33 @@ void CapturedTypeParams::visit_type_entry(const Type& ty) { visit_type(ty); }
 
 std::vector<const TypeParam*> CapturedTypeParams::captured() const {
   std::vector<const TypeParam*> out;
-  if (!context_) return out;
-  for (const auto& param : context_->params) {
+  if (!cx_.generics) return out;
+  for (const auto& param : cx_.generics->params) {
     const auto* tp = node_as<TypeParam>(*param);
+    if (!tp) continue;
     const bool seen = std::find(seen_.begin(), seen_.end(), tp) != seen_.end();
-    if (tp && (seen || (in_trait_ && projects_self_))) out.push_back(tp);
+    if (seen || projects_self_) out.push_back(tp);
   }
   return out;
 }
 
 const TypeParam* CapturedTypeParams::find(const Ident& name) const {
-  if (!context_) return nullptr;
-  for (const auto& param : context_->params) {
+  if (!cx_.generics) return nullptr;
+  for (const auto& param : cx_.generics->params) {
     const auto* tp = node_as<TypeParam>(*param);
     if (tp && tp->ident.text == name.text) return tp;
   }
   return nullptr;
 }
 
-// File-local helpers live in their own namespace: the crate's build script
-// may compile several source files as one unit.
+void CapturedTypeParams::visit_impl_assoc_type(const Ident& name) {
+  const Type* def = cx_.impl_assoc_type(name);
+  if (!def || std::find(expanding_.begin(), expanding_.end(), def) != expanding_.end()) return;
+  expanding_.push_back(def);
+  visit_type(*def);
+  expanding_.pop_back();
+}
+
 namespace captured_detail {
 namespace {
 
@@ -83,13 +90,21 @@ void CapturedTypeParams::nested(F walk) {
 // `Self::A` and `<Self as Tr>::A` are projections on `Self`.
 void CapturedTypeParams::visit_type_path(const TypePath& node) {
   const auto& path = node.path;
+  const bool in_trait = cx_.kind == Context::Kind::Trait;
   if (behind_reference_ == 0) {
     if (!node.qself && !path.leading_colon && !path.segments.empty()) {
       const Ident& first = path.segments.items.front().ident;
       if (const TypeParam* tp = find(first)) seen_.push_back(tp);
-      if (first.is("Self") && path.segments.size() > 1) projects_self_ = true;
+      if (first.is("Self") && path.segments.size() > 1) {
+        if (in_trait) projects_self_ = true;
+        if (!in_trait && path.segments.size() == 2) {
+          visit_impl_assoc_type(path.segments.items[1].ident);
+        }
+      }
     }
-    if (node.qself && captured_detail::is_self_type(*node.qself->ty)) projects_self_ = true;
+    if (in_trait && node.qself && captured_detail::is_self_type(*node.qself->ty)) {
+      projects_self_ = true;
+    }
   }
   walk_type_path(*this, node);
 }

@@ -9,18 +9,20 @@
 
 namespace kestrel {
 
+struct Context;
+
 // Walks a receiver and argument types and records which type parameters of
-// `context` (the trait's or the impl block's generics) they name where the
+// the context (the trait's or the impl block's generics) they name where the
 // future holds a value of them: as a type (`Req`, `Vec<Req>`, `fn(Req)`,
 // `Box<dyn Fn(Req)>`, `[Req; 2]`) or as the root of a projection
 // (`Req::Item`, `<Req as Tr>::Item`). The future then needs `Req: 'kestrel`.
 //
-// In a trait, an associated type of `Self` (`Self::A`, `<Self as Tr>::A`)
-// held by value stands for a projection on all of the trait's parameters
-// (`<Self as Trait<X, Y>>::A`), which outlives `'kestrel` only when they
-// all do: then every type parameter of the trait is recorded. (In an impl
-// the projection normalizes to the impl's own type, which the walk cannot
-// see.)
+// An associated type of `Self` held by value (`Self::A`, in a trait also
+// `<Self as Tr>::A`): in a trait it stands for a projection on all of the
+// trait's parameters (`<Self as Trait<X, Y>>::A`), which outlives
+// `'kestrel` only when they all do, so every type parameter of the trait
+// is recorded. In an impl it is the type that the impl's `type A = ...;`
+// defines, which is walked in its place.
 //
 // Not recorded, because the future already outlives `'kestrel` without it:
 // - behind a reference written outside any nested scope (`&Req`,
@@ -35,14 +37,13 @@ namespace kestrel {
 // and a `dyn` type's well-formedness does not bound its arguments.
 class CapturedTypeParams : public syntax::Visit {
  public:
-  // `in_trait`: `context` is a trait's, so `Self::A` projects on it.
-  CapturedTypeParams(const syntax::Generics* context, bool in_trait)
-      : context_(context), in_trait_(in_trait) {}
+  explicit CapturedTypeParams(const Context& cx) : cx_(cx) {}
 
   void visit_receiver_entry(const syntax::Receiver& r);  // entry point for a receiver
   void visit_type_entry(const syntax::Type& ty);         // entry point for an argument type
 
-  // The recorded parameters, each once, in the order `context` declares them.
+  // The recorded parameters, each once, in the order the context declares
+  // them.
   std::vector<const syntax::TypeParam*> captured() const;
 
   void visit_type_path(const syntax::TypePath& node) override;
@@ -62,12 +63,18 @@ class CapturedTypeParams : public syntax::Visit {
   template <typename F>
   void nested(F walk);
 
-  const syntax::Generics* context_;
-  bool in_trait_;
+  // `Self::A` in an impl: walks the type the impl defines for `A`, unless
+  // that definition is already being walked (the compiler refuses a cycle
+  // of definitions, which must still end the walk).
+  void visit_impl_assoc_type(const syntax::Ident& name);
+
+  const Context& cx_;
   std::vector<const syntax::TypeParam*> seen_;
-  // A projection on `Self` held by value was met: in a trait, all the
+  // A projection on `Self` held by value was met in a trait: all the
   // parameters are recorded.
   bool projects_self_ = false;
+  // The impl's associated type definitions being walked.
+  std::vector<const syntax::Type*> expanding_;
   // How many references deep the walk is, counting those written outside
   // nested scopes only; and how many nested scopes deep.
   int behind_reference_ = 0;

@@ -385,7 +385,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
 
   // The trait's or impl's type parameters that the future holds by value
   // must outlive it, as the lifetimes of the inputs must.
-  CapturedTypeParams captured(cx.generics, cx.kind == Context::Kind::Trait);
+  CapturedTypeParams captured(cx);
   for (const auto& arg : sig.inputs) {
     if (const auto* r = node_as<Receiver>(*arg)) {
       captured.visit_receiver_entry(*r);

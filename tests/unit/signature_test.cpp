@@ -49,6 +49,7 @@ struct Parsed {
       cx = Context{Context::Kind::Impl};
       cx.generics = &item.impl_block->generics;
       cx.impl_trait_assoc_types = &assoc;
+      cx.impl_items = &item.impl_block->items;
       for (auto& m : item.impl_block->items) {
         if (auto* fn = node_as<ImplItemFn>(*m)) {
           sig = &fn->sig;
@@ -265,10 +266,20 @@ const SigCase kSigCases[] = {
      "trait H<X> { async fn f(a: &Self::A, b: Vec<Self>); }", false, false,
      "fn f<'life0, 'kestrel>(a: &'life0 Self::A, b: Vec<Self>) -> BOX(()) "
      "where 'life0: 'kestrel, Self: 'kestrel"},
-    {"impl_self_projection", "impl<T> H<T> for S { async fn f(&self, a: Self::A) {} }", false,
+    {"impl_self_projection_walks_the_definition",
+     "impl<K, V, W> Tr<K> for S<V, W> { async fn f(&self, a: Self::Other, b: &Self::Far) {} "
+     "type Value = (K, Option<V>); type Other = Self::Value; type Far = W; }",
+     false, false,
+     "fn f<'life0, 'life1, 'kestrel>(&'life0 self, a: Self::Other, b: &'life1 Self::Far) -> "
+     "BOX(()) where K: 'kestrel, V: 'kestrel, 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection_not_defined_here",
+     "impl<T> H<T> for S { type B = T; async fn f(&self, a: Self::A, b: Self::B::C) {} }", false,
      false,
-     "fn f<'life0, 'kestrel>(&'life0 self, a: Self::A) -> BOX(()) "
+     "fn f<'life0, 'kestrel>(&'life0 self, a: Self::A, b: Self::B::C) -> BOX(()) "
      "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection_cycle_ends",
+     "impl<T> H<T> for S { type A = Vec<Self::B>; type B = Self::A; async fn f(a: Self::A) {} }",
+     false, false, "fn f<'kestrel>(a: Self::A) -> BOX(()) where Self: 'kestrel"},
     {"method_type_param_not_context", "trait H<A> { async fn f<T>(t: T); }", false, false,
      "fn f<'kestrel, T>(t: T) -> BOX(()) where T: 'kestrel +"},
     {"impl_concrete_argument",

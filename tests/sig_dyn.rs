@@ -15,8 +15,9 @@ use std::sync::Arc;
 
 type BoxFut<'k, T> = Pin<Box<dyn Future<Output = T> + Send + 'k>>;
 
-// Every receiver form, elided and named lifetimes, argument patterns that a
-// declaration without a body could not have, and a fn-pointer argument.
+// Every receiver form, elided and named lifetimes, a wildcard argument and
+// a fn-pointer argument. (Other patterns and `mut` are refused by rustc in
+// a declaration without a body, with or without the attribute.)
 #[kestrel]
 trait Tally {
     async fn get(&self) -> u32;
@@ -24,12 +25,12 @@ trait Tally {
     async fn total(self: Box<Self>) -> u32;
     async fn shared(self: Arc<Self>) -> u32;
     async fn pinned(self: Pin<&mut Self>, by: &u32) -> u32;
-    async fn consume(mut self) -> u32
+    async fn consume(self) -> u32
     where
         Self: Sized;
     async fn longest<'a>(&self, a: &'a str, b: &'a str) -> &'a str;
     async fn label(&self, prefix: &str, suffix: &str) -> String;
-    async fn sum(&self, (a, b): (u32, u32), _: u32, mut c: u32) -> u32;
+    async fn sum(&self, pair: (u32, u32), _: u32, c: u32) -> u32;
     async fn apply(&self, f: fn(&u8) -> &u8) -> u8;
 }
 

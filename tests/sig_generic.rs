@@ -184,3 +184,30 @@ fn lifetimes_named_like_generated_ones_compile() {
     let held: Box<dyn Named + '_> = Box::new(Holder(&text));
     assert_eq!(block_on(held.join("de", "f")), 6);
 }
+
+// Parenthesized arguments written after `::` (`Fn::(u8) -> u8`), which
+// rustc reads as `Fn(u8) -> u8`, in an argument and in the return type of
+// a method that `#[cfg]` removes (whose type is then never resolved).
+#[kestrel]
+trait Spelled {
+    async fn apply(&self, f: Box<dyn Fn::(u8) -> u8 + Send>, x: u8) -> u8;
+    #[cfg(any())]
+    async fn sleep(&self) -> Self::(Sleep);
+}
+
+struct Applier;
+
+#[kestrel]
+impl Spelled for Applier {
+    async fn apply(&self, f: Box<dyn Fn::(u8) -> u8 + Send>, x: u8) -> u8 {
+        f(x)
+    }
+    #[cfg(any())]
+    async fn sleep(&self) -> Self::(Sleep) {}
+}
+
+#[test]
+fn parenthesized_arguments_after_colons_parse() {
+    let a: &dyn Spelled = &Applier;
+    assert_eq!(block_on(a.apply(Box::new(|x| x + 1), 4)), 5);
+}

@@ -22,7 +22,9 @@ trait Account {
     async fn audit(self: Arc<Self>) -> String;
     async fn pinned(self: Pin<&mut Self>, fee: &i64) -> i64;
     async fn owner<'a>(&'a self, fallback: &'a str) -> &'a str;
-    async fn memo(&self, prefix: &str, (a, b): (i64, i64), _: u8, mut scale: i64) -> String;
+    // Without a body the trait names its arguments; the impl's patterns
+    // are its own.
+    async fn memo(&self, prefix: &str, pair: (i64, i64), _: u8, scale: i64) -> String;
     async fn apply(&self, f: fn(&i64) -> &i64) -> i64;
 
     // Default bodies: a shared borrow of self needs `Self: Sync`.

@@ -13,6 +13,15 @@ bool Context::has_impl_trait_assoc_type(std::string_view name) const {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+const syntax::Type* Context::impl_assoc_type(const syntax::Ident& name) const {
+  if (kind != Kind::Impl || !impl_items) return nullptr;
+  for (const auto& member : *impl_items) {
+    const auto* ty = syntax::node_as<syntax::ImplItemType>(*member);
+    if (ty && ty->ty && ty->ident.text == name.text) return ty->ty.get();
+  }
+  return nullptr;
+}
+
 std::vector<const syntax::LifetimeParam*> Context::lifetimes(
     const std::vector<syntax::Lifetime>& used) const {
   std::vector<const syntax::LifetimeParam*> out;

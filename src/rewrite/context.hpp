@@ -21,12 +21,18 @@ struct Context {
   const syntax::Punctuated<syntax::P<syntax::TypeParamBound>>* supertraits = nullptr;
   // Impl only: names of the associated types whose type is `impl Trait`.
   const std::vector<std::string>* impl_trait_assoc_types = nullptr;
+  // Impl only: the members, among them the associated types' definitions.
+  const syntax::List<syntax::P<syntax::ImplItem>>* impl_items = nullptr;
   // `#[kestrel(?Send)]`: the futures need not be Send.
   bool local = false;
 
   // Whether `name` is one of `impl_trait_assoc_types`, by text. Always
   // false for a trait.
   bool has_impl_trait_assoc_type(std::string_view name) const;
+
+  // The type that the impl's `type NAME = ...;` defines, or null when the
+  // impl defines none by that name (and always in a trait).
+  const syntax::Type* impl_assoc_type(const syntax::Ident& name) const;
 
   // The context's lifetime parameters whose names occur in `used`, each
   // once, in the order the context declares them.

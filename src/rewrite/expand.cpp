@@ -68,6 +68,7 @@ void expand_impl(ItemImpl& impl, bool local, const MethodLints& lints) {
   Context cx{Context::Kind::Impl};
   cx.generics = &impl.generics;
   cx.impl_trait_assoc_types = &assoc;
+  cx.impl_items = &impl.items;
   cx.local = local;
 
   for (auto& member : impl.items) {

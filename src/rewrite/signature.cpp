@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "rewrite/captured_params.hpp"
 #include "rewrite/context.hpp"
 #include "rewrite/inputs.hpp"
 #include "rewrite/lifetime.hpp"
@@ -91,6 +92,21 @@ P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
   pred->lifetime = lt;
   pred->colon_token = Tok::at(span);
   pred->bounds.push(kestrel_lifetime(span), span);
+  return pred;
+}
+
+// `T: 'kestrel` for a type parameter of the trait or impl, every token
+// located at the parameter in the header and resolving at the call site:
+// a diagnostic about the predicate (an impl's requirement the trait lacks)
+// points at the parameter and says that the attribute added it.
+P<WherePredicate> type_outlives_kestrel(const TypeParam& tp) {
+  const Span at = tp.ident.span.call_site_at();
+  Ident name = tp.ident;
+  name.span = at;
+  auto pred = make_node<PredicateType>();
+  pred->bounded_ty = path_type(Path(name));
+  pred->colon_token = Tok::at(at);
+  pred->bounds.push(lifetime_bound(kestrel_lifetime(at)), at);
   return pred;
 }
 
@@ -214,43 +230,53 @@ void expectations_to_allow(FnArg& arg) {
   for (Attribute& attr : arg.attrs) expect_to_allow(attr);
 }
 
-// Keeps argument patterns that the future can move from (plain
-// identifiers, and anything behind a reference, which is not moved), and
-// names the others positionally so the body can move the whole argument
+// Keeps an argument pattern that the future can move from (a plain
+// identifier, and anything behind a reference, which is not moved), and
+// names any other positionally so the body can move the whole argument
 // into the future. `ref` and `@` subpatterns are the body's: it binds them
-// on its local copy of the argument. `plan` says which input is which.
-void rewrite_inputs(Signature& sig, const std::vector<InputPlan>& plan) {
+// on its local copy of the argument. `plan` says which input it is.
+void rewrite_pattern(FnArgTyped& typed, const InputPlan& plan) {
+  switch (plan.kind) {
+    case InputPlan::Kind::Kept:
+    case InputPlan::Kind::Named: {
+      expectations_to_allow(typed);
+      auto& id = static_cast<PatIdent&>(*typed.pat);
+      id.by_ref.reset();
+      id.mutability.reset();
+      id.at_token.reset();
+      id.subpat.reset();
+      break;
+    }
+    case InputPlan::Kind::Positional: {
+      expectations_to_allow(typed);
+      auto named = make_node<PatIdent>();
+      named->mutability = mut_pat(*typed.pat);
+      named->ident = plan.positional;
+      typed.pat = std::move(named);
+      break;
+    }
+    case InputPlan::Kind::Borrowed: break;
+    case InputPlan::Kind::Receiver:
+      throw InternalError{"transform_sig: the plan of an argument says receiver"};
+  }
+}
+
+// Rewrites the patterns of the inputs and bounds their `impl Trait` types.
+// A trait method without a body (`keep_patterns`) keeps every pattern and
+// `mut` as written: no body binds them, and the compiler refuses patterns
+// there (E0642, and the lint `patterns_in_fns_without_body` for `mut x`
+// and `mut self`), which it then reports at the user's pattern as it
+// would without the attribute.
+void rewrite_inputs(Signature& sig, const std::vector<InputPlan>& plan, bool keep_patterns) {
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
     FnArg& arg = *sig.inputs[i];
     if (auto* r = node_as<Receiver>(arg)) {
-      if (!r->reference) r->mutability.reset();
+      if (!r->reference && !keep_patterns) r->mutability.reset();
       continue;
     }
     auto* typed = node_as<FnArgTyped>(arg);
     if (!typed) throw InternalError{"transform_sig: unknown argument kind"};
-    switch (plan[i].kind) {
-      case InputPlan::Kind::Kept:
-      case InputPlan::Kind::Named: {
-        expectations_to_allow(*typed);
-        auto& id = static_cast<PatIdent&>(*typed->pat);
-        id.by_ref.reset();
-        id.mutability.reset();
-        id.at_token.reset();
-        id.subpat.reset();
-        break;
-      }
-      case InputPlan::Kind::Positional: {
-        expectations_to_allow(*typed);
-        auto named = make_node<PatIdent>();
-        named->mutability = mut_pat(*typed->pat);
-        named->ident = plan[i].positional;
-        typed->pat = std::move(named);
-        break;
-      }
-      case InputPlan::Kind::Borrowed: break;
-      case InputPlan::Kind::Receiver:
-        throw InternalError{"transform_sig: the plan of an argument says receiver"};
-    }
+    if (!keep_patterns) rewrite_pattern(*typed, plan[i]);
     AddLifetimeToImplTrait add;
     add.visit_type(typed->ty);
   }
@@ -357,6 +383,17 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   const Span sig_end = output_at.hi;
   sig.output.arrow.reset();
 
+  // The trait's or impl's type parameters that the future holds by value
+  // must outlive it, as the lifetimes of the inputs must.
+  CapturedTypeParams captured(cx);
+  for (const auto& arg : sig.inputs) {
+    if (const auto* r = node_as<Receiver>(*arg)) {
+      captured.visit_receiver_entry(*r);
+    } else if (const auto* typed = node_as<FnArgTyped>(*arg)) {
+      captured.visit_type_entry(*typed->ty);
+    }
+  }
+
   CollectLifetimes lifetimes;
   declared_life_names(cx.generics, lifetimes.declared);
   declared_life_names(&sig.generics, lifetimes.declared);
@@ -397,6 +434,9 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   for (const LifetimeParam* lp : cx.lifetimes(lifetimes.explicit_)) {
     where.predicates.push(outlives_kestrel(lp->lifetime, lp->lifetime.span()));
   }
+  for (const TypeParam* tp : captured.captured()) {
+    where.predicates.push(type_outlives_kestrel(*tp));
+  }
 
   // A created `<` and `>` resolve at the call site, located at the name and
   // the inputs: the compiler then knows the generic list is not the user's
@@ -433,7 +473,7 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   if (plan.size() != sig.inputs.size()) {
     throw InternalError{"transform_sig: the plan does not match the inputs"};
   }
-  rewrite_inputs(sig, plan);
+  rewrite_inputs(sig, plan, cx.kind == Context::Kind::Trait && !has_default);
 
   sig.output.arrow = arrow;
   sig.output.ty = boxed_future(std::move(output), cx.local, output_at);

@@ -48,9 +48,10 @@ bool peek_segment_ident(const Cursor& c, size_t n) {
 
 namespace {
 
-// paren_args: '(' (type (',' type)* ','?)? ')' return_type_no_plus
+// paren_args: '::'? '(' (type (',' type)* ','?)? ')' return_type_no_plus
 P<ParenthesizedGenericArguments> parse_parenthesized_args(Cursor& c) {
   auto args = make_node<ParenthesizedGenericArguments>();
+  args->colon2_token = c.eat_punct("::");
   Cursor in = c.expect_group(Delim::Paren, &args->paren);
   while (!in.eof()) {
     args->inputs.items.push_back(parse_type(in));
@@ -72,13 +73,16 @@ PathSegment parse_path_segment(Cursor& c, PathStyle style) {
 }
 
 // segment_args: ('::'? generic_args | paren_args)?   (as `style` allows)
+// The compiler takes `Fn::(A) -> B` for `Fn(A) -> B` in a type, as it takes
+// `Vec::<u8>` for `Vec<u8>`.
 void parse_segment_arguments(Cursor& c, PathStyle style, PathSegment& seg) {
   if (style == PathStyle::Mod) return;
   bool turbofish = c.peek_punct("::") && peek_args_start(c, 2);
   if (turbofish || (style == PathStyle::Type && peek_args_start(c))) {
     seg.arguments.angle_bracketed =
         make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
-  } else if (style == PathStyle::Type && c.peek_group(Delim::Paren)) {
+  } else if (style == PathStyle::Type && (c.peek_group(Delim::Paren) ||
+                                          (c.peek_punct("::") && c.peek_group(Delim::Paren, 2)))) {
     seg.arguments.parenthesized = parse_parenthesized_args(c);
   }
 }
@@ -330,6 +334,7 @@ void print(Printer& p, const AngleBracketedGenericArguments& node) {
 }
 
 void print(Printer& p, const ParenthesizedGenericArguments& node) {
+  if (node.colon2_token) p.punct("::", *node.colon2_token);
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.inputs, ","); });
   print_return_type_no_plus(p, node.output);
 }

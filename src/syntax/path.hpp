@@ -36,8 +36,9 @@ struct AngleBracketedGenericArguments {
   Tok gt_token;
 };
 
-// `(A, B) -> C` in `Fn(A, B) -> C`.
+// `(A, B) -> C` in `Fn(A, B) -> C`, or `::(A, B) -> C` in `Fn::(A, B) -> C`.
 struct ParenthesizedGenericArguments {
+  std::optional<Tok> colon2_token;  // the `::` before the parentheses
   Delimited paren;
   Punctuated<P<Type>> inputs;  // separated by `,`
   ReturnType output;

@@ -81,3 +81,12 @@ impl Required for S {
         x.len()
     }
 }
+
+// Without a body the parameters are left as written, attributes included:
+// rustc warns of the name as it does natively, expectation or not, and
+// reports no expectation as unfulfilled.
+#[cfg_attr(kestrel, kestrel::kestrel)]
+trait Declared {
+    async fn expected(&self, #[expect(non_snake_case)] Reason: String, #[expect(unused)] x: u8);
+    async fn warned(&self, Reason: String);
+}

@@ -49,6 +49,7 @@ struct Parsed {
       cx = Context{Context::Kind::Impl};
       cx.generics = &item.impl_block->generics;
       cx.impl_trait_assoc_types = &assoc;
+      cx.impl_items = &item.impl_block->items;
       for (auto& m : item.impl_block->items) {
         if (auto* fn = node_as<ImplItemFn>(*m)) {
           sig = &fn->sig;
@@ -211,6 +212,87 @@ const SigCase kSigCases[] = {
     {"impl_no_inferred_bounds", "impl Tr for S { async fn f(self: Arc<Self>) {} }", false, false,
      "fn f<'kestrel>(self: Arc<Self>) -> BOX(()) where Self: 'kestrel"},
 
+    // Type parameters of the trait or impl header: bounded where the
+    // future holds a value of them, after the header's lifetimes and in
+    // the header's order; not behind a reference (its lifetime bounds
+    // them), in an `impl Trait` argument, in the return type or in macro
+    // tokens. A reference inside a fn pointer, `Fn(..)` or `dyn` bound
+    // does not count.
+    {"context_type_param", "trait H<Req> { async fn call(&self, req: Req) -> usize; }", false,
+     false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: Req) -> BOX(usize) "
+     "where Req: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"context_type_params_in_header_order",
+     "trait H<'a, A, B, C> { async fn f(b: Vec<B>, x: &'a u8, a: Option<A>); }", false, false,
+     "fn f<'kestrel>(b: Vec<B>, x: &'a u8, a: Option<A>) -> BOX(()) "
+     "where 'a: 'kestrel, A: 'kestrel, B: 'kestrel"},
+    {"context_type_param_once", "trait H<T> { async fn f(a: T, b: (T, [T; 2]), c: fn(T)); }", false,
+     false, "fn f<'kestrel>(a: T, b: (T, [T; 2]), c: fn(T)) -> BOX(()) where T: 'kestrel"},
+    {"context_type_param_projections",
+     "trait H<A: Iterator, B: Iterator> { async fn f(a: A::Item, b: <B as Iterator>::Item); }",
+     false, false,
+     "fn f<'kestrel>(a: A::Item, b: <B as Iterator>::Item) -> BOX(()) "
+     "where A: 'kestrel, B: 'kestrel"},
+    {"context_type_param_nested_scopes",
+     "trait H<A, B, C> { async fn f(a: fn(&A), b: Box<dyn Fn(&B) + Send>, c: Box<dyn Tr<&C>>); "
+     "}",
+     false, false,
+     "fn f<'life0, 'kestrel>(a: fn(&A), b: Box<dyn Fn(&B) + Send>, c: Box<dyn Tr<&'life0 C>>) "
+     "-> BOX(()) where A: 'kestrel, B: 'kestrel, C: 'kestrel, 'life0: 'kestrel"},
+    {"context_type_param_behind_reference",
+     "trait H<A, B, C> { async fn f(&self, a: &A, b: Option<&mut Vec<B>>, c: &'static C); }", false,
+     false,
+     "fn f<'life0, 'life1, 'life2, 'kestrel>(&'life0 self, a: &'life1 A, "
+     "b: Option<&'life2 mut Vec<B>>, c: &'static C) -> BOX(()) "
+     "where 'life0: 'kestrel, 'life1: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
+    {"context_type_param_not_captured",
+     "trait H<A, B, const N: usize> { async fn f(a: impl Into<A>, m: mac!(A), x: [u8; N], "
+     "y: Arr<N>, z: ::A, w: m::A) -> B; }",
+     false, false,
+     "fn f<'kestrel>(a: impl 'kestrel + Into<A>, m: mac!(A), x: [u8; N], y: Arr<N>, z: ::A, "
+     "w: m::A) -> BOX(B)"},
+    {"context_type_param_already_static", "trait H<T: 'static + Send> { async fn f(t: T); }", false,
+     false, "fn f<'kestrel>(t: T) -> BOX(()) where T: 'kestrel"},
+    // In a trait, `Self::A` is `<Self as H<X, Y>>::A`: held by value it
+    // needs all the trait's type parameters bounded. In an impl it is the
+    // impl's own type; a bare `Self` is bounded by `Self: 'kestrel`.
+    {"trait_self_projection_bounds_all_type_params",
+     "trait H<'a, X, Y, const N: usize> { async fn f(&self, a: Option<Self::A>); }", false, false,
+     "fn f<'life0, 'kestrel>(&'life0 self, a: Option<Self::A>) -> BOX(()) "
+     "where X: 'kestrel, Y: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"trait_qualified_self_projection", "trait H<X> { async fn f(a: <Self as Tr>::A); }", false,
+     false, "fn f<'kestrel>(a: <Self as Tr>::A) -> BOX(()) where X: 'kestrel, Self: 'kestrel"},
+    {"trait_self_projection_behind_reference",
+     "trait H<X> { async fn f(a: &Self::A, b: Vec<Self>); }", false, false,
+     "fn f<'life0, 'kestrel>(a: &'life0 Self::A, b: Vec<Self>) -> BOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection_walks_the_definition",
+     "impl<K, V, W> Tr<K> for S<V, W> { async fn f(&self, a: Self::Other, b: &Self::Far) {} "
+     "type Value = (K, Option<V>); type Other = Self::Value; type Far = W; }",
+     false, false,
+     "fn f<'life0, 'life1, 'kestrel>(&'life0 self, a: Self::Other, b: &'life1 Self::Far) -> "
+     "BOX(()) where K: 'kestrel, V: 'kestrel, 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection_not_defined_here",
+     "impl<T> H<T> for S { type B = T; async fn f(&self, a: Self::A, b: Self::B::C) {} }", false,
+     false,
+     "fn f<'life0, 'kestrel>(&'life0 self, a: Self::A, b: Self::B::C) -> BOX(()) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_self_projection_cycle_ends",
+     "impl<T> H<T> for S { type A = Vec<Self::B>; type B = Self::A; async fn f(a: Self::A) {} }",
+     false, false, "fn f<'kestrel>(a: Self::A) -> BOX(()) where Self: 'kestrel"},
+    {"method_type_param_not_context", "trait H<A> { async fn f<T>(t: T); }", false, false,
+     "fn f<'kestrel, T>(t: T) -> BOX(()) where T: 'kestrel +"},
+    {"impl_concrete_argument",
+     "impl H<String> for S { async fn call(&self, req: String) -> usize { 0 } }", false, false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: String) -> BOX(usize) "
+     "where 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_generic_argument",
+     "impl<T: Send> H<T> for S { async fn call(&self, req: T) -> usize { 0 } }", false, false,
+     "fn call<'life0, 'kestrel>(&'life0 self, req: T) -> BOX(usize) "
+     "where T: 'kestrel, 'life0: 'kestrel, Self: 'kestrel"},
+    {"impl_param_of_self_type", "impl<T> H for W<T> { async fn f(self, t: Box<T>) {} }", false,
+     false, "fn f<'kestrel>(self, t: Box<T>) -> BOX(()) where T: 'kestrel, Self: 'kestrel"},
+
     // A declared lifetime named like a generated one is skipped over, so
     // the generated parameter cannot clash with it.
     {"declared_life0_skipped",
@@ -226,40 +308,52 @@ const SigCase kSigCases[] = {
      "fn f<'life1, 'life2, 'kestrel>(&'life1 self, x: &'life2 str) -> BOX(()) "
      "where 'life1: 'kestrel, 'life2: 'kestrel, Self: 'kestrel"},
 
-    // Argument patterns; the index counts the receiver.
+    // Argument patterns of a method with a body; the index counts the
+    // receiver.
     {"patterns",
-     "trait T { async fn f(&self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
-     "(mut c, d): (u8, u8), mut e: &u8, ref mut g: String); }",
+     "impl T for S { async fn f(&self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
+     "(mut c, d): (u8, u8), mut e: &u8, ref mut g: String) {} }",
      false, false,
      "fn f<'life0, 'life1, 'kestrel>(&'life0 self, x: u8, y: u8, __arg3: u8, __arg4: (u8, u8), "
      "mut __arg5: (u8, u8), mut e: &'life1 u8, g: String) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel, Self: 'kestrel"},
     // The body binds the subpattern on its own copy of the argument.
-    {"binding_with_subpattern", "trait T { async fn f(mut x @ (a, b): (u8, u8)); }", false, false,
-     "fn f<'kestrel>(x: (u8, u8)) -> BOX(())"},
-    {"ref_binding_with_subpattern", "trait T { async fn f(ref x @ P { ref y, .. }: P); }", false,
-     false, "fn f<'kestrel>(x: P) -> BOX(())"},
+    {"binding_with_subpattern", "impl T for S { async fn f(mut x @ (a, b): (u8, u8)) {} }", false,
+     false, "fn f<'kestrel>(x: (u8, u8)) -> BOX(())"},
+    {"ref_binding_with_subpattern", "impl T for S { async fn f(ref x @ P { ref y, .. }: P) {} }",
+     false, false, "fn f<'kestrel>(x: P) -> BOX(())"},
     // An expectation on a moved argument goes to the body's binding; the
     // parameter keeps an `allow` of the same lints. Other levels stay, and a
     // reference argument, not moved, keeps its `expect`.
     {"expectations_become_allows",
-     "trait T { async fn f(#[expect(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
-     "#[expect(c)] (a, b): (u8, u8), #[expect(d)] r: &u8); }",
+     "impl T for S { async fn f(#[expect(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
+     "#[expect(c)] (a, b): (u8, u8), #[expect(d)] r: &u8) {} }",
      false, false,
      "fn f<'life0, 'kestrel>(#[allow(unused, reason = \"r\")] x: u8, #[cfg(a)] #[deny(b)] "
      "#[allow(c)] __arg1: (u8, u8), #[expect(d)] r: &'life0 u8) -> BOX(()) where 'life0: 'kestrel"},
-    {"reference_keeps_pattern", "trait T { async fn f((a, b): &(u8, u8), &v: &u8); }", false, false,
+    {"reference_keeps_pattern", "impl T for S { async fn f((a, b): &(u8, u8), &v: &u8) {} }", false,
+     false,
      "fn f<'life0, 'life1, 'kestrel>((a, b): &'life0 (u8, u8), &v: &'life1 u8) -> BOX(()) "
      "where 'life0: 'kestrel, 'life1: 'kestrel"},
-    {"parenthesized_reference_is_not_a_reference", "trait T { async fn f((a, b): (&(u8, u8))); }",
-     false, false,
+    {"parenthesized_reference_is_not_a_reference",
+     "impl T for S { async fn f((a, b): (&(u8, u8))) {} }", false, false,
      "fn f<'life0, 'kestrel>(__arg0: (&'life0 (u8, u8))) -> BOX(()) where 'life0: 'kestrel"},
-    {"first_index_without_receiver", "trait T { async fn f(_: u8, Wrap(x): Wrap); }", false, false,
-     "fn f<'kestrel>(__arg0: u8, __arg1: Wrap) -> BOX(())"},
-    {"receiver_mut_removed", "trait T { async fn f(mut self); }", false, false,
+    {"first_index_without_receiver", "impl T for S { async fn f(_: u8, Wrap(x): Wrap) {} }", false,
+     false, "fn f<'kestrel>(__arg0: u8, __arg1: Wrap) -> BOX(())"},
+    {"receiver_mut_removed", "impl T for S { async fn f(mut self) {} }", false, false,
      "fn f<'kestrel>(self) -> BOX(()) where Self: 'kestrel"},
-    {"typed_receiver_mut_removed", "trait T { async fn f(mut self: Box<Self>); }", false, false,
-     "fn f<'kestrel>(self: Box<Self>) -> BOX(()) where Self: 'kestrel"},
+    {"typed_receiver_mut_removed", "impl T for S { async fn f(mut self: Box<Self>) {} }", false,
+     false, "fn f<'kestrel>(self: Box<Self>) -> BOX(()) where Self: 'kestrel"},
+    // Without a body nothing binds the patterns: they stay as written, for
+    // the compiler to refuse as it does without the attribute.
+    {"bodiless_trait_method_keeps_patterns",
+     "trait T { async fn f(mut self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), "
+     "z @ 1..=2: u8, #[expect(c)] Wrap(w): Wrap); }",
+     false, false,
+     "fn f<'kestrel>(mut self, mut x: u8, ref y: u8, _: u8, (a, b): (u8, u8), z @ 1..=2: u8, "
+     "#[expect(c)] Wrap(w): Wrap) -> BOX(()) where Self: 'kestrel"},
+    {"default_body_rewrites_patterns", "trait T { async fn f(mut x: u8, (a, b): (u8, u8)) {} }",
+     true, false, "fn f<'kestrel>(x: u8, __arg1: (u8, u8)) -> BOX(())"},
 
     // Which argument lifetimes get names. A fn pointer or `Fn(..) -> ..`
     // argument keeps its elided lifetimes: they are higher-ranked there, and
@@ -534,21 +628,32 @@ TEST(SigSpans, ContextLifetimePredicateSitsAtTheHeaderLifetime) {
   EXPECT_EQ(src.where(out.after(a, 3).span), "1:10");  // `kestrel`
 }
 
-TEST(SigSpans, PositionalArgumentIsAtThePatternWithMixedSite) {
+TEST(SigSpans, ContextTypeParamPredicateSitsAtTheHeaderParamFromTheCallSite) {
   //                 1234567890123456789012345678901234567890
-  Source src("trait T { async fn f(&self, (a, b): (u8, u8), _: u8); }");
+  Source src("trait Tr<Req> { async fn f(r: Req); }");
   Parsed p(src.tokens);
   Flat out(p.rewrite(false, false));
-  EXPECT_EQ(src.where(out.find("__arg1").span), "1:29 mixed");
-  EXPECT_EQ(src.where(out.find("__arg2").span), "1:47 mixed");
+  const TokenTree& req = out.after(out.find("where"), 1);
+  ASSERT_EQ(req.text(), "Req");
+  EXPECT_EQ(src.where(req.span), "1:10 call");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(src.where(out.after(req, i).span), "1:10 call");
+}
+
+TEST(SigSpans, PositionalArgumentIsAtThePatternWithMixedSite) {
+  //                 1234567890123456789012345678901234567890
+  Source src("impl T for S { async fn f(&self, (a, b): (u8, u8), _: u8) {} }");
+  Parsed p(src.tokens);
+  Flat out(p.rewrite(false, false));
+  EXPECT_EQ(src.where(out.find("__arg1").span), "1:34 mixed");
+  EXPECT_EQ(src.where(out.find("__arg2").span), "1:52 mixed");
 }
 
 TEST(SigSpans, MutOfPositionalArgumentIsTheBindingsMut) {
   //                 1234567890123456789012345678901234567890
-  Source src("trait T { async fn f((a, mut b): (u8, u8)); }");
+  Source src("impl T for S { async fn f((a, mut b): (u8, u8)) {} }");
   Parsed p(src.tokens);
   Flat out(p.rewrite(false, false));
-  EXPECT_EQ(src.where(out.find("mut").span), "1:26");
+  EXPECT_EQ(src.where(out.find("mut").span), "1:31");
 }
 
 // --- positional_arg and where_clause_or_default ----------------------------

@@ -75,6 +75,9 @@ TEST(Type, EveryFormParsesToItsKindAndPrintsBack) {
       {"(u8, u16)", TypeKind::Tuple},
       {"(u8, u16,)", TypeKind::Tuple},
       {"Box<dyn Fn(&u8) -> Result<(), Box<dyn Error>> + Send>", TypeKind::Path},
+      {"Box<dyn Fn::(u8) -> u8 + Send>", TypeKind::Path},
+      {"dyn Fn::(u8) -> u8 + Send", TypeKind::TraitObject},
+      {"Self::(Sleep)", TypeKind::Path},
   };
   for (const Case& tc : cases) {
     auto out = parse_and_print(tc.src, type_of);

@@ -69,6 +69,13 @@ int format_macro_leading(std::string_view name) {
   return -1;
 }
 
+// The macros whose format string, when it is their only argument, is the
+// panic message as written in editions before 2021 (and a format string
+// from 2021 on).
+bool lone_string_is_literal_before_2021(std::string_view name) {
+  return name == "panic" || name == "unreachable" || name == "assert" || name == "debug_assert";
+}
+
 // Whether the arguments of the macro `name!` have rules of their own.
 bool has_own_rules(std::string_view name) {
   return name == "stringify" || format_macro_leading(name) >= 0;
@@ -166,9 +173,10 @@ class TokenRenamer {
 
  private:
   TokenTree renamed(Span span) const { return TokenTree::ident(name_.text(), span); }
+  TokenTree receiver_in_2021_only(Span at) const;
   bool scan(const TokenStream& tokens);
   TokenStream rename(const TokenStream& tokens, bool& modified, int depth);
-  bool rename_format_args(int leading, TokenStream& tokens, int depth);
+  bool rename_format_args(std::string_view name, int leading, TokenStream& tokens, int depth);
   bool add_assert_message(TokenStream& tokens, int depth);
 
   ReceiverName& name_;
@@ -209,7 +217,8 @@ bool TokenRenamer::scan(const TokenStream& tokens) {
 // the user passes a `self` of their own, or when the placeholders take more
 // arguments by position than there are (the compiler's error then stays as
 // it is). Returns whether anything changed.
-bool TokenRenamer::rename_format_args(int leading, TokenStream& tokens, int depth) {
+bool TokenRenamer::rename_format_args(std::string_view name, int leading, TokenStream& tokens,
+                                      int depth) {
   if (!scan(tokens)) return false;
   const std::optional<FormatArgs> fmt = read_format_args(leading, tokens);
   if (!fmt) return rename_stream(tokens, depth);
@@ -229,8 +238,86 @@ bool TokenRenamer::rename_format_args(int leading, TokenStream& tokens, int dept
   }
   tokens.push(TokenTree::ident("self", at));
   tokens.push(TokenTree::punct('=', Spacing::Alone, at));
-  tokens.push(renamed(at));
+  if (fmt->args == 0 && lone_string_is_literal_before_2021(name)) {
+    tokens.push(receiver_in_2021_only(at));
+  } else {
+    tokens.push(renamed(at));
+  }
   return true;
+}
+
+// `{ macro_rules! __kestrel_edition { ($p:pat) => { RECEIVER }; ($($t:tt)*)
+// => { ::core::compile_error!("...") }; } __kestrel_edition!(_ | _) }`,
+// every token at `at`, the user's format string: the receiver where the
+// string's edition (that of its crate) is 2021 or later, whose `pat`
+// fragment takes `_ | _`, and an error in older editions, which read a
+// lone string as the message itself and never as naming the receiver.
+TokenTree TokenRenamer::receiver_in_2021_only(Span at) const {
+  auto ident = [&](TokenStream& out, const char* text) { out.push(TokenTree::ident(text, at)); };
+  auto punct = [&](TokenStream& out, char ch, Spacing sp = Spacing::Alone) {
+    out.push(TokenTree::punct(ch, sp, at));
+  };
+  auto group = [&](TokenStream& out, Delim d, TokenStream inner) {
+    out.push(TokenTree::group(d, std::move(inner), at));
+  };
+  TokenStream rules;
+  {
+    TokenStream matcher;
+    punct(matcher, '$');
+    ident(matcher, "p");
+    punct(matcher, ':');
+    ident(matcher, "pat");
+    group(rules, Delim::Paren, std::move(matcher));
+    punct(rules, '=', Spacing::Joint);
+    punct(rules, '>');
+    TokenStream body;
+    body.push(renamed(at));
+    group(rules, Delim::Brace, std::move(body));
+    punct(rules, ';');
+  }
+  {
+    TokenStream any;
+    punct(any, '$');
+    ident(any, "t");
+    punct(any, ':');
+    ident(any, "tt");
+    TokenStream repeat;
+    punct(repeat, '$');
+    group(repeat, Delim::Paren, std::move(any));
+    punct(repeat, '*');
+    group(rules, Delim::Paren, std::move(repeat));
+    punct(rules, '=', Spacing::Joint);
+    punct(rules, '>');
+    TokenStream body;
+    for (const char* seg : {"core", "compile_error"}) {
+      punct(body, ':', Spacing::Joint);
+      punct(body, ':');
+      ident(body, seg);
+    }
+    punct(body, '!');
+    TokenStream message;
+    message.push(TokenTree::literal(
+        "\"before edition 2021 a lone panic string is the message as written and names no "
+        "argument; `#[kestrel]` cannot keep that with the receiver moved into the future: pass "
+        "it as an argument (`\\\"{}\\\", self`)\"",
+        at));
+    group(body, Delim::Paren, std::move(message));
+    group(rules, Delim::Brace, std::move(body));
+    punct(rules, ';');
+  }
+  TokenStream block;
+  ident(block, "macro_rules");
+  punct(block, '!');
+  ident(block, "__kestrel_edition");
+  group(block, Delim::Brace, std::move(rules));
+  ident(block, "__kestrel_edition");
+  punct(block, '!');
+  TokenStream probe;
+  ident(probe, "_");
+  punct(probe, '|');
+  ident(probe, "_");
+  group(block, Delim::Paren, std::move(probe));
+  return TokenTree::group(Delim::Brace, std::move(block), at);
 }
 
 // `assert!(COND)` (a trailing comma allowed) whose condition names `self`:
@@ -290,7 +377,7 @@ bool TokenRenamer::rename_macro_args(std::string_view name, TokenStream& tokens,
     if (!fmt) return add_assert_message(tokens, depth + 1);
   }
   const int leading = format_macro_leading(name);
-  if (leading >= 0) return rename_format_args(leading, tokens, depth + 1);
+  if (leading >= 0) return rename_format_args(name, leading, tokens, depth + 1);
   return rename_stream(tokens, depth + 1);
 }
 

@@ -38,11 +38,27 @@ void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.block; }
 
 class RenameTable : public ::testing::TestWithParam<RenameCase> {};
 
+// `RECEIVER_FROM_2021` in an expected text stands for the value of the
+// named argument `self` that a lone panic string gets: the receiver from
+// edition 2021 on, an error before.
+std::string with_shorthands(std::string text) {
+  const std::string block =
+      "{ macro_rules! __kestrel_edition { ($p:pat) => { __self }; ($($t:tt)*) => { "
+      "::core::compile_error!(\"before edition 2021 a lone panic string is the message as "
+      "written and names no argument; `#[kestrel]` cannot keep that with the receiver moved "
+      "into the future: pass it as an argument (`\\\"{}\\\", self`)\") }; } "
+      "__kestrel_edition!(_ | _) }";
+  const std::string name = "RECEIVER_FROM_2021";
+  for (size_t at; (at = text.find(name)) != std::string::npos;)
+    text.replace(at, name.size(), block);
+  return text;
+}
+
 TEST_P(RenameTable, RenamesTheReceiver) {
   const RenameCase& c = GetParam();
   Block block = parse_block_text(tok::lex_text(c.block));
   ReplaceSelf().visit_block(block);
-  EXPECT_TOKENS(to_tokens(block), c.expected ? c.expected : c.block);
+  EXPECT_TOKENS(to_tokens(block), with_shorthands(c.expected ? c.expected : c.block));
 }
 
 const RenameCase kRenameCases[] = {
@@ -122,14 +138,21 @@ const RenameCase kRenameCases[] = {
     {"writeln_destination", "{ writeln!(&mut *f, \"{self}\")? }",
      "{ writeln!(&mut *f, \"{self}\", self = __self)? }"},
     {"assert_message", "{ assert!(self.ok(), \"{self}\") }",
-     "{ assert!(__self.ok(), \"{self}\", self = __self) }"},
+     "{ assert!(__self.ok(), \"{self}\", self = RECEIVER_FROM_2021) }"},
+    {"assert_message_with_argument", "{ assert!(self.ok(), \"{self} {}\", 1) }",
+     "{ assert!(__self.ok(), \"{self} {}\", 1, self = __self) }"},
     {"assert_eq_message_after_turbofish", "{ assert_eq!(f::<u8, u8>(), self.b, \"{self}\") }",
      "{ assert_eq!(f::<u8, u8>(), __self.b, \"{self}\", self = __self) }"},
     {"debug_assert_ne_closure", "{ debug_assert_ne!(|a, b| a, self.b, \"{self}\"); }",
      "{ debug_assert_ne!(|a, b| a, __self.b, \"{self}\", self = __self); }"},
+    // A lone string is a format string from edition 2021 on, and the
+    // message as written before: the receiver only where it is read so.
     {"panic_family", "{ panic!(\"{self}\"); unreachable!(\"{self}\"); todo!(\"{self}\") }",
-     "{ panic!(\"{self}\", self = __self); unreachable!(\"{self}\", self = __self); "
-     "todo!(\"{self}\", self = __self) }"},
+     "{ panic!(\"{self}\", self = RECEIVER_FROM_2021); "
+     "unreachable!(\"{self}\", self = RECEIVER_FROM_2021); todo!(\"{self}\", self = __self) }"},
+    {"panic_with_argument", "{ panic!(\"{self} {}\", 1); std::panic!(\"{self}\", ) }",
+     "{ panic!(\"{self} {}\", 1, self = __self); std::panic!(\"{self}\", self = "
+     "RECEIVER_FROM_2021) }"},
     {"nested_in_other_macro", "{ assert_eq!(format!(\"{self}\"), s); m!(print![\"{self}\"]) }",
      "{ assert_eq!(format!(\"{self}\", self = __self), s); m!(print![\"{self}\", self = "
      "__self]) }"},

@@ -1,0 +1,1 @@
+//! Empty: the checks are the integration tests under tests/.

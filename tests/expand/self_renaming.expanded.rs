@@ -123,17 +123,7 @@ pub trait Items {
                         }
                     };
                 }
-                assert!(!__self.items().is_empty(), "{self:p} is empty", self = {
-                    macro_rules! __kestrel_edition {
-                        ($p:pat) => {
-                            __self
-                        };
-                        ($($t:tt)*) => {
-                            ::core::compile_error!("before edition 2021 a lone panic string is the message as written and names no argument; `#[kestrel]` cannot keep that with the receiver moved into the future: pass it as an argument (`\"{}\", self`)")
-                        };
-                    }
-                    __kestrel_edition!(_ | _)
-                });
+                assert!(!__self.items().is_empty(), "{self:p} has {} items", 0, self = __self);
                 assert!(
                     __self.name().len() > 1,
                     "{}",

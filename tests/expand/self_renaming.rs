@@ -39,7 +39,7 @@ pub trait Items {
                 double(self.items()[0])
             }};
         }
-        assert!(!self.items().is_empty(), "{self:p} is empty");
+        assert!(!self.items().is_empty(), "{self:p} has {} items", 0);
         assert!(self.name().len() > 1);
         let paths = vec![self::helper(), first!()];
         let path = stringify!(self::helper());

@@ -9,10 +9,8 @@
 
 mod common;
 
-use common::block_on;
+use common::{block_on, panic_message};
 use kestrel::kestrel;
-use std::future::Future;
-use std::panic::{self, AssertUnwindSafe};
 
 // Paths through the module itself, which `self::` names in macros' tokens.
 mod codes {
@@ -123,21 +121,6 @@ impl Native for Counter {
     }
 }
 
-// The panic message of a future, or "" when it completes.
-fn panic_message<F: Future<Output = ()>>(fut: F) -> String {
-    let hook = panic::take_hook();
-    panic::set_hook(Box::new(|_| {}));
-    let result = panic::catch_unwind(AssertUnwindSafe(|| block_on(fut)));
-    panic::set_hook(hook);
-    match result {
-        Ok(()) => String::new(),
-        Err(payload) => payload
-            .downcast_ref::<String>()
-            .cloned()
-            .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
-            .unwrap_or_default(),
-    }
-}
 
 #[test]
 fn module_paths_and_texts_as_natively() {

@@ -60,3 +60,20 @@ impl Future for YieldOnce {
 
 /// Compile-time check that a value (typically a future) is `Send`.
 pub fn assert_send<T: Send>(_: &T) {}
+
+/// Runs `fut` to completion and returns the message it panicked with, ""
+/// when it completed. The panic hook is silenced meanwhile.
+pub fn panic_message<F: Future<Output = ()>>(fut: F) -> String {
+    let hook = std::panic::take_hook();
+    std::panic::set_hook(Box::new(|_| {}));
+    let result = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| block_on(fut)));
+    std::panic::set_hook(hook);
+    match result {
+        Ok(()) => String::new(),
+        Err(payload) => payload
+            .downcast_ref::<String>()
+            .cloned()
+            .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
+            .unwrap_or_default(),
+    }
+}

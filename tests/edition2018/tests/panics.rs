@@ -9,11 +9,9 @@
 #[path = "../../common/mod.rs"]
 mod common;
 
-use common::block_on;
+use common::panic_message;
 use kestrel::kestrel;
 use std::fmt;
-use std::future::Future;
-use std::panic::{self, AssertUnwindSafe};
 
 pub struct Named(&'static str);
 
@@ -55,20 +53,6 @@ twins! {
 impl Boxed for Named {}
 impl Native for Named {}
 
-fn panic_message<F: Future<Output = ()>>(fut: F) -> String {
-    let hook = panic::take_hook();
-    panic::set_hook(Box::new(|_| {}));
-    let result = panic::catch_unwind(AssertUnwindSafe(|| block_on(fut)));
-    panic::set_hook(hook);
-    match result {
-        Ok(()) => String::new(),
-        Err(payload) => payload
-            .downcast_ref::<String>()
-            .cloned()
-            .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
-            .unwrap_or_default(),
-    }
-}
 
 #[test]
 fn lone_strings_are_the_message_as_written() {

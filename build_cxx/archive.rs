@@ -113,7 +113,11 @@ pub fn check_defines(toolchain: &Toolchain, flags: &[OsString], archive: &Path, 
     if !ir.is_empty() || lto_symbol {
         let members = if ir.is_empty() { "(GCC's LTO objects)".to_string() } else { ir.join(", ") };
         Report {
-            what: format!("the objects in {} hold compiler IR (link-time optimisation), not machine code", name),
+            what: format!(
+                "the objects in {} hold compiler IR (LLVM bitcode or GCC's link-time optimisation objects), not \
+                 machine code, so rustc could not load the macro (E0463)",
+                name
+            ),
             toolchain,
             command,
             said_by: "the members in question",
@@ -190,7 +194,8 @@ fn read_archive(bytes: &[u8]) -> Option<Contents> {
             contents.symbols.extend(bsd_symbols(data)?);
             seen_table = true;
         } else if name != "/" && name != "//" && (data.starts_with(b"BC\xC0\xDE") || data.starts_with(b"\xDE\xC0\x17\x0B")) {
-            contents.ir_members.push(name);
+            // GNU ends a short name with `/`.
+            contents.ir_members.push(name.trim_end_matches('/').to_string());
         }
         pos = end + (end & 1);
     }

@@ -9,16 +9,50 @@
 # MSVC host would run it, with clang-cl and llvm-lib.
 #
 #   tests/build_env/run.sh [-j JOBS]
+#   tests/build_env/run.sh --have TOOL    exit status 0 when TOOL is here
 #
-# Needs clang++ with libc++ (libc++-dev, libc++abi-dev), ccache, and
-# clang-cl with llvm-lib (Debian's clang and llvm); builds in a scratch
-# directory it removes.
+# Uses gcc, clang++, clang++ with libc++ (tool `libcxx`: libc++-dev,
+# libc++abi-dev), ccache, and clang-cl with llvm-lib and llvm-ar (tool
+# `clang-cl`: Debian's clang and llvm). The cases of a missing tool are
+# skipped, and the script then exits with 77 after the others. Builds in a
+# scratch directory it removes.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
+
+clang_cl=$(compgen -c | grep -m 1 -xE 'clang-cl(-[0-9]+)?')
+have() {
+  case $1 in
+    gcc | clang++ | ccache) command -v "$1" ;;
+    clang-cl) [[ -n $clang_cl ]] && command -v llvm-lib && command -v llvm-ar ;;
+    libcxx)
+      local tmp status
+      tmp=$(mktemp -d) || return 1
+      printf '#include <vector>\nint main() { std::vector<int> v{1}; return v[0] - 1; }\n' >"$tmp/probe.cpp"
+      clang++ -stdlib=libc++ "$tmp/probe.cpp" -o "$tmp/probe" && "$tmp/probe"
+      status=$?
+      rm -rf "$tmp"
+      return $status
+      ;;
+    *) return 1 ;;
+  esac >/dev/null 2>&1
+}
+if [[ ${1:-} == --have ]]; then
+  have "$2"
+  exit
+fi
+
 jobs=2
 [[ ${1:-} == -j ]] && jobs=$2
+skipped=()
+# Whether the cases that need TOOL can run; says so when they cannot.
+can() {
+  have "$1" && return 0
+  echo "build-env: skipped: the cases that need $1"
+  skipped+=("$1")
+  return 1
+}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-build-env.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -34,6 +68,9 @@ unset KESTREL_CXX_STDLIB KESTREL_UNITY
 app=$scratch/app
 cp -R "$here/app" "$app"
 sed -i "s|path = \"../../..\"|path = \"$root\"|" "$app/Cargo.toml"
+
+# Seconds since the `date +%s.%N` given.
+since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.1f", now - start }'; }
 
 bad() {
   echo "build-env: FAIL: $*"
@@ -96,7 +133,7 @@ stops() {
   grep -q E0463 "$log" && { ok=0; echo "build-env: $case: the build ended in E0463"; }
   if [[ $ok == 1 ]]; then
     echo "build-env: ok: $case: stops with"
-    sed 's/^/    /' <<<"$last"
+    echo "    ${last//$'\n'/$'\n'    }"
   else
     cat "$log"
     bad "$case: not the expected message"
@@ -109,56 +146,68 @@ stops() {
 # gcc without g++: the driver cannot start cc1plus. A -B directory whose
 # cc1plus cannot be executed (its interpreter does not exist) makes the
 # real gcc driver fail as it does when cc1plus is not installed.
-mkdir -p "$scratch/no-g++"
-printf '#!/nonexistent/interpreter\n' >"$scratch/no-g++/cc1plus"
-chmod +x "$scratch/no-g++/cc1plus"
-stops "gcc without g++ (cc1plus missing)" fails CXX="gcc -B$scratch/no-g++/" -- \
-  "cannot execute" "compiler: \`gcc -B$scratch/no-g++/\` (from CXX)" "install g++"
+if can gcc; then
+  mkdir -p "$scratch/no-g++"
+  printf '#!/nonexistent/interpreter\n' >"$scratch/no-g++/cc1plus"
+  chmod +x "$scratch/no-g++/cc1plus"
+  stops "gcc without g++ (cc1plus missing)" fails CXX="gcc -B$scratch/no-g++/" -- \
+    "cannot execute" "compiler: \`gcc -B$scratch/no-g++/\` (from CXX)" "install g++"
+fi
 stops "CXX=/bin/false" fails CXX=/bin/false -- \
   "it printed nothing" "compiler: \`/bin/false\` (from CXX)" "failed without a word"
 stops "CXX of the host, not found" fails "CXX_$host=no-such-c++" -- \
   "cannot run the C++ compiler \`no-such-c++\`" "(from CXX_$host)" "install a C++17 compiler"
-stops "HOST_CXX=clang++ with a flag clang does not know" fails HOST_CXX=clang++ CXXFLAGS=-fno-such-flag -- \
-  "unknown argument: '-fno-such-flag'" "(from HOST_CXX)" "flags from CXXFLAGS: -fno-such-flag" \
-  "remove it from CXXFLAGS"
-stops "clang++ with CXXFLAGS=-emit-llvm (bitcode objects)" fails CXX=clang++ CXXFLAGS=-emit-llvm -- \
-  "hold compiler IR" "libkestrel_probe.a" "remove the flag"
+if can clang++; then
+  stops "HOST_CXX=clang++ with a flag clang does not know" fails HOST_CXX=clang++ CXXFLAGS=-fno-such-flag -- \
+    "unknown argument: '-fno-such-flag'" "(from HOST_CXX)" "flags from CXXFLAGS: -fno-such-flag" \
+    "remove it from CXXFLAGS"
+  stops "clang++ with CXXFLAGS=-emit-llvm (bitcode objects)" fails CXX=clang++ CXXFLAGS=-emit-llvm -- \
+    "hold compiler IR" "libkestrel_probe.a" "remove the flag"
+fi
 
 # ---- the macro is built and works.
 
 # A compiler cache as the compiler: a second fresh target directory gets
 # its objects from the cache.
-export CCACHE_DIR=$scratch/ccache
-ccache -z >/dev/null
-works 'CXX="ccache c++"' ccache-1 CXX="ccache c++"
-start=$(date +%s.%N)
-works 'CXX="ccache c++", a second fresh target dir' ccache-2 CXX="ccache c++"
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
-hits=$(ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {n += $2} END {print n + 0}')
-units=$(ls "$scratch"/ccache-2/debug/build/kestrel-*/out/kestrel-obj/*.o | wc -l)
-if [[ $hits -ge $units ]]; then
-  echo "build-env: ok: the second build took ${seconds} s, its $units C++ units from the cache ($hits hits)"
-else
-  bad "ccache: $hits cache hits for the second build's $units units"
+if can ccache; then
+  export CCACHE_DIR=$scratch/ccache
+  start=$(date +%s.%N)
+  works 'CXX="ccache c++"' ccache-1 CXX="ccache c++"
+  first=$(since "$start")
+  ccache -z >/dev/null
+  start=$(date +%s.%N)
+  works 'CXX="ccache c++", a second fresh target dir' ccache-2 CXX="ccache c++"
+  seconds=$(since "$start")
+  hits=$(ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {n += $2} END {print n + 0}')
+  objects=("$scratch"/ccache-2/debug/build/kestrel-*/out/kestrel-obj/*.o)
+  units=${#objects[@]}
+  if [[ $hits -ge $units ]]; then
+    echo "build-env: ok: a fresh target dir took ${first} s, the second ${seconds} s, its $units C++ units from the cache ($hits hits)"
+  else
+    bad "ccache: $hits cache hits for the second build's $units units"
+  fi
 fi
-for spelling in libstdc++ stdc++; do
-  works "KESTREL_CXX_STDLIB=$spelling" ccache-1 CXX="ccache c++" KESTREL_CXX_STDLIB=$spelling
-done
 
 works 'CXXFLAGS="-O2 -flto=auto"' lto CXXFLAGS="-O2 -flto=auto"
-grep -q -- "-flto=auto" "$scratch/lto.log" || bad "-flto=auto: no warning that the flag is undone"
+grep -q -- "-fno-lto after the user's -flto=auto" "$scratch/lto.log" || bad "-flto=auto: no warning that the flag is undone"
 works "CXXFLAGS=-fsanitize=address" asan CXXFLAGS=-fsanitize=address
-
-works 'CXX="clang++ -stdlib=libc++"' libcxx CXX="clang++ -stdlib=libc++"
-for spelling in libc++ c++; do
-  works "CXX=\"clang++ -stdlib=libc++\" KESTREL_CXX_STDLIB=$spelling" libcxx CXX="clang++ -stdlib=libc++" \
-    KESTREL_CXX_STDLIB=$spelling
+for spelling in libstdc++ stdc++; do
+  works "KESTREL_CXX_STDLIB=$spelling" asan CXXFLAGS=-fsanitize=address KESTREL_CXX_STDLIB=$spelling
 done
+grep -q -- "-fno-sanitize=all after the user's -fsanitize=address" "$scratch/asan.log" ||
+  bad "-fsanitize=address: no warning that the flag is undone"
+
+if can libcxx; then
+  works 'CXX="clang++ -stdlib=libc++"' libcxx CXX="clang++ -stdlib=libc++"
+  for spelling in libc++ c++; do
+    works "CXX=\"clang++ -stdlib=libc++\" KESTREL_CXX_STDLIB=$spelling" libcxx CXX="clang++ -stdlib=libc++" \
+      KESTREL_CXX_STDLIB=$spelling
+  done
+fi
 
 # ---- cl's dialect: build_cxx.rs on the fixture library, as the build
 # script of an MSVC host, with clang-cl and llvm-lib.
 
-clang_cl=$(command -v clang-cl || command -v clang-cl-14)
 driver=$scratch/driver
 rustc --edition 2021 -o "$driver" "$here/fixture/driver.rs" || bad "the fixture's driver does not build"
 msvc() {
@@ -204,10 +253,36 @@ check_msvc() {
   fi
   echo "build-env: ok: cl's dialect (clang-cl, llvm-lib): COFF objects and fixture.lib built, rerun up to date, missing function named"
 }
-check_msvc
+can clang-cl && check_msvc
+
+# ---- the archive check on each format of symbol table: GNU's (ar),
+# BSD's and macOS's (llvm-ar), for the fixture's two Rust sides.
+can clang-cl && for format in gnu bsd darwin; do
+  printf '#!/bin/sh\nexec llvm-ar --format=%s "$@"\n' "$format" >"$scratch/ar-$format"
+  chmod +x "$scratch/ar-$format"
+  for side in bridge.rs bridge_missing.rs; do
+    out=$scratch/ar-$format-$side
+    mkdir -p "$out"
+    env CARGO_MANIFEST_DIR="$here/fixture" OUT_DIR="$out" HOST="$host" NUM_JOBS=2 CARGO_PKG_NAME=kestrel \
+      AR="$scratch/ar-$format" FIXTURE_RUST_SIDE=$side "$driver" >/dev/null 2>"$out.stderr"
+    status=$?
+    if [[ $side == bridge.rs && $status != 0 ]]; then
+      cat "$out.stderr"
+      bad "archive check, $format format: a complete archive was refused"
+    elif [[ $side == bridge_missing.rs ]] && ! grep -qF "does not define fixture_missing" "$out.stderr"; then
+      cat "$out.stderr"
+      bad "archive check, $format format: the missing function was not named"
+    fi
+  done
+done
+have clang-cl && echo "build-env: ok: the archive check reads GNU's, BSD's and macOS's symbol tables"
 
 if [[ $failures -gt 0 ]]; then
   echo "build-env: $failures failures"
   exit 1
+fi
+if [[ ${#skipped[@]} -gt 0 ]]; then
+  echo "build-env: the other cases give what they should; skipped for want of: ${skipped[*]}"
+  exit 77
 fi
 echo "build-env: every case gives what it should"

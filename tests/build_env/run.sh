@@ -12,7 +12,7 @@
 #   tests/build_env/run.sh --have TOOL    exit status 0 when TOOL is here
 #
 # Uses gcc, clang++, clang++ with libc++ (tool `libcxx`: libc++-dev,
-# libc++abi-dev), ccache, and clang-cl with llvm-lib and llvm-ar (tool
+# libc++abi-dev), ccache, sccache, and clang-cl with llvm-lib and llvm-ar (tool
 # `clang-cl`: Debian's clang and llvm). The cases of a missing tool are
 # skipped, and the script then exits with 77 after the others. Builds in a
 # scratch directory it removes.
@@ -24,7 +24,7 @@ root=$(cd "$here/../.." && pwd)
 clang_cl=$(compgen -c | grep -m 1 -xE 'clang-cl(-[0-9]+)?')
 have() {
   case $1 in
-    gcc | clang++ | ccache) command -v "$1" ;;
+    gcc | clang++ | ccache | sccache) command -v "$1" ;;
     clang-cl) [[ -n $clang_cl ]] && command -v llvm-lib && command -v llvm-ar ;;
     libcxx)
       local tmp status
@@ -130,7 +130,7 @@ stops() {
   local count
   count=$(grep -cF -- "$1" "$log")
   [[ $count == 1 ]] || { ok=0; echo "build-env: $case: \"$1\" comes $count times, not once"; }
-  grep -q E0463 "$log" && { ok=0; echo "build-env: $case: the build ended in E0463"; }
+  grep -qF "error[E0463]" "$log" && { ok=0; echo "build-env: $case: the build ended in E0463"; }
   if [[ $ok == 1 ]]; then
     echo "build-env: ok: $case: stops with"
     echo "    ${last//$'\n'/$'\n'    }"
@@ -155,6 +155,11 @@ if can gcc; then
 fi
 stops "CXX=/bin/false" fails CXX=/bin/false -- \
   "it printed nothing" "compiler: \`/bin/false\` (from CXX)" "failed without a word"
+# The probe asks nothing of the standard library; the first unit does,
+# and only its first lines are quoted.
+stops "the C++ standard library's headers missing (CXXFLAGS=-nostdinc++)" fails CXXFLAGS=-nostdinc++ -- \
+  "fatal error:" "the C++ compiler failed on" "units failed; this is the first" \
+  "standard library's headers"
 stops "CXX of the host, not found" fails "CXX_$host=no-such-c++" -- \
   "cannot run the C++ compiler \`no-such-c++\`" "(from CXX_$host)" "install a C++17 compiler"
 if can clang++; then
@@ -168,24 +173,41 @@ fi
 # ---- the macro is built and works.
 
 # A compiler cache as the compiler: a second fresh target directory gets
-# its objects from the cache.
+# its objects from the cache. CACHE, then the command that zeroes its
+# counts and the one that prints its hits.
+cache_case() {
+  local cache=$1 zero=$2 count=$3 start first seconds hits objects
+  start=$(date +%s.%N)
+  works "CXX=\"$cache c++\"" "$cache-1" CXX="$cache c++"
+  first=$(since "$start")
+  $zero >/dev/null
+  start=$(date +%s.%N)
+  works "CXX=\"$cache c++\", a second fresh target dir" "$cache-2" CXX="$cache c++"
+  seconds=$(since "$start")
+  hits=$($count)
+  objects=("$scratch/$cache-2"/debug/build/kestrel-*/out/kestrel-obj/*.o)
+  if [[ $hits -ge ${#objects[@]} ]]; then
+    echo "build-env: ok: $cache: a fresh target dir took $first s, the second $seconds s, its ${#objects[@]} C++ units" \
+      "from the cache ($hits hits with the probe)"
+  else
+    bad "$cache: $hits cache hits for the second build's ${#objects[@]} units"
+  fi
+}
+ccache_hits() {
+  ccache --print-stats | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }'
+}
+sccache_hits() { sccache --show-stats | awk '/^Cache hits  / { print $3 }'; }
 if can ccache; then
   export CCACHE_DIR=$scratch/ccache
-  start=$(date +%s.%N)
-  works 'CXX="ccache c++"' ccache-1 CXX="ccache c++"
-  first=$(since "$start")
-  ccache -z >/dev/null
-  start=$(date +%s.%N)
-  works 'CXX="ccache c++", a second fresh target dir' ccache-2 CXX="ccache c++"
-  seconds=$(since "$start")
-  hits=$(ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {n += $2} END {print n + 0}')
-  objects=("$scratch"/ccache-2/debug/build/kestrel-*/out/kestrel-obj/*.o)
-  units=${#objects[@]}
-  if [[ $hits -ge $units ]]; then
-    echo "build-env: ok: a fresh target dir took ${first} s, the second ${seconds} s, its $units C++ units from the cache ($hits hits)"
-  else
-    bad "ccache: $hits cache hits for the second build's $units units"
-  fi
+  cache_case ccache "ccache -z" ccache_hits
+fi
+# sccache runs a server, on a port of its own here so that a server of the
+# user's is left alone, stopped at the end.
+if can sccache; then
+  export SCCACHE_DIR=$scratch/sccache SCCACHE_SERVER_PORT=$((20000 + $$ % 20000)) SCCACHE_IDLE_TIMEOUT=120
+  trap 'sccache --stop-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+  cache_case sccache "sccache --zero-stats" sccache_hits
+  sccache --stop-server >/dev/null 2>&1
 fi
 
 works 'CXXFLAGS="-O2 -flto=auto"' lto CXXFLAGS="-O2 -flto=auto"

@@ -112,6 +112,7 @@ pub fn build(lib: &Library) {
     let objects: Vec<&Path> = units.iter().map(|u| u.object.as_path()).collect();
     archive::create(&toolchain, &archive_path, &objects);
     archive::check_defines(&toolchain, &flags, &archive_path, &entry_points, lib.rust_side);
+    archive::check_internal(&toolchain, &archive_path, lib.leave_out);
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={}", lib.name);

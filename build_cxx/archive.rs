@@ -149,6 +149,98 @@ pub fn check_defines(toolchain: &Toolchain, flags: &[OsString], archive: &Path, 
     .fail()
 }
 
+// Stops when a member of the archive refers to a function or object of
+// the library's own (namespace `kestrel`, in the Itanium C++ ABI's names)
+// that no member defines: the file defining it is missing or left out
+// (build.rs's leave-out list), and rustc would fail to load the macro.
+// Uses `nm` (or `llvm-nm`); without one, or for cl's objects, whose names
+// are mangled another way, nothing is checked.
+pub fn check_internal(toolchain: &Toolchain, archive: &Path, leave_out: &[&str]) {
+    if toolchain.dialect != super::toolchain::Dialect::Gnu {
+        return;
+    }
+    let listing = ["nm", "llvm-nm"].iter().find_map(|nm| match Command::new(nm).arg(archive).output() {
+        Ok(out) if out.status.success() => Some(String::from_utf8_lossy(&out.stdout).into_owned()),
+        _ => None,
+    });
+    let listing = match listing {
+        Some(listing) => listing,
+        None => return,
+    };
+    let mut defined = std::collections::HashSet::new();
+    let mut undefined = Vec::new();
+    for line in listing.lines() {
+        let words: Vec<&str> = line.split_whitespace().collect();
+        match words[..] {
+            [kind, name] if kind == "U" => undefined.push(name),
+            [_, _, name] => {
+                defined.insert(name);
+            }
+            _ => {}
+        }
+    }
+    let mut missing: Vec<&str> =
+        undefined.into_iter().filter(|n| n.contains("_Z") && n.contains("7kestrel") && !defined.contains(n)).collect();
+    missing.sort_unstable();
+    missing.dedup();
+    if missing.is_empty() {
+        return;
+    }
+    let name = archive.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default();
+    let them = if missing.len() == 1 { "it" } else { "them" };
+    Report {
+        what: format!(
+            "{} uses {} of its own that none of its files defines, so rustc could not load the macro (E0463)",
+            name,
+            if missing.len() == 1 { "a function" } else { "functions" }
+        ),
+        toolchain,
+        command: None,
+        said_by: "undefined",
+        said: demangled(&missing).join("\n"),
+        log: None,
+        fix: if leave_out.is_empty() {
+            format!("add the C++ file that defines {} to the library's sources", them)
+        } else {
+            format!(
+                "if the file that defines {} is on the leave-out list in build.rs ({}), take it off",
+                them,
+                leave_out.join(", ")
+            )
+        },
+    }
+    .fail()
+}
+
+// The names as C++ writes them, by c++filt when there is one.
+fn demangled(names: &[&str]) -> Vec<String> {
+    let plain = || names.iter().map(|n| n.to_string()).collect();
+    let mut child = match Command::new("c++filt")
+        .stdin(std::process::Stdio::piped())
+        .stdout(std::process::Stdio::piped())
+        .spawn()
+    {
+        Ok(child) => child,
+        Err(_) => return plain(),
+    };
+    if let Some(mut stdin) = child.stdin.take() {
+        use std::io::Write;
+        let _ = stdin.write_all(names.join("\n").as_bytes());
+    }
+    match child.wait_with_output() {
+        Ok(out) if out.status.success() => {
+            let text = String::from_utf8_lossy(&out.stdout).into_owned();
+            let lines: Vec<String> = text.lines().map(str::to_string).collect();
+            if lines.len() == names.len() {
+                lines
+            } else {
+                plain()
+            }
+        }
+        _ => plain(),
+    }
+}
+
 struct Contents {
     symbols: Vec<String>,
     // Members that are LLVM bitcode.

@@ -227,6 +227,18 @@ if can libcxx; then
   done
 fi
 
+# ---- the viewer installed from another crate's directory, as the README
+# says, and run on an expansion test.
+(cd "$app" && env CARGO_TARGET_DIR="$scratch/install-target" cargo install --offline --debug -j "$jobs" \
+  --path "$root/tools" --root "$scratch/install" >"$scratch/install.log" 2>&1)
+if ! "$scratch/install/bin/kestrel-expand" "$root/tests/expand/store_mem.rs" |
+  cmp -s - "$root/tests/expand/store_mem.expanded.rs"; then
+  tail -n 25 "$scratch/install.log"
+  bad "cargo install --path <checkout>/tools from another crate: no kestrel-expand that works"
+else
+  echo "build-env: ok: cargo install --path <checkout>/tools from another crate's directory: installs and works"
+fi
+
 # ---- cl's dialect: build_cxx.rs on the fixture library, as the build
 # script of an MSVC host, with clang-cl and llvm-lib.
 
@@ -298,6 +310,21 @@ can clang-cl && for format in gnu bsd darwin; do
   done
 done
 have clang-cl && echo "build-env: ok: the archive check reads GNU's, BSD's and macOS's symbol tables"
+
+# A source the library needs, left out: the function of the library's own
+# that it defines is named.
+out=$scratch/left-out
+mkdir -p "$out"
+if env CARGO_MANIFEST_DIR="$here/fixture" OUT_DIR="$out" HOST="$host" NUM_JOBS=2 CARGO_PKG_NAME=kestrel \
+  FIXTURE_LEAVE_OUT=src/twice.cpp "$driver" >/dev/null 2>"$out.stderr"; then
+  bad "a needed source left out: the build logic passed"
+elif ! grep -qF "kestrel::twice(int)" "$out.stderr" || ! grep -qF "leave-out list in build.rs (src/twice.cpp)" "$out.stderr"; then
+  cat "$out.stderr"
+  bad "a needed source left out: the function and the list are not named"
+else
+  echo "build-env: ok: a needed source left out: stops with"
+  sed -n '/^error/,$p' "$out.stderr" | sed 's/^/    /'
+fi
 
 if [[ $failures -gt 0 ]]; then
   echo "build-env: $failures failures"

@@ -80,6 +80,15 @@ pub fn declared_entry_points(rust_file: &Path) -> Vec<String> {
             }
         }
     }
+    // Nothing to check would pass every archive: the block has moved.
+    if names.is_empty() {
+        fail(&format!(
+            "{}: {} declares no function in an `extern \"C\" {{` block: the library's `rust_side` in the build \
+             script must name the Rust file that does",
+            package(),
+            rust_file.display()
+        ));
+    }
     names
 }
 
@@ -88,7 +97,13 @@ pub fn declared_entry_points(rust_file: &Path) -> Vec<String> {
 // optimisation), which no symbol of the table is then backed by. An
 // archive whose format is not known here (neither GNU's, BSD's nor
 // MSVC's) is not checked.
-pub fn check_defines(toolchain: &Toolchain, flags: &[OsString], archive: &Path, entry_points: &[String], declared_in: &str) {
+pub fn check_defines(
+    toolchain: &Toolchain,
+    flags: &[OsString],
+    archive: &Path,
+    entry_points: &[String],
+    declared_in: &str,
+) {
     let bytes = match fs::read(archive) {
         Ok(bytes) => bytes,
         Err(e) => fail(&format!("{}: cannot read {}: {}", package(), archive.display(), e)),
@@ -285,7 +300,10 @@ fn read_archive(bytes: &[u8]) -> Option<Contents> {
         } else if name == "__.SYMDEF" || name == "__.SYMDEF SORTED" {
             contents.symbols.extend(bsd_symbols(data)?);
             seen_table = true;
-        } else if name != "/" && name != "//" && (data.starts_with(b"BC\xC0\xDE") || data.starts_with(b"\xDE\xC0\x17\x0B")) {
+        } else if name != "/"
+            && name != "//"
+            && (data.starts_with(b"BC\xC0\xDE") || data.starts_with(b"\xDE\xC0\x17\x0B"))
+        {
             // GNU ends a short name with `/`.
             contents.ir_members.push(name.trim_end_matches('/').to_string());
         }
@@ -299,7 +317,14 @@ fn read_archive(bytes: &[u8]) -> Option<Contents> {
 fn gnu_symbols(data: &[u8], width: usize) -> Option<Vec<String>> {
     let count = be(data.get(..width)?) as usize;
     let names = data.get(width + count.checked_mul(width)?..)?;
-    Some(names.split(|&b| b == 0).filter(|n| !n.is_empty()).take(count).map(|n| String::from_utf8_lossy(n).into_owned()).collect())
+    Some(
+        names
+            .split(|&b| b == 0)
+            .filter(|n| !n.is_empty())
+            .take(count)
+            .map(|n| String::from_utf8_lossy(n).into_owned())
+            .collect(),
+    )
 }
 
 // BSD's table: the byte length of (string index, member offset) pairs, the

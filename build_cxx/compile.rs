@@ -86,7 +86,11 @@ fn report_failure(toolchain: &Toolchain, units: &[Unit], failure: &Failure, coun
         .iter()
         .map(|m| m.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default())
         .collect();
-    let others = if count > 1 { format!(" ({} of {} units failed; this is the first)", count, units.len()) } else { String::new() };
+    let others = if count > 1 {
+        format!(" ({} of {} units failed; this is the first)", count, units.len())
+    } else {
+        String::new()
+    };
     Report {
         what: format!("the C++ compiler failed on {} ({}){}", members.join(", "), failure.status, others),
         toolchain,
@@ -114,13 +118,15 @@ fn compile_all(
     }
     let queue = Arc::new(Mutex::new(todo.iter().copied().collect::<VecDeque<usize>>()));
     let failures: Arc<Mutex<Vec<Failure>>> = Arc::new(Mutex::new(Vec::new()));
-    let commands: Arc<Vec<(PathBuf, Vec<OsString>)>> = Arc::new(
+    let commands: Arc<Vec<(PathBuf, String, Vec<OsString>)>> = Arc::new(
         units
             .iter()
             .map(|u| {
                 let local = |path: &Path| path.strip_prefix(obj_dir).unwrap_or(path).to_path_buf();
-                let args = toolchain.compile_args(flags, &local(&u.source), &local(&u.object), Some(&local(&u.depfile)));
-                (u.object.clone(), args)
+                let args =
+                    toolchain.compile_args(flags, &local(&u.source), &local(&u.object), Some(&local(&u.depfile)));
+                let name = u.source.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default();
+                (u.object.clone(), name, args)
             })
             .collect(),
     );
@@ -138,17 +144,17 @@ fn compile_all(
                 Some(i) => i,
                 None => return,
             };
-            let (object, args) = &commands[i];
+            let (object, source_name, args) = &commands[i];
             let command = || shown_command(Some(&dir), &program, args);
             match Command::new(&program).args(args).current_dir(&dir).output() {
                 Ok(out) if out.status.success() => {
                     // Warnings show only when cargo shows this script's
                     // output, which is when the build fails. cl prints its
-                    // messages on stdout, after the name of the file.
+                    // messages on stdout, and the name of the file first.
                     let _ = io::stderr().write_all(&out.stderr);
                     if msvc {
                         let text = String::from_utf8_lossy(&out.stdout);
-                        for line in text.lines().skip(1) {
+                        for line in text.lines().filter(|l| l.trim() != source_name) {
                             eprintln!("{}", line);
                         }
                     }

@@ -42,7 +42,12 @@ pub fn run(toolchain: &Toolchain, flags: &[OsString], dir: &Path) {
         .unwrap_or_else(|e| fail(&format!("{}: cannot write {}: {}", package(), source.display(), e)));
     let _ = fs::remove_file(&object);
     // Run in its directory with names relative to it, as the units are.
-    let args = toolchain.compile_args(flags, Path::new("probe.cpp"), &Path::new("probe").with_extension(toolchain.object_extension()), None);
+    let args = toolchain.compile_args(
+        flags,
+        Path::new("probe.cpp"),
+        &Path::new("probe").with_extension(toolchain.object_extension()),
+        None,
+    );
     let command = shown_command(Some(dir), toolchain.program(), &args);
     let output = Command::new(toolchain.program()).args(&args).current_dir(dir).output();
     let out = match output {
@@ -79,8 +84,8 @@ fn not_run(toolchain: &Toolchain, e: &io::Error) -> ! {
          lib.exe on PATH, or set CXX to clang-cl (and AR to llvm-lib)"
             .to_string()
     } else {
-        "install a C++17 compiler (g++ 8 or clang++ 7 or newer; Debian, Ubuntu: apt-get install g++), or set CXX \
-         to the one you have"
+        "install a C++17 compiler (g++ or clang++; Debian, Ubuntu: apt-get install g++), or set CXX to the one \
+         you have"
             .to_string()
     };
     Report {

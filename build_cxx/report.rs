@@ -103,10 +103,7 @@ pub fn compiler_fix(toolchain: &Toolchain, said: &str) -> String {
             && (l.contains("unrecognized") || l.contains("invalid value") || l.contains("unknown"))
     });
     if std_refused {
-        return format!(
-            "`{}` does not know C++17: set CXX to g++ 8, clang++ 7, MSVC 2017 15.7 or newer",
-            compiler
-        );
+        return format!("`{}` does not know C++17: set CXX to a newer compiler", compiler);
     }
     if missing_header(said) {
         return format!(

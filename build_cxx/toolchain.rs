@@ -147,7 +147,13 @@ impl Toolchain {
 
     // The words of one compile: `source` into `object`, with the
     // dependency file for GCC's dialect (cl's is written by compile.rs).
-    pub fn compile_args(&self, flags: &[OsString], source: &Path, object: &Path, depfile: Option<&Path>) -> Vec<OsString> {
+    pub fn compile_args(
+        &self,
+        flags: &[OsString],
+        source: &Path,
+        object: &Path,
+        depfile: Option<&Path>,
+    ) -> Vec<OsString> {
         let mut args = flags.to_vec();
         match self.dialect {
             Dialect::Gnu => {

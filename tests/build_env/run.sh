@@ -187,14 +187,15 @@ cache_case() {
   hits=$($count)
   objects=("$scratch/$cache-2"/debug/build/kestrel-*/out/kestrel-obj/*.o)
   if [[ $hits -ge ${#objects[@]} ]]; then
-    echo "build-env: ok: $cache: a fresh target dir took $first s, the second $seconds s, its ${#objects[@]} C++ units" \
-      "from the cache ($hits hits with the probe)"
+    echo "build-env: ok: $cache: a fresh target dir took $first s, the second $seconds s," \
+      "its ${#objects[@]} C++ units from the cache ($hits hits with the probe)"
   else
     bad "$cache: $hits cache hits for the second build's ${#objects[@]} units"
   fi
 }
 ccache_hits() {
-  ccache --print-stats | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }'
+  ccache --print-stats |
+    awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }'
 }
 sccache_hits() { sccache --show-stats | awk '/^Cache hits  / { print $3 }'; }
 if can ccache; then
@@ -211,7 +212,8 @@ if can sccache; then
 fi
 
 works 'CXXFLAGS="-O2 -flto=auto"' lto CXXFLAGS="-O2 -flto=auto"
-grep -q -- "-fno-lto after the user's -flto=auto" "$scratch/lto.log" || bad "-flto=auto: no warning that the flag is undone"
+grep -q -- "-fno-lto after the user's -flto=auto" "$scratch/lto.log" ||
+  bad "-flto=auto: no warning that the flag is undone"
 works "CXXFLAGS=-fsanitize=address" asan CXXFLAGS=-fsanitize=address
 for spelling in libstdc++ stdc++; do
   works "KESTREL_CXX_STDLIB=$spelling" asan CXXFLAGS=-fsanitize=address KESTREL_CXX_STDLIB=$spelling
@@ -267,7 +269,8 @@ check_msvc() {
   local obj
   for obj in "$out"/kestrel-obj/add.cpp.obj "$out"/kestrel-obj/scale.cpp.obj; do
     # An x86-64 COFF object starts with the machine type 0x8664.
-    [[ $(od -An -tx1 -N2 "$obj" 2>/dev/null | tr -d ' ') == 6486 ]] || bad "MSVC dialect: $obj is no x86-64 COFF object"
+    [[ $(od -An -tx1 -N2 "$obj" 2>/dev/null | tr -d ' ') == 6486 ]] ||
+      bad "MSVC dialect: $obj is no x86-64 COFF object"
   done
   [[ $(head -c 8 "$out/fixture.lib") == '!<arch>' ]] || bad "MSVC dialect: no fixture.lib archive"
   grep -qx 'cargo:rustc-link-lib=static=fixture' "$out.stdout" || bad "MSVC dialect: the library is not linked"
@@ -285,7 +288,8 @@ check_msvc() {
   else
     bad "MSVC dialect: an archive without a declared function passed"
   fi
-  echo "build-env: ok: cl's dialect (clang-cl, llvm-lib): COFF objects and fixture.lib built, rerun up to date, missing function named"
+  echo "build-env: ok: cl's dialect (clang-cl, llvm-lib): COFF objects and fixture.lib built, rerun up to date," \
+    "missing function named"
 }
 can clang-cl && check_msvc
 
@@ -318,7 +322,8 @@ mkdir -p "$out"
 if env CARGO_MANIFEST_DIR="$here/fixture" OUT_DIR="$out" HOST="$host" NUM_JOBS=2 CARGO_PKG_NAME=kestrel \
   FIXTURE_LEAVE_OUT=src/twice.cpp "$driver" >/dev/null 2>"$out.stderr"; then
   bad "a needed source left out: the build logic passed"
-elif ! grep -qF "kestrel::twice(int)" "$out.stderr" || ! grep -qF "leave-out list in build.rs (src/twice.cpp)" "$out.stderr"; then
+elif ! grep -qF "kestrel::twice(int)" "$out.stderr" ||
+  ! grep -qF "leave-out list in build.rs (src/twice.cpp)" "$out.stderr"; then
   cat "$out.stderr"
   bad "a needed source left out: the function and the list are not named"
 else

@@ -182,22 +182,22 @@ pub fn check_internal(toolchain: &Toolchain, archive: &Path, leave_out: &[&str])
         Some(listing) => listing,
         None => return,
     };
-    let mut defined = std::collections::HashSet::new();
+    let mut defined = Vec::new();
     let mut undefined = Vec::new();
     for line in listing.lines() {
         let words: Vec<&str> = line.split_whitespace().collect();
         match words[..] {
             [kind, name] if kind == "U" => undefined.push(name),
-            [_, _, name] => {
-                defined.insert(name);
-            }
+            [_, _, name] => defined.push(name),
             _ => {}
         }
     }
-    let mut missing: Vec<&str> =
-        undefined.into_iter().filter(|n| n.contains("_Z") && n.contains("7kestrel") && !defined.contains(n)).collect();
-    missing.sort_unstable();
-    missing.dedup();
+    let mut missing: Vec<&str> = Vec::new();
+    for name in undefined {
+        if name.contains("_Z") && name.contains("7kestrel") && !missing.contains(&name) && !defined.contains(&name) {
+            missing.push(name);
+        }
+    }
     if missing.is_empty() {
         return;
     }
@@ -229,31 +229,17 @@ pub fn check_internal(toolchain: &Toolchain, archive: &Path, leave_out: &[&str])
 
 // The names as C++ writes them, by c++filt when there is one.
 fn demangled(names: &[&str]) -> Vec<String> {
-    let plain = || names.iter().map(|n| n.to_string()).collect();
-    let mut child = match Command::new("c++filt")
-        .stdin(std::process::Stdio::piped())
-        .stdout(std::process::Stdio::piped())
-        .spawn()
-    {
-        Ok(child) => child,
-        Err(_) => return plain(),
-    };
-    if let Some(mut stdin) = child.stdin.take() {
-        use std::io::Write;
-        let _ = stdin.write_all(names.join("\n").as_bytes());
-    }
-    match child.wait_with_output() {
+    match Command::new("c++filt").args(names).output() {
         Ok(out) if out.status.success() => {
             let text = String::from_utf8_lossy(&out.stdout).into_owned();
             let lines: Vec<String> = text.lines().map(str::to_string).collect();
             if lines.len() == names.len() {
-                lines
-            } else {
-                plain()
+                return lines;
             }
         }
-        _ => plain(),
+        _ => {}
     }
+    names.iter().map(|n| n.to_string()).collect()
 }
 
 struct Contents {

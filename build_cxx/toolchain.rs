@@ -99,7 +99,7 @@ impl Toolchain {
                 "-I"
             }
             Dialect::Msvc => {
-                let level = opt_level.replacen('-', "/", 1);
+                let level = format!("/{}", opt_level.trim_start_matches('-'));
                 // The C runtime Rust links: the DLL one unless the target
                 // asks for the static one.
                 let crt = if host_cfg("FEATURE").split(',').any(|f| f == "crt-static") { "/MT" } else { "/MD" };

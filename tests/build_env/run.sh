@@ -13,7 +13,7 @@
 #
 # Uses gcc, clang++, clang++ with libc++ (tool `libcxx`: libc++-dev,
 # libc++abi-dev), ccache, sccache, and clang-cl with llvm-lib and llvm-ar (tool
-# `clang-cl`: Debian's clang and llvm). The cases of a missing tool are
+# `clang-cl`: Debian's clang-tools and llvm). The cases of a missing tool are
 # skipped, and the script then exits with 77 after the others. Builds in a
 # scratch directory it removes.
 set -uo pipefail

@@ -65,7 +65,9 @@ pub fn declared_entry_points(rust_file: &Path) -> Vec<String> {
             continue;
         }
         if !inside {
-            inside = line.starts_with("extern \"C\"") && line.ends_with('{');
+            // A block of declarations, not a function defined in Rust with
+            // the C ABI (`extern "C" fn f() {`).
+            inside = line.starts_with("extern \"C\"") && line.ends_with('{') && !line.contains("fn");
             continue;
         }
         if line.starts_with('}') {

@@ -81,18 +81,24 @@ struct Failure {
 
 fn report_failure(toolchain: &Toolchain, units: &[Unit], failure: &Failure, count: usize) -> ! {
     let unit = &units[failure.unit];
-    let members: Vec<String> = unit
-        .members
-        .iter()
-        .map(|m| m.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default())
-        .collect();
+    // A unity unit is named by its first files.
+    let mut shown = String::new();
+    for (k, member) in unit.members.iter().take(3).enumerate() {
+        if k > 0 {
+            shown.push_str(", ");
+        }
+        shown.push_str(&member.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default());
+    }
+    if unit.members.len() > 3 {
+        shown.push_str(&format!(" and {} more", unit.members.len() - 3));
+    }
     let others = if count > 1 {
-        format!(" ({} of {} units failed; this is the first)", count, units.len())
+        format!("; {} of {} units failed, this is the first", count, units.len())
     } else {
         String::new()
     };
     Report {
-        what: format!("the C++ compiler failed on {} ({}){}", members.join(", "), failure.status, others),
+        what: format!("the C++ compiler failed on {} ({}{})", shown, failure.status, others),
         toolchain,
         command: Some(failure.command.clone()),
         said_by: "it said",

@@ -158,7 +158,7 @@ stops "CXX=/bin/false" fails CXX=/bin/false -- \
 # The probe asks nothing of the standard library; the first unit does,
 # and only its first lines are quoted.
 stops "the C++ standard library's headers missing (CXXFLAGS=-nostdinc++)" fails CXXFLAGS=-nostdinc++ -- \
-  "fatal error:" "the C++ compiler failed on" "units failed; this is the first" \
+  "fatal error:" "the C++ compiler failed on" "units failed, this is the first" \
   "standard library's headers"
 stops "CXX of the host, not found" fails "CXX_$host=no-such-c++" -- \
   "cannot run the C++ compiler \`no-such-c++\`" "(from CXX_$host)" "install a C++17 compiler"

@@ -26,5 +26,6 @@ fn main() {
             "src/token/print.cpp",
             "src/rewrite/quote.cpp",
         ],
+        rust_side: "src/lib.rs",
     });
 }

@@ -12,5 +12,6 @@ fn main() {
         include_dirs: &["../src", "."],
         // CMake's entry point; main.rs is this build's.
         leave_out: &["main.cpp"],
+        rust_side: "main.rs",
     });
 }

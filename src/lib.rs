@@ -496,18 +496,11 @@ impl<'a> Decoder<'a> {
         let mut open: Vec<ReadStream> = Vec::new();
         loop {
             if cur.remaining == 0 {
-                let stream: TokenStream = cur.trees.into_iter().collect();
                 let parent = match open.pop() {
                     Some(parent) => parent,
-                    None => return stream,
+                    None => return cur.trees.into_iter().collect(),
                 };
-                let (delimiter, span) = match cur.group {
-                    Some(group) => group,
-                    None => unreachable!("only the outermost stream has no group"),
-                };
-                let mut group = Group::new(delimiter, stream);
-                group.set_span(span);
-                self.groups[cur.number] = Some(group.clone());
+                let group = self.close_group(cur);
                 cur = parent;
                 cur.trees.push(TokenTree::Group(group));
                 continue;
@@ -515,60 +508,12 @@ impl<'a> Decoder<'a> {
             cur.remaining -= 1;
             match self.u8() {
                 tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
-                    let delimiter = match self.u8() {
-                        0 => Delimiter::Parenthesis,
-                        1 => Delimiter::Brace,
-                        2 => Delimiter::Bracket,
-                        3 => Delimiter::None,
-                        _ => malformed("unknown delimiter"),
-                    };
-                    let span = self.span();
-                    if tag == TAG_GROUP {
-                        // Open and close spans cannot be set on a built group.
-                        self.span();
-                        self.span();
-                    }
-                    let count = self.count();
-                    let number = self.groups.len();
-                    self.groups.push(None);
-                    let inner =
-                        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number };
+                    let inner = self.group_header(tag);
                     open.push(std::mem::replace(&mut cur, inner));
                 }
-                TAG_IDENT => {
-                    let raw = self.u8() == 1;
-                    let span = self.span();
-                    let text = self.text();
-                    let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                    cur.trees.push(TokenTree::Ident(ident));
-                }
-                TAG_PUNCT => {
-                    let ch = self.u8() as char;
-                    let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
-                    let mut punct = Punct::new(ch, spacing);
-                    punct.set_span(self.span());
-                    cur.trees.push(TokenTree::Punct(punct));
-                }
-                TAG_LITERAL => {
-                    let span = self.span();
-                    let text = self.text();
-                    let mut literal: Literal = match text.parse() {
-                        Ok(literal) => literal,
-                        Err(_) => panic!("kestrel: internal error: `{}` is not a Rust literal", text),
-                    };
-                    literal.set_span(span);
-                    cur.trees.push(TokenTree::Literal(literal));
-                }
                 TAG_INPUT => {
-                    // An input record carries the plain id of an input token.
-                    let id = self.u32() as usize;
-                    if id >= self.table.len() {
-                        malformed("input record for no input token");
-                    }
-                    match &self.table[id] {
-                        Entry::Tree(tree) => cur.trees.push(tree.clone()),
-                        Entry::Span(_) => malformed("input record for no input token"),
-                    }
+                    let tree = self.input();
+                    cur.trees.push(tree);
                 }
                 TAG_REPEAT => {
                     let number = self.u32() as usize;
@@ -577,8 +522,93 @@ impl<'a> Decoder<'a> {
                         _ => malformed("repeat record for no finished group"),
                     }
                 }
-                _ => malformed("unknown record tag"),
+                tag => {
+                    let tree = self.leaf(tag);
+                    cur.trees.push(tree);
+                }
             }
+        }
+    }
+
+    /// A group record up to its stream: the stream to read its trees into.
+    #[inline(always)]
+    fn group_header(&mut self, tag: u8) -> ReadStream {
+        let delimiter = match self.u8() {
+            0 => Delimiter::Parenthesis,
+            1 => Delimiter::Brace,
+            2 => Delimiter::Bracket,
+            3 => Delimiter::None,
+            _ => malformed("unknown delimiter"),
+        };
+        let span = self.span();
+        if tag == TAG_GROUP {
+            // Open and close spans cannot be set on a built group.
+            self.span();
+            self.span();
+        }
+        let count = self.count();
+        let number = self.groups.len();
+        self.groups.push(None);
+        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number }
+    }
+
+    /// The group whose last tree `done` has read, kept for the repeats
+    /// that name it.
+    #[inline(always)]
+    fn close_group(&mut self, done: ReadStream) -> Group {
+        let (delimiter, span) = match done.group {
+            Some(group) => group,
+            None => unreachable!("only the outermost stream has no group"),
+        };
+        let number = done.number;
+        let mut group = Group::new(delimiter, done.trees.into_iter().collect());
+        group.set_span(span);
+        self.groups[number] = Some(group.clone());
+        group
+    }
+
+    /// An input record: a clone of the input token tree it names.
+    #[inline(always)]
+    fn input(&mut self) -> TokenTree {
+        // An input record carries the plain id of an input token.
+        let id = self.u32() as usize;
+        if id >= self.table.len() {
+            malformed("input record for no input token");
+        }
+        match &self.table[id] {
+            Entry::Tree(tree) => tree.clone(),
+            Entry::Span(_) => malformed("input record for no input token"),
+        }
+    }
+
+    /// An identifier's, a punctuation's or a literal's record after its tag.
+    #[inline(always)]
+    fn leaf(&mut self, tag: u8) -> TokenTree {
+        match tag {
+            TAG_IDENT => {
+                let raw = self.u8() == 1;
+                let span = self.span();
+                let text = self.text();
+                TokenTree::Ident(if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+            }
+            TAG_PUNCT => {
+                let ch = self.u8() as char;
+                let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(self.span());
+                TokenTree::Punct(punct)
+            }
+            TAG_LITERAL => {
+                let span = self.span();
+                let text = self.text();
+                let mut literal: Literal = match text.parse() {
+                    Ok(literal) => literal,
+                    Err(_) => panic!("kestrel: internal error: `{}` is not a Rust literal", text),
+                };
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            _ => malformed("unknown record tag"),
         }
     }
 }

@@ -21,6 +21,7 @@ const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_INPUT: u8 = 6;
 const TAG_REPEAT: u8 = 7;
+const TAG_GROUP_KEPT: u8 = 8;
 // Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
@@ -492,7 +493,8 @@ impl<'a> Decoder<'a> {
     /// a group opens or closes.
     fn stream(&mut self) -> TokenStream {
         let count = self.count();
-        let mut cur = ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0 };
+        let mut cur =
+            ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0, kept: false };
         let mut open: Vec<ReadStream> = Vec::new();
         loop {
             if cur.remaining == 0 {
@@ -507,7 +509,7 @@ impl<'a> Decoder<'a> {
             }
             cur.remaining -= 1;
             match self.u8() {
-                tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
+                tag @ (TAG_GROUP | TAG_GROUP_WHOLE | TAG_GROUP_KEPT) => {
                     let inner = self.group_header(tag);
                     open.push(std::mem::replace(&mut cur, inner));
                 }
@@ -519,7 +521,7 @@ impl<'a> Decoder<'a> {
                     let number = self.u32() as usize;
                     match self.groups.get(number) {
                         Some(Some(group)) => cur.trees.push(TokenTree::Group(group.clone())),
-                        _ => malformed("repeat record for no finished group"),
+                        _ => malformed("repeat record for no finished kept group"),
                     }
                 }
                 tag => {
@@ -549,21 +551,25 @@ impl<'a> Decoder<'a> {
         let count = self.count();
         let number = self.groups.len();
         self.groups.push(None);
-        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number }
+        let kept = tag == TAG_GROUP_KEPT;
+        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number, kept }
     }
 
     /// The group whose last tree `done` has read, kept for the repeats
-    /// that name it.
+    /// that name it when its record says so: a clone is a call into the
+    /// compiler.
     #[inline(always)]
     fn close_group(&mut self, done: ReadStream) -> Group {
         let (delimiter, span) = match done.group {
             Some(group) => group,
             None => unreachable!("only the outermost stream has no group"),
         };
-        let number = done.number;
+        let (number, kept) = (done.number, done.kept);
         let mut group = Group::new(delimiter, done.trees.into_iter().collect());
         group.set_span(span);
-        self.groups[number] = Some(group.clone());
+        if kept {
+            self.groups[number] = Some(group.clone());
+        }
         group
     }
 
@@ -615,12 +621,14 @@ impl<'a> Decoder<'a> {
 
 /// A stream being read: the trees so far, how many are still to come, and
 /// the delimiter and span of the group it belongs in (none at the top) with
-/// that group's number among the group records.
+/// that group's number among the group records and whether a repeat names
+/// it later.
 struct ReadStream {
     trees: Vec<TokenTree>,
     remaining: usize,
     group: Option<(Delimiter, Span)>,
     number: usize,
+    kept: bool,
 }
 
 fn malformed(what: &str) -> ! {

@@ -46,19 +46,27 @@ struct GroupKeyHash {
 
 GroupKey key_of(const TokenTree& t) { return GroupKey{t.stream(), t.delim, t.span}; }
 
+// A finished group record: its number and where the record starts.
+struct WrittenGroup {
+  uint32_t number;
+  size_t start;
+};
+
 // The generated groups of a reply written so far, by key, and the keys in
 // the order of their numbers, so that numbers handed out inside a group
 // that then goes out as one input record can be taken back.
 class WrittenGroups {
  public:
-  // The number of a finished group with this key, or -1.
-  int64_t find(const GroupKey& key) const {
+  // The finished group with this key, or null.
+  const WrittenGroup* find(const GroupKey& key) const {
     auto it = numbers_.find(key);
-    return it == numbers_.end() ? -1 : static_cast<int64_t>(it->second);
+    return it == numbers_.end() ? nullptr : &it->second;
   }
   uint32_t start() { return next_++; }
-  void finish(const GroupKey& key, uint32_t number) {
-    if (numbers_.emplace(key, number).second) finished_.push_back({number, key});
+  void finish(const GroupKey& key, uint32_t number, size_t start) {
+    if (numbers_.emplace(key, WrittenGroup{number, start}).second) {
+      finished_.push_back({number, key});
+    }
   }
   // Forgets every group numbered `number` or later: their records were
   // replaced by an input record.
@@ -71,7 +79,7 @@ class WrittenGroups {
   }
 
  private:
-  std::unordered_map<GroupKey, uint32_t, GroupKeyHash> numbers_;
+  std::unordered_map<GroupKey, WrittenGroup, GroupKeyHash> numbers_;
   std::vector<std::pair<uint32_t, GroupKey>> finished_;
   uint32_t next_ = 0;
 };
@@ -138,7 +146,7 @@ class ReplyWriter {
       put_input(*done.input);
       written_.take_back(done.number);
     } else {
-      written_.finish(key_of((*parent.stream)[parent.next - 1]), done.number);
+      written_.finish(key_of((*parent.stream)[parent.next - 1]), done.number, done.start);
     }
     note_tree(parent, unchanged ? done.input : nullptr);
   }
@@ -159,14 +167,14 @@ class ReplyWriter {
     }
   }
 
-  // A group: a repeat of one written before, or its header and a frame
-  // for its contents.
+  // A group: a repeat of one written before, whose record becomes a kept
+  // one, or its header and a frame for its contents.
   void group(WriteFrame& top, const TokenTree& t, const TokenTree* input) {
     if (!t.stream()) throw InternalError{"group without a stream"};
-    const int64_t earlier = written_.find(key_of(t));
-    if (earlier >= 0) {
+    if (const WrittenGroup* earlier = written_.find(key_of(t))) {
+      out_.u8_at(earlier->start, wire::kGroupKept);
       out_.u8(wire::kRepeat);
-      out_.u32(static_cast<uint32_t>(earlier));
+      out_.u32(earlier->number);
       note_tree(top, nullptr);
       return;
     }
@@ -204,14 +212,18 @@ class ReplyWriter {
 // tokens are short identifiers and punctuation.
 constexpr size_t kRecordEstimate = 16;
 
-// A request holds no input or repeat records and numbers no groups.
+// A request holds no input, repeat or kept group records and numbers no
+// groups.
 struct RequestRecords {
   bool other(uint8_t tag, ByteIn&, TokenStream&) {
     if (tag == wire::kInput) malformed("input record outside a reply");
     if (tag == wire::kRepeat) malformed("repeat record outside a reply");
     return false;
   }
-  uint32_t group_started() { return 0; }
+  uint32_t group_started(uint8_t tag) {
+    if (tag == wire::kGroupKept) malformed("kept group record outside a reply");
+    return 0;
+  }
   void group_read(uint32_t, const TokenTree&) {}
 };
 

@@ -15,6 +15,7 @@
 //   literal      tag 5, span, text length, text (as written in source)
 //   input        tag 6, span id (reply only)
 //   repeat       tag 7, group number (reply only)
+//   group/kept   tag 8, as group/whole (reply only)
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
 // 0 alone, 1 joint. A span is its table id with the top bit set for the mixed-site
@@ -34,12 +35,14 @@
 // input record.
 //
 // A repeat record in the reply stands for a copy of a group written
-// earlier in the same reply: the group records of a reply (tags 1 and 2)
-// are numbered from 0 in the order they start, and a repeat names one
-// whose last tree has already been read. The core writes one for a group
-// that shares its contents and every span with one already written, such
-// as the list of lints each rewritten method is given, so the bridge builds
-// the group once and clones it.
+// earlier in the same reply: the group records of a reply (tags 1, 2 and
+// 8) are numbered from 0 in the order they start, and a repeat names one
+// whose last tree has already been read, and whose record is a kept one
+// (tag 8). The core writes one for a group that shares its contents and
+// every span with one already written, such as the list of lints each
+// rewritten method is given, so the bridge builds the group once and
+// clones it; the first record of such a group is the kept one, so the
+// bridge holds on to only the groups that a repeat names.
 
 #pragma once
 
@@ -59,6 +62,7 @@ constexpr uint8_t kPunct = 4;
 constexpr uint8_t kLiteral = 5;
 constexpr uint8_t kInput = 6;
 constexpr uint8_t kRepeat = 7;
+constexpr uint8_t kGroupKept = 8;
 constexpr uint32_t kMixedBit = 0x80000000u;
 constexpr uint32_t kCallSiteBit = 0x40000000u;
 constexpr uint32_t kIdMask = 0x3fffffffu;

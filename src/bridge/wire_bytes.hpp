@@ -57,6 +57,8 @@ class ByteOut {
   size_t size() const { return n_; }
   // Drops what was written from `n` on.
   void truncate(size_t n) { n_ = n; }
+  // Rewrites the byte at `at`, written before.
+  void u8_at(size_t at, uint8_t b) { p_[at] = b; }
 
  private:
   static void put_u32(uint8_t* p, uint32_t v) {
@@ -211,6 +213,10 @@ inline tok::TokenTree read_leaf(ByteIn& in, uint8_t tag) {
   malformed("unknown record tag");
 }
 
+inline bool is_group_tag(uint8_t tag) {
+  return tag == wire::kGroup || tag == wire::kGroupWhole || tag == wire::kGroupKept;
+}
+
 // A group record's header after its tag, as the frame its contents are
 // read into.
 inline ReadFrame read_group_header(ByteIn& in, uint8_t tag, size_t min_record) {
@@ -228,7 +234,7 @@ inline ReadFrame read_group_header(ByteIn& in, uint8_t tag, size_t min_record) {
 // Reads one stream. `records` reads the records only a reply has
 // (`bool other(uint8_t tag, ByteIn&, TokenStream& into)`, false for a tag
 // it does not know), numbers the group records as they start
-// (`uint32_t group_started()`) and is shown each once read
+// (`uint32_t group_started(uint8_t tag)`) and is shown each once read
 // (`void group_read(uint32_t number, const TokenTree&)`). Streams are read
 // from an explicit stack, not by recursion: input built by another macro
 // can nest groups far deeper than source text, and a reader that recursed
@@ -252,9 +258,10 @@ tok::TokenStream read_stream(ByteIn& in, Records& records, size_t min_record) {
     }
     --top.remaining;
     const uint8_t tag = in.u8();
-    if (tag == wire::kGroup || tag == wire::kGroupWhole) {
+    if (is_group_tag(tag)) {
+      const uint32_t number = records.group_started(tag);
       ReadFrame inner = read_group_header(in, tag, min_record);
-      inner.number = records.group_started();
+      inner.number = number;
       stack.push_back(std::move(inner));  // `top` is invalid from here
     } else if (tag == wire::kIdent || tag == wire::kPunct || tag == wire::kLiteral) {
       top.trees.push(read_leaf(in, tag));

@@ -13,9 +13,9 @@ namespace {
 using tok::TokenStream;
 using tok::TokenTree;
 
-// What a reply holds beyond a request's records: input records, repeats
-// of the group records read so far (by number; one whose last tree is not
-// read yet is not a group).
+// What a reply holds beyond a request's records: input records, and
+// repeats of the kept group records read so far (by number; one whose last
+// tree is not read yet, or that is not kept, is not a group).
 struct ReplyRecords {
   const InputIndex& inputs;
   std::vector<TokenTree> groups;
@@ -32,7 +32,7 @@ struct ReplyRecords {
       case wire::kRepeat: {
         uint32_t number = in.u32();
         if (number >= groups.size() || !groups[number].is_group()) {
-          malformed("repeat record for no finished group");
+          malformed("repeat record for no finished kept group");
         }
         into.push(groups[number]);
         return true;
@@ -40,11 +40,16 @@ struct ReplyRecords {
     }
     return false;
   }
-  uint32_t group_started() {
+  std::vector<bool> kept;
+
+  uint32_t group_started(uint8_t tag) {
     groups.emplace_back();  // not a group until its last tree is read
+    kept.push_back(tag == wire::kGroupKept);
     return static_cast<uint32_t>(groups.size() - 1);
   }
-  void group_read(uint32_t number, const TokenTree& group) { groups[number] = group; }
+  void group_read(uint32_t number, const TokenTree& group) {
+    if (kept[number]) groups[number] = group;
+  }
 };
 
 // One stream being written and the next of its trees.
@@ -85,7 +90,7 @@ void encode_request(const TokenStream& ts, std::vector<uint8_t>& bytes) {
 
 TokenStream ReplyReader::read_stream() {
   ByteIn in(data_ + pos_, len_ - pos_);
-  ReplyRecords records{inputs_, {}};
+  ReplyRecords records{inputs_, {}, {}};
   TokenStream ts = bridge::read_stream(in, records, wire::kMinReplyRecord);
   pos_ = static_cast<size_t>(in.pos() - data_);
   return ts;

@@ -292,7 +292,8 @@ TokenStream edited(const TokenStream& ts, std::vector<size_t> path, const Edit& 
 
 // The records of one reply stream in short: `#id` for an input record,
 // `@n` for a repeat, a group as its delimiters around its records
-// (`none( )` for an invisible one), other tokens by their text.
+// (`none( )` for an invisible one; `*` before a kept one), other tokens by
+// their text.
 std::string records(const std::vector<uint8_t>& buf) {
   size_t pos = 0;
   auto u8 = [&] { return buf.at(pos++); };
@@ -314,6 +315,7 @@ std::string records(const std::vector<uint8_t>& buf) {
       switch (u8()) {
         case wire::kInput: out += "#" + std::to_string(u32()); break;
         case wire::kRepeat: out += "@" + std::to_string(u32()); break;
+        case wire::kGroupKept: out += '*'; [[fallthrough]];
         case wire::kGroupWhole: {
           const char* delims[] = {"( )", "{ }", "[ ]", "none( )"};
           std::string d = delims[u8()];
@@ -487,11 +489,11 @@ TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
     const char* records;
   };
   const Case cases[] = {
-      {"twice", TokenStream({lints, lints}), "( a b ) @0"},
+      {"twice", TokenStream({lints, lints}), "*( a b ) @0"},
       {"after an input group, whose number is given back", TokenStream({in[1], lints, lints}),
-       "#2 ( a b ) @0"},
+       "#2 *( a b ) @0"},
       {"inside a group, then alone and with the group", TokenStream({nested, lints, nested}),
-       "[ ( a b ) ] @1 @0"},
+       "*[ *( a b ) ] @1 @0"},
       {"equal contents made apart", TokenStream({lints, copy}), "( a b ) ( a b )"},
       {"another span", TokenStream({lints, moved}), "( a b ) ( a b )"},
   };
@@ -506,11 +508,12 @@ TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
   }
 }
 
-TEST(Wire, RepeatRecordsMustNameAFinishedGroup) {
+TEST(Wire, RepeatRecordsMustNameAFinishedKeptGroup) {
   const TokenStream in = input_fixture();
   InputIndex inputs;
   inputs.add(in);
   const std::vector<uint8_t> group_header = {wire::kGroup, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> kept_header = {wire::kGroupKept, 0, 0, 0, 0, 0};
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -519,11 +522,15 @@ TEST(Wire, RepeatRecordsMustNameAFinishedGroup) {
   };
   const Case cases[] = {
       {"no group yet", cat({u32le(1), {wire::kRepeat}, u32le(0)}), false,
-       "repeat record for no finished group"},
-      {"the group it is in", cat({u32le(1), group_header, u32le(1), {wire::kRepeat}, u32le(0)}),
-       false, "repeat record for no finished group"},
+       "repeat record for no finished kept group"},
+      {"the group it is in", cat({u32le(1), kept_header, u32le(1), {wire::kRepeat}, u32le(0)}),
+       false, "repeat record for no finished kept group"},
+      {"a group not kept", cat({u32le(2), group_header, u32le(0), {wire::kRepeat}, u32le(0)}),
+       false, "repeat record for no finished kept group"},
       {"in a request", cat({u32le(1), {wire::kRepeat}, u32le(0), {0, 0}}), true,
        "repeat record outside a reply"},
+      {"kept group in a request", cat({u32le(1), kept_header, u32le(0), {0, 0, 0}}), true,
+       "kept group record outside a reply"},
   };
   for (const Case& c : cases) {
     try {

@@ -156,7 +156,8 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
         buf: bytes,
         pos: 0,
         table: &encoder.table,
-        resolved: vec![[None, None]; encoder.table.len()],
+        resolved: vec![0; 2 * encoder.table.len()],
+        located: Vec::new(),
         groups: Vec::new(),
     };
     let out = decoder.stream();
@@ -395,16 +396,19 @@ impl Encoder {
 
 /// Builds compiler tokens from the reply buffer, mapping span ids back
 /// through the table and cloning the input token trees it names.
-/// `resolved` keeps, per span id, the spans made for the mixed-site and the
-/// call-site flag: many generated tokens share one located span, and
-/// `located_at` is a call into the compiler. `groups` holds the reply's
-/// group records by number, each once its last tree is read, for the
-/// repeat records that name them.
+/// `resolved` keeps, per span id and flag (mixed site, call site), the
+/// number of the span made for them in `located`, from 1 (0: none yet):
+/// many generated tokens share one located span, and `located_at` is a
+/// call into the compiler. (Integers, not `Option<Span>`s, so that the
+/// table is allocated zeroed instead of element by element.) `groups`
+/// holds the reply's kept group records by number, each once its last tree
+/// is read, for the repeat records that name them.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
     table: &'a [Entry],
-    resolved: Vec<[Option<Span>; 2]>,
+    resolved: Vec<u32>,
+    located: Vec<Span>,
     groups: Vec<Option<Group>>,
 }
 
@@ -453,12 +457,15 @@ impl<'a> Decoder<'a> {
             (false, true) => 1,
             (true, true) => malformed("span with both resolution flags"),
         };
-        if let Some(span) = self.resolved[id][flag] {
-            return span;
+        let slot = 2 * id + flag;
+        let made = self.resolved[slot] as usize;
+        if made != 0 {
+            return self.located[made - 1];
         }
         let site = if flag == 0 { Span::mixed_site() } else { Span::call_site() };
         let span = site.located_at(entry.span());
-        self.resolved[id][flag] = Some(span);
+        self.located.push(span);
+        self.resolved[slot] = self.located.len() as u32;
         span
     }
 

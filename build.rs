@@ -13,7 +13,10 @@ fn main() {
         // The macro gets its tokens from the compiler and never reads Rust
         // as text: the lexer with its Unicode tables and source map, the
         // printing of tokens as text, and the template quoter serve the
-        // unit tests, the fuzzers and kestrel-expand, which build them.
+        // unit tests, the fuzzers and kestrel-expand, which build them; so
+        // do the C++ mirror of the Rust half of the wire format, the call
+        // that throws its errors, the token count and the re-parse of an
+        // impl function written with `;`.
         // Leaving them out spares every user's cold build their compile
         // time. A file listed here that the macro comes to need leaves a
         // symbol undefined: rustc then cannot load the macro (E0463, "can't
@@ -25,6 +28,10 @@ fn main() {
             "src/token/unicode_tables.cpp",
             "src/token/print.cpp",
             "src/rewrite/quote.cpp",
+            "src/bridge/wire_peer.cpp",
+            "src/bridge/expand_call.cpp",
+            "src/token/count.cpp",
+            "src/rewrite/verbatim_parse.cpp",
         ],
         rust_side: "src/lib.rs",
     });

@@ -28,7 +28,7 @@
 #include "token/lexer.hpp"
 #include "token/print.hpp"
 #include "token/source_map.hpp"
-#include "bridge/wire.hpp"
+#include "bridge/wire_peer.hpp"
 
 namespace {
 
@@ -295,8 +295,8 @@ void BM_Entry(benchmark::State& state, Shape shape) {
 void BM_Bridge(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   std::vector<uint8_t> request;
-  kestrel::tok::encode_stream(TokenStream(), kestrel::tok::GroupSpans::All, request);
-  kestrel::tok::encode_stream(in.item, kestrel::tok::GroupSpans::All, request);
+  kestrel::bridge::encode_request(TokenStream(), request);
+  kestrel::bridge::encode_request(in.item, request);
   for (auto _ : state) {
     CallArena call;
     KestrelReply reply;

@@ -10,6 +10,9 @@
 //  - no exception leaves kestrel(): an InternalError is a fault of the core;
 //  - the same call made twice gives the same tokens;
 //  - every span in the output is the call site or one of the input's spans;
+//  - the reply the bridge would send for the output, read back against the
+//    request's tokens, is the output (the delimiters of a group it rebuilds
+//    at the group's span);
 //  - the output is either one `::core::compile_error! { "message" }`, whose
 //    message is non-empty, starts lowercase and has no trailing period, or
 //    an item that parses again, prints back to the same tokens and spans,
@@ -25,10 +28,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/arena.hpp"
 #include "base/error.hpp"
 #include "bridge/entry.hpp"
+#include "bridge/wire.hpp"
+#include "bridge/wire_peer.hpp"
 #include "rewrite/annotated_item.hpp"
 #include "token/lexer.hpp"
 #include "token/print.hpp"
@@ -83,6 +89,7 @@ TokenStream mark_invisible(const TokenStream& in, bool& any) {
 // punctuation character, where it changes what the compiler sees.
 struct Compare {
   bool spans = false;
+  bool delimiter_spans = true;  // with `spans`
 };
 
 bool same(const TokenStream& a, const TokenStream& b, Compare how, std::string& diff) {
@@ -99,7 +106,8 @@ bool same(const TokenStream& a, const TokenStream& b, Compare how, std::string& 
               (!x.is_group() || x.delim == y.delim) &&
               (!x.is_punct() || !before_punct || x.spacing == y.spacing);
     if (ok && how.spans) {
-      ok = x.span == y.span && (!x.is_group() || (x.open() == y.open() && x.close() == y.close()));
+      ok = x.span == y.span && (!x.is_group() || !how.delimiter_spans ||
+                                (x.open() == y.open() && x.close() == y.close()));
     }
     if (!ok) {
       TokenStream one, two;
@@ -124,6 +132,27 @@ bool spans_known(const TokenStream& ts, uint32_t max_id) {
     }
   }
   return true;
+}
+
+// The output through the bridge's reply: written against the request's
+// tokens and read back.
+void check_reply(const Call& call, const TokenStream& out) {
+  kestrel::bridge::InputIndex inputs;
+  inputs.add(*call.args);
+  inputs.add(*call.item);
+  std::vector<uint8_t> reply;
+  std::string diff;
+  try {
+    kestrel::bridge::encode_reply(out, inputs, reply);
+    kestrel::bridge::ReplyReader reader(reply.data(), reply.size(), inputs);
+    const TokenStream back = reader.read_stream();
+    if (!reader.at_end()) violated(call, "bytes left after the reply's stream", &out);
+    if (!same(out, back, Compare{true, false}, diff)) {
+      violated(call, "the reply reads back to other tokens: " + diff, &out);
+    }
+  } catch (const kestrel::InternalError& e) {
+    violated(call, "internal error in the reply: " + e.message, &out);
+  }
 }
 
 bool is_compile_error(const TokenStream& out) {
@@ -197,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     violated(call, "a second call gives other tokens: " + diff, &out);
   }
   if (!spans_known(out, max_id)) violated(call, "an output span is not from the input", &out);
+  check_reply(call, out);
 
   if (is_compile_error(out)) {
     std::string fault = message_fault(*out[7].stream());

@@ -21,6 +21,7 @@ const TAG_PUNCT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_INPUT: u8 = 6;
 const TAG_REPEAT: u8 = 7;
+const TAG_GROUP_KEPT: u8 = 8;
 // Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
@@ -155,7 +156,8 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
         buf: bytes,
         pos: 0,
         table: &encoder.table,
-        resolved: vec![[None, None]; encoder.table.len()],
+        resolved: vec![0; 2 * encoder.table.len()],
+        located: Vec::new(),
         groups: Vec::new(),
     };
     let out = decoder.stream();
@@ -394,16 +396,19 @@ impl Encoder {
 
 /// Builds compiler tokens from the reply buffer, mapping span ids back
 /// through the table and cloning the input token trees it names.
-/// `resolved` keeps, per span id, the spans made for the mixed-site and the
-/// call-site flag: many generated tokens share one located span, and
-/// `located_at` is a call into the compiler. `groups` holds the reply's
-/// group records by number, each once its last tree is read, for the
-/// repeat records that name them.
+/// `resolved` keeps, per span id and flag (mixed site, call site), the
+/// number of the span made for them in `located`, from 1 (0: none yet):
+/// many generated tokens share one located span, and `located_at` is a
+/// call into the compiler. (Integers, not `Option<Span>`s, so that the
+/// table is allocated zeroed instead of element by element.) `groups`
+/// holds the reply's kept group records by number, each once its last tree
+/// is read, for the repeat records that name them.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
     table: &'a [Entry],
-    resolved: Vec<[Option<Span>; 2]>,
+    resolved: Vec<u32>,
+    located: Vec<Span>,
     groups: Vec<Option<Group>>,
 }
 
@@ -452,12 +457,15 @@ impl<'a> Decoder<'a> {
             (false, true) => 1,
             (true, true) => malformed("span with both resolution flags"),
         };
-        if let Some(span) = self.resolved[id][flag] {
-            return span;
+        let slot = 2 * id + flag;
+        let made = self.resolved[slot] as usize;
+        if made != 0 {
+            return self.located[made - 1];
         }
         let site = if flag == 0 { Span::mixed_site() } else { Span::call_site() };
         let span = site.located_at(entry.span());
-        self.resolved[id][flag] = Some(span);
+        self.located.push(span);
+        self.resolved[slot] = self.located.len() as u32;
         span
     }
 
@@ -492,105 +500,142 @@ impl<'a> Decoder<'a> {
     /// a group opens or closes.
     fn stream(&mut self) -> TokenStream {
         let count = self.count();
-        let mut cur = ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0 };
+        let mut cur =
+            ReadStream { trees: Vec::with_capacity(count), remaining: count, group: None, number: 0, kept: false };
         let mut open: Vec<ReadStream> = Vec::new();
         loop {
             if cur.remaining == 0 {
-                let stream: TokenStream = cur.trees.into_iter().collect();
                 let parent = match open.pop() {
                     Some(parent) => parent,
-                    None => return stream,
+                    None => return cur.trees.into_iter().collect(),
                 };
-                let (delimiter, span) = match cur.group {
-                    Some(group) => group,
-                    None => unreachable!("only the outermost stream has no group"),
-                };
-                let mut group = Group::new(delimiter, stream);
-                group.set_span(span);
-                self.groups[cur.number] = Some(group.clone());
+                let group = self.close_group(cur);
                 cur = parent;
                 cur.trees.push(TokenTree::Group(group));
                 continue;
             }
             cur.remaining -= 1;
             match self.u8() {
-                tag @ (TAG_GROUP | TAG_GROUP_WHOLE) => {
-                    let delimiter = match self.u8() {
-                        0 => Delimiter::Parenthesis,
-                        1 => Delimiter::Brace,
-                        2 => Delimiter::Bracket,
-                        3 => Delimiter::None,
-                        _ => malformed("unknown delimiter"),
-                    };
-                    let span = self.span();
-                    if tag == TAG_GROUP {
-                        // Open and close spans cannot be set on a built group.
-                        self.span();
-                        self.span();
-                    }
-                    let count = self.count();
-                    let number = self.groups.len();
-                    self.groups.push(None);
-                    let inner =
-                        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number };
+                tag @ (TAG_GROUP | TAG_GROUP_WHOLE | TAG_GROUP_KEPT) => {
+                    let inner = self.group_header(tag);
                     open.push(std::mem::replace(&mut cur, inner));
                 }
-                TAG_IDENT => {
-                    let raw = self.u8() == 1;
-                    let span = self.span();
-                    let text = self.text();
-                    let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
-                    cur.trees.push(TokenTree::Ident(ident));
-                }
-                TAG_PUNCT => {
-                    let ch = self.u8() as char;
-                    let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
-                    let mut punct = Punct::new(ch, spacing);
-                    punct.set_span(self.span());
-                    cur.trees.push(TokenTree::Punct(punct));
-                }
-                TAG_LITERAL => {
-                    let span = self.span();
-                    let text = self.text();
-                    let mut literal: Literal = match text.parse() {
-                        Ok(literal) => literal,
-                        Err(_) => panic!("kestrel: internal error: `{}` is not a Rust literal", text),
-                    };
-                    literal.set_span(span);
-                    cur.trees.push(TokenTree::Literal(literal));
-                }
                 TAG_INPUT => {
-                    // An input record carries the plain id of an input token.
-                    let id = self.u32() as usize;
-                    if id >= self.table.len() {
-                        malformed("input record for no input token");
-                    }
-                    match &self.table[id] {
-                        Entry::Tree(tree) => cur.trees.push(tree.clone()),
-                        Entry::Span(_) => malformed("input record for no input token"),
-                    }
+                    let tree = self.input();
+                    cur.trees.push(tree);
                 }
                 TAG_REPEAT => {
                     let number = self.u32() as usize;
                     match self.groups.get(number) {
                         Some(Some(group)) => cur.trees.push(TokenTree::Group(group.clone())),
-                        _ => malformed("repeat record for no finished group"),
+                        _ => malformed("repeat record for no finished kept group"),
                     }
                 }
-                _ => malformed("unknown record tag"),
+                tag => {
+                    let tree = self.leaf(tag);
+                    cur.trees.push(tree);
+                }
             }
+        }
+    }
+
+    /// A group record up to its stream: the stream to read its trees into.
+    #[inline(always)]
+    fn group_header(&mut self, tag: u8) -> ReadStream {
+        let delimiter = match self.u8() {
+            0 => Delimiter::Parenthesis,
+            1 => Delimiter::Brace,
+            2 => Delimiter::Bracket,
+            3 => Delimiter::None,
+            _ => malformed("unknown delimiter"),
+        };
+        let span = self.span();
+        if tag == TAG_GROUP {
+            // Open and close spans cannot be set on a built group.
+            self.span();
+            self.span();
+        }
+        let count = self.count();
+        let number = self.groups.len();
+        self.groups.push(None);
+        let kept = tag == TAG_GROUP_KEPT;
+        ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number, kept }
+    }
+
+    /// The group whose last tree `done` has read, kept for the repeats
+    /// that name it when its record says so: a clone is a call into the
+    /// compiler.
+    #[inline(always)]
+    fn close_group(&mut self, done: ReadStream) -> Group {
+        let (delimiter, span) = match done.group {
+            Some(group) => group,
+            None => unreachable!("only the outermost stream has no group"),
+        };
+        let (number, kept) = (done.number, done.kept);
+        let mut group = Group::new(delimiter, done.trees.into_iter().collect());
+        group.set_span(span);
+        if kept {
+            self.groups[number] = Some(group.clone());
+        }
+        group
+    }
+
+    /// An input record: a clone of the input token tree it names.
+    #[inline(always)]
+    fn input(&mut self) -> TokenTree {
+        // An input record carries the plain id of an input token.
+        let id = self.u32() as usize;
+        if id >= self.table.len() {
+            malformed("input record for no input token");
+        }
+        match &self.table[id] {
+            Entry::Tree(tree) => tree.clone(),
+            Entry::Span(_) => malformed("input record for no input token"),
+        }
+    }
+
+    /// An identifier's, a punctuation's or a literal's record after its tag.
+    #[inline(always)]
+    fn leaf(&mut self, tag: u8) -> TokenTree {
+        match tag {
+            TAG_IDENT => {
+                let raw = self.u8() == 1;
+                let span = self.span();
+                let text = self.text();
+                TokenTree::Ident(if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+            }
+            TAG_PUNCT => {
+                let ch = self.u8() as char;
+                let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(self.span());
+                TokenTree::Punct(punct)
+            }
+            TAG_LITERAL => {
+                let span = self.span();
+                let text = self.text();
+                let mut literal: Literal = match text.parse() {
+                    Ok(literal) => literal,
+                    Err(_) => panic!("kestrel: internal error: `{}` is not a Rust literal", text),
+                };
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            _ => malformed("unknown record tag"),
         }
     }
 }
 
 /// A stream being read: the trees so far, how many are still to come, and
 /// the delimiter and span of the group it belongs in (none at the top) with
-/// that group's number among the group records.
+/// that group's number among the group records and whether a repeat names
+/// it later.
 struct ReadStream {
     trees: Vec<TokenTree>,
     remaining: usize,
     group: Option<(Delimiter, Span)>,
     number: usize,
+    kept: bool,
 }
 
 fn malformed(what: &str) -> ! {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "bridge/entry_steps.hpp"
+#include "bridge/expand_call.hpp"
 #include "base/error.hpp"
 #include "token/lexer.hpp"
 #include "pretty.hpp"

@@ -12,7 +12,8 @@
 #     script and bridge; dev profile, as a dependency gets it) into a fresh
 #     target directory, at each optimisation level of the C++ core, against
 #     the same build of the parse-and-print macro (below) with its parsing
-#     and quoting crates.
+#     and quoting crates; then the same with all cores (`-j $(nproc)`) at
+#     build.rs's level.
 #  2. Expansion: rustc's `macro_expand_crate` time (`cargo +nightly rustc --
 #     -Z time-passes`; the wall time of `cargo check` without a nightly) of a
 #     generated crate of TRAITS traits (default 200) with 8 async methods
@@ -28,6 +29,12 @@
 #       parse-print  an attribute that parses the item with syn and prints
 #                    it back with quote, no rewrite (Debian's packaged syn,
 #                    quote and proc-macro2; skipped when not installed)
+#       replay-text  kestrel's output, recorded once, handed back through
+#                    `TokenStream::from_str`: the floor of building that
+#                    output, whatever the bridge
+#       replay-bridge  kestrel's own bridge (src/lib.rs) decoding its
+#                    recorded replies, the C++ core not run: the bridge's
+#                    share of kestrel's cost
 #       none         no attribute
 #
 #     With kestrel-expand at hand two more variants split kestrel's cost:
@@ -189,6 +196,105 @@ pub fn walk(args: TokenStream, item: TokenStream) -> TokenStream {
     out
 }
 RS
+
+# The replay floors: what building kestrel's own output costs the compiler
+# when nothing is computed. One proc-macro crate, `replay_attr`, is
+# kestrel's bridge (src/lib.rs, copied) with the C call wrapped: with
+# KESTREL_E2E_REPLAY_RECORD set, each call runs the C++ core and appends its
+# reply to $work/replies.bin (and `text` appends the output's text to
+# $work/texts.bin); without it, the `kestrel` attribute decodes the next
+# recorded reply through the bridge's own decoder, no C++ run, and `text`
+# hands the next recorded text to `TokenStream::from_str`. Calls come in the
+# order of the items, the same in every check of a crate.
+replay_crate() {
+  local dir=$work/replay_attr
+  mkdir -p "$dir/src"
+  printf '[package]\nname = "replay_attr"\nversion = "0.1.0"\nedition = "2021"\nbuild = "build.rs"\n\n[lib]\nproc-macro = true\n' \
+    >"$dir/Cargo.toml"
+  printf '#[path = "%s/build_cxx.rs"]\nmod build_cxx;\n\nfn main() {\n    build_cxx::build(&build_cxx::Library {\n        name: "kestrel_core",\n        source_dirs: &["%s/src"],\n        include_dirs: &["%s/src"],\n        leave_out: &[],\n    });\n}\n' \
+    "$root" "$root" "$root" >"$dir/build.rs"
+  grep -q '^fn call_core(request: &\[u8\], stack: i32) -> (i32, ReplyGuard) {$' "$root/src/lib.rs" ||
+    { echo "e2e: src/lib.rs has no call_core to wrap for the replay floor" >&2; exit 1; }
+  { sed -e '/^#!\[doc = include_str!/d' \
+        -e 's/^fn call_core(request: &\[u8\], stack: i32) -> (i32, ReplyGuard) {$/fn core_call(request: \&[u8], stack: i32) -> (i32, ReplyGuard) {/' \
+        "$root/src/lib.rs"
+    cat <<'RS'
+
+// ---- the replay wrapper (benches/e2e/run.sh) ----
+
+use std::io::Write as _;
+use std::sync::Mutex;
+
+fn replay_dir() -> std::path::PathBuf {
+    std::env::var_os("KESTREL_E2E_REPLAY_DIR").expect("KESTREL_E2E_REPLAY_DIR").into()
+}
+
+fn recording() -> bool {
+    std::env::var_os("KESTREL_E2E_REPLAY_RECORD").is_some()
+}
+
+fn record(file: &str, bytes: &[u8]) {
+    let mut out = std::fs::OpenOptions::new().create(true).append(true).open(replay_dir().join(file)).unwrap();
+    out.write_all(&(bytes.len() as u32).to_le_bytes()).unwrap();
+    out.write_all(bytes).unwrap();
+}
+
+/// The records of one file, loaded at the first call, and the next to hand out.
+struct Recorded {
+    items: Vec<Vec<u8>>,
+    next: usize,
+}
+
+static REPLIES: Mutex<Option<Recorded>> = Mutex::new(None);
+static TEXTS: Mutex<Option<Recorded>> = Mutex::new(None);
+
+/// The next record of `file`; the bytes stay alive for the whole compilation.
+fn next_record(slot: &Mutex<Option<Recorded>>, file: &str) -> (*const u8, usize) {
+    let mut guard = slot.lock().unwrap();
+    let recorded = guard.get_or_insert_with(|| {
+        let all = std::fs::read(replay_dir().join(file)).expect("recorded replies");
+        let mut items = Vec::new();
+        let mut at = 0;
+        while at < all.len() {
+            let len = u32::from_le_bytes([all[at], all[at + 1], all[at + 2], all[at + 3]]) as usize;
+            items.push(all[at + 4..at + 4 + len].to_vec());
+            at += 4 + len;
+        }
+        Recorded { items, next: 0 }
+    });
+    let item = &recorded.items[recorded.next % recorded.items.len()];
+    recorded.next += 1;
+    (item.as_ptr(), item.len())
+}
+
+fn call_core(request: &[u8], stack: i32) -> (i32, ReplyGuard) {
+    if recording() {
+        let (status, reply) = core_call(request, stack);
+        record("replies.bin", reply.bytes());
+        return (status, reply);
+    }
+    let (data, len) = next_record(&REPLIES, "replies.bin");
+    (STATUS_OK, ReplyGuard(Reply { data, len, owner: std::ptr::null_mut() }))
+}
+
+/// kestrel's output, parsed from its recorded text.
+#[proc_macro_attribute]
+pub fn text(args: TokenStream, item: TokenStream) -> TokenStream {
+    if recording() {
+        let out = kestrel(args, item);
+        record("texts.bin", out.to_string().as_bytes());
+        return out;
+    }
+    let (data, len) = next_record(&TEXTS, "texts.bin");
+    // SAFETY: the record lives in TEXTS until the compilation ends.
+    let bytes = unsafe { std::slice::from_raw_parts(data, len) };
+    std::str::from_utf8(bytes).unwrap().parse().unwrap()
+}
+RS
+  } >"$dir/src/lib.rs"
+}
+replay_crate
+export KESTREL_E2E_REPLAY_DIR=$work
 
 # The parse-and-print anchor: syn parses the whole item (trait or impl, with
 # every body) into its syntax tree and quote prints it back. No rewrite.
@@ -367,6 +473,8 @@ attr_of() {
     identity) echo '#[identity_attr::identity]' ;;
     walk) echo '#[walk_attr::walk]' ;;
     parse-print) echo '#[parse_print_attr::parse_print]' ;;
+    replay-bridge) echo '#[replay_attr::kestrel]' ;;
+    replay-text) echo '#[replay_attr::text]' ;;
     none) echo '' ;;
   esac
 }
@@ -376,6 +484,7 @@ dep_of() {
     identity) echo 'identity_attr = { path = "../identity_attr" }' ;;
     walk) echo 'walk_attr = { path = "../walk_attr" }' ;;
     parse-print) echo 'parse_print_attr = { path = "../parse_print_attr" }' ;;
+    replay-*) echo 'replay_attr = { path = "../replay_attr" }' ;;
     none) echo '' ;;
   esac
 }
@@ -430,8 +539,8 @@ mem_crate() {  # variant
   } >"$work/mem-$v/src/lib.rs"
 }
 
-floors=(identity walk none)
-((have_pp)) && floors=(identity walk parse-print none)
+floors=(identity walk replay-text replay-bridge none)
+((have_pp)) && floors=(identity walk replay-text replay-bridge parse-print none)
 # The kestrel variants: `kestrel` at build.rs's level, `kestrel-<level>` at
 # the others.
 kvariants=()
@@ -570,6 +679,7 @@ instructions() {
     kestrel*) lib=libkestrel- ;;
     parse-print) lib=libparse_print_attr- ;;
     walk) lib=libwalk_attr- ;;
+    replay-*) lib=libreplay_attr- ;;
     *) lib=none ;;
   esac
   touch "$dir/src/lib.rs"
@@ -614,9 +724,9 @@ peak_rss() {
   tail -n 1 "$work/mem-$v.rss"
 }
 
-# Figure 1, one cold build; prints the seconds.
+# Figure 1, one cold build with JOBS jobs (default 2); prints the seconds.
 cold_build() {
-  local v=$1 manifest_path target=$work/cold-target start
+  local v=$1 jobs=${2:-2} manifest_path target=$work/cold-target start
   case $v in
     parse-print) manifest_path=$work/parse_print_attr/Cargo.toml ;;
     *) manifest_path=$root/Cargo.toml ;;
@@ -624,7 +734,7 @@ cold_build() {
   rm -rf "$target"
   start=$(now)
   (cd "$work" && CXXFLAGS=$( [[ $v == kestrel?* ]] && level_of "$v" ) CARGO_TARGET_DIR=$target \
-     cargo build --offline -j 2 -q --manifest-path "$manifest_path") >"$work/cold.log" 2>&1 ||
+     cargo build --offline -j "$jobs" -q --manifest-path "$manifest_path") >"$work/cold.log" 2>&1 ||
     fails "the cold build of $v" "$work/cold.log"
   since "$start"
   rm -rf "$target"
@@ -635,6 +745,13 @@ edit_variants=(kestrel walk none)
 ((have_pp)) && edit_variants=(kestrel walk parse-print none)
 cold_variants=("${kvariants[@]}")
 ((have_pp)) && cold_variants+=(parse-print)
+
+# The replay floors' records, untimed: the texts first, then the replies
+# (recording the texts runs the core, whose replies are not kept).
+rm -f "$work/texts.bin" "$work/replies.bin"
+KESTREL_E2E_REPLAY_RECORD=1 expansion replay-text >/dev/null
+rm -f "$work/replies.bin"
+KESTREL_E2E_REPLAY_RECORD=1 expansion replay-bridge >/dev/null
 
 # Warm-up, untimed: builds the macro crates and shows every variant compiles.
 for v in "${expansion_variants[@]}"; do expansion "$v" >/dev/null; done
@@ -648,8 +765,13 @@ for v in "${expansion_variants[@]}"; do : >"$work/$v.expansion.times"; done
 for v in "${edit_variants[@]}"; do : >"$work/$v.edit.times"; done
 for v in "${mem_variants[@]}"; do : >"$work/$v.rss.values"; done
 for v in "${cold_variants[@]}"; do : >"$work/$v.cold.times"; done
+all_cores=$(nproc)
+cold_all_variants=(kestrel)
+((have_pp)) && cold_all_variants+=(parse-print)
+for v in "${cold_all_variants[@]}"; do : >"$work/$v.cold-all.times"; done
 for ((r = 1; r <= rounds; r++)); do
   for v in "${cold_variants[@]}"; do cold_build "$v" >>"$work/$v.cold.times"; done
+  for v in "${cold_all_variants[@]}"; do cold_build "$v" "$all_cores" >>"$work/$v.cold-all.times"; done
   for v in "${expansion_variants[@]}"; do expansion "$v" >>"$work/$v.expansion.times"; done
   for v in "${edit_variants[@]}"; do edit_check "$v" $((r + 1)) >>"$work/$v.edit.times"; done
   for v in "${mem_variants[@]}"; do peak_rss "$v" >>"$work/$v.rss.values"; done
@@ -657,11 +779,12 @@ done
 # Figure 2b: deterministic, so once; with valgrind, unless KESTREL_E2E_CALLGRIND=0.
 ir_variants=()
 if [[ ${KESTREL_E2E_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null 2>&1; then
-  ir_variants=(none walk kestrel)
-  ((have_pp)) && ir_variants=(none walk parse-print kestrel)
+  ir_variants=(none walk replay-text replay-bridge kestrel)
+  ((have_pp)) && ir_variants=(none walk replay-text replay-bridge parse-print kestrel)
   for v in "${ir_variants[@]}"; do read -r "ir_total[$v]" "ir_lib[$v]" < <(instructions "$v"); done
 fi
 for v in "${cold_variants[@]}"; do med[cold:$v]=$(median <"$work/$v.cold.times"); done
+for v in "${cold_all_variants[@]}"; do med[cold-all:$v]=$(median <"$work/$v.cold-all.times"); done
 for v in "${expansion_variants[@]}"; do med[exp:$v]=$(median <"$work/$v.expansion.times"); done
 for v in "${edit_variants[@]}"; do med[edit:$v]=$(median <"$work/$v.edit.times"); done
 for v in "${mem_variants[@]}"; do med[rss:$v]=$(median <"$work/$v.rss.values"); done
@@ -720,6 +843,11 @@ for v in "${kvariants[@]}"; do
   echo "$line$mark"
 done
 pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold:parse-print]}" 2) s   (goal: kestrel at most this)"
+echo "   the same with all cores (-j $all_cores):"
+line="   kestrel $default_level   $(f "${med[cold-all:kestrel]}" 2) s"
+pp && line+="   / parse-print $(ratio "${med[cold-all:kestrel]}" "${med[cold-all:parse-print]}")"
+echo "$line"
+pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold-all:parse-print]}" 2) s   (goal: kestrel at most this)"
 
 n=${med[exp:none]}
 echo
@@ -728,10 +856,13 @@ echo "2. expansion: $mode$( [[ $mode == time-passes ]] && echo " macro_expand_cr
 kc=$(minus "${med[exp:kestrel]}" "$n"); wc_=$(minus "${med[exp:walk]}" "$n")
 echo "   identity      $(f "$(minus "${med[exp:identity]}" "$n")") s"
 echo "   walk floor    $(f "$wc_") s"
+rt=$(minus "${med[exp:replay-text]}" "$n"); rb=$(minus "${med[exp:replay-bridge]}" "$n")
+echo "   replay floor  $(f "$rt") s   (kestrel's recorded output through TokenStream::from_str)"
+echo "   replay bridge $(f "$rb") s   / replay $(ratio "$rb" "$rt")   (kestrel's bridge on its recorded replies, no C++)"
 pp && { pc=$(minus "${med[exp:parse-print]}" "$n"); echo "   parse-print   $(f "$pc") s   / walk $(ratio "$pc" "$wc_")"; }
 for v in "${kvariants[@]}"; do
   c=$(minus "${med[exp:$v]}" "$n")
-  line="   kestrel $(level_of "$v")   $(f "$c") s   / walk $(ratio "$c" "$wc_") (goal <= 2.0)"
+  line="   kestrel $(level_of "$v")   $(f "$c") s   / walk $(ratio "$c" "$wc_") (goal <= 2.0)   / replay $(ratio "$c" "$rt") (goal <= 1.6)"
   pp && line+="   / parse-print $(ratio "$c" "$pc") (goal <= 0.5)"
   [[ $v == kestrel ]] && line+="  <- build.rs"
   echo "$line"
@@ -751,12 +882,14 @@ if [[ ${#ir_variants[@]} -gt 0 ]]; then
   in=${ir_total[none]}
   wi=$(minus "${ir_total[walk]}" "$in")
   pp && pi=$(minus "${ir_total[parse-print]}" "$in")
-  for v in walk $(pp && echo parse-print) kestrel; do
+  ri=$(minus "${ir_total[replay-text]}" "$in")
+  for v in walk replay-text replay-bridge $(pp && echo parse-print) kestrel; do
     c=$(minus "${ir_total[$v]}" "$in")
     line=$(printf '   %-12s %6s M   of which in the macro library %5s M' "$v" "$(f "$(awk -v x="$c" 'BEGIN { print x / 1e6 }')" 0)" \
       "$(f "$(awk -v x="${ir_lib[$v]}" 'BEGIN { print x / 1e6 }')" 0)")
     [[ $v != walk ]] && line+="   / walk $(ratio "$c" "$wi")"
-    [[ $v == kestrel ]] && line+=" (goal <= 2.0)" && pp && line+="   / parse-print $(ratio "$c" "$pi") (goal <= 0.5)"
+    [[ $v == replay-bridge || $v == kestrel ]] && line+="   / replay-text $(ratio "$c" "$ri")"
+    [[ $v == kestrel ]] && line+=" (goal <= 1.6)" && pp && line+="   / parse-print $(ratio "$c" "$pi") (goal <= 0.5)"
     echo "$line"
   done
 fi

@@ -233,6 +233,7 @@ classify() {
         if (f ~ /^benches\//) return "benchmark"
       }
       if (base ~ /^kestrel::tok::/) return "tokens"
+      if (base ~ /^kestrel::bridge::/) return "wire"
       if (base ~ /^kestrel::syntax::/) {
         if (base ~ /::(walk_|Visit)/) return "walkers"
         if (base ~ /::(print|Printer)/) return "printer"

@@ -17,10 +17,9 @@
 
 namespace {
 
-using kestrel::tok::GroupSpans;
-using kestrel::tok::InputIndex;
+using kestrel::bridge::InputIndex;
+using kestrel::bridge::RequestReader;
 using kestrel::tok::TokenStream;
-using kestrel::tok::WireReader;
 
 // The limits on the caller's stack: the parser's and the walkers' recursion
 // at these limits takes well under a megabyte. An item nesting deeper is
@@ -32,7 +31,7 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
   // tokens refer to the request's bytes; the reply is copied out of both.
   kestrel::Arena arena;
   kestrel::ArenaScope scope(arena);
-  WireReader reader(request, len);
+  RequestReader reader(request, len);
   TokenStream args = reader.read_stream();
   TokenStream item = reader.read_stream();
   if (!reader.at_end())
@@ -45,7 +44,7 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
   inputs.add(args);
   inputs.add(item);
   auto bytes = std::make_unique<std::vector<uint8_t>>();
-  kestrel::tok::encode_stream(out, GroupSpans::WholeOnly, *bytes, &inputs);
+  kestrel::bridge::encode_reply(out, inputs, *bytes);
   return bytes.release();
 }
 

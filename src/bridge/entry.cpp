@@ -1,28 +1,36 @@
-// The entry function of the attribute and the compile-error form of an Error.
+// The entry function of the attribute, its item step and the compile-error
+// form of an Error.
 #include "bridge/entry.hpp"
 
 #include <cstdio>
 
+#include "rewrite/annotated_item.hpp"
 #include "rewrite/args.hpp"
-#include "bridge/entry_steps.hpp"
+#include "rewrite/expand.hpp"
+#include "syntax/tree.hpp"
 
 namespace kestrel {
 
 // call: args item; the argument is parsed first, so a bad argument is the
 // only error reported and the item is never looked at.
-tok::TokenStream expand_call(const tok::TokenStream& args, const tok::TokenStream& item,
-                             const syntax::ParseLimits& limits) {
-  Args parsed = parse_args(args);
-  return expand_item(item, parsed.local, limits);
-}
-
 tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& item,
                          const syntax::ParseLimits& limits) {
   try {
-    return expand_call(args, item, limits);
+    Args parsed = parse_args(args);
+    return expand_item(item, parsed.local, limits);
   } catch (const Error& err) {
     return error_to_tokens(err);
   }
+}
+
+tok::TokenStream expand_item(const tok::TokenStream& item, bool local,
+                             const syntax::ParseLimits& limits) {
+  AnnotatedItem parsed = parse_item(item, limits);
+  expand(parsed, local);
+  tok::TokenStream out;
+  out.reserve(item.size());
+  print_item(parsed, out);
+  return out;
 }
 
 std::string string_literal(const std::string& text) {

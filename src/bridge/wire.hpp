@@ -1,5 +1,9 @@
 // The byte format in which token streams cross between the Rust bridge
-// (src/lib.rs) and the C++ core, in one buffer per direction.
+// (src/lib.rs) and the C++ core, in one buffer per direction. This comment
+// is its one description; src/lib.rs holds the Rust half (the request's
+// writer, the reply's reader), this header and wire.cpp the core's half
+// (the request's reader, the reply's writer), and the two must change
+// together. wire_peer.hpp mirrors the Rust half in C++ for the tests.
 //
 // All integers are 32-bit little-endian. A stream is its count of token
 // trees followed by that many records; each record starts with a tag byte:
@@ -11,11 +15,12 @@
 //   literal      tag 5, span, text length, text (as written in source)
 //   input        tag 6, span id (reply only)
 //   repeat       tag 7, group number (reply only)
+//   group/kept   tag 8, as group/whole (reply only)
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
-// 0 alone, 1 joint. A span is its table id with the top bit set for the
-// mixed-site variant and the next bit set for the call-site variant (at most
-// one of the two; ids use the low 30 bits). The request is two streams, the
+// 0 alone, 1 joint. A span is its table id with the top bit set for the mixed-site
+// variant and the next bit set for the call-site variant (at most one of
+// the two; ids use the low 30 bits). The request is two streams, the
 // attribute's arguments then the item, in which every token has span ids of
 // its own (a group three: whole, open, close). The reply is one stream, with
 // groups in the whole-span form since the compiler takes only one span for a
@@ -30,15 +35,15 @@
 // input record.
 //
 // A repeat record in the reply stands for a copy of a group written
-// earlier in the same reply: the group records of a reply (tags 1 and 2)
-// are numbered from 0 in the order they start, and a repeat names one
-// whose last tree has already been read. The core writes one for a group
-// that shares its contents and every span with one already written, such
-// as the list of lints each rewritten method is given, so the bridge builds
-// the group once and clones it.
-//
-// src/lib.rs holds the Rust half of this format; the two must change
-// together.
+// earlier in the same reply: the group records of a reply (tags 1, 2 and
+// 8) are numbered from 0 in the order they start, and a repeat names one
+// whose last tree has already been read, and whose record is a kept one
+// (tag 8). The core writes one for a group that shares its contents and
+// every span with one already written, such as the list of lints each
+// rewritten method is given, so the bridge builds the group once and
+// clones it; the first record of such a group is the kept one, so the
+// bridge holds on to only the groups that a repeat names.
+
 #pragma once
 
 #include <cstddef>
@@ -47,7 +52,7 @@
 
 #include "token/token.hpp"
 
-namespace kestrel::tok {
+namespace kestrel::bridge {
 
 namespace wire {
 constexpr uint8_t kGroup = 1;
@@ -57,13 +62,15 @@ constexpr uint8_t kPunct = 4;
 constexpr uint8_t kLiteral = 5;
 constexpr uint8_t kInput = 6;
 constexpr uint8_t kRepeat = 7;
+constexpr uint8_t kGroupKept = 8;
 constexpr uint32_t kMixedBit = 0x80000000u;
 constexpr uint32_t kCallSiteBit = 0x40000000u;
 constexpr uint32_t kIdMask = 0x3fffffffu;
+// The fewest bytes a record of a request (a punctuation's) and of a reply
+// (an input record) takes.
+constexpr size_t kMinRequestRecord = 7;
+constexpr size_t kMinReplyRecord = 5;
 }  // namespace wire
-
-// Which spans a group record carries.
-enum class GroupSpans { All, WholeOnly };
 
 // The tokens of a request by the id of their span (a group's whole span):
 // the tokens a reply may send back as input records. Holds pointers into
@@ -73,56 +80,43 @@ class InputIndex {
   // Indexes every token of `ts`, groups' contents included. Where two
   // tokens share a span id (never in a request from the bridge), the first
   // indexed keeps it.
-  void add(const TokenStream& ts);
+  void add(const tok::TokenStream& ts);
   // The token whose span has this id, or null.
-  const TokenTree* find(uint32_t id) const { return id < by_id_.size() ? by_id_[id] : nullptr; }
+  const tok::TokenTree* find(uint32_t id) const {
+    return id < by_id_.size() ? by_id_[id] : nullptr;
+  }
   // The input token that `t` is an unchanged copy of: same kind, text or
   // character, raw flag and spacing, and a span that is the input token's
   // own, without resolution flags. For a group, only its delimiter and
   // spans are compared, not its contents. Null when there is none.
-  const TokenTree* same_as_input(const TokenTree& t) const;
+  const tok::TokenTree* same_as_input(const tok::TokenTree& t) const;
 
  private:
-  std::vector<const TokenTree*> by_id_;
+  std::vector<const tok::TokenTree*> by_id_;
 };
 
-// Appends `ts` as one stream to `out`. Throws InternalError for a span id
-// that does not fit in 30 bits. With `inputs`, a reply: every token or
-// group that is an unchanged input token of `inputs` is written as an
-// input record.
-void encode_stream(const TokenStream& ts, GroupSpans group_spans, std::vector<uint8_t>& out,
-                   const InputIndex* inputs = nullptr);
+// Appends `ts` to `out` as a reply's stream: groups in the whole-span form,
+// every token or group that is an unchanged input token of `inputs` as an
+// input record, and a group written before as a repeat. Throws
+// InternalError for a group without contents.
+void encode_reply(const tok::TokenStream& ts, const InputIndex& inputs, std::vector<uint8_t>& out);
 
-// Reads streams from a buffer, front to back. Every read checks the buffer's
-// bounds and the record's fields and throws InternalError on a malformed
-// buffer, so a bridge mismatch is reported, never read past.
-// An input record is read as a copy of the indexed token it refers to; a
-// reader without an index (reading a request) refuses it. The text of the
+// Reads the streams of a request from a buffer, front to back. Every read
+// checks the buffer's bounds and the record's fields and throws
+// InternalError on a malformed buffer or a record only a reply may hold,
+// so a bridge mismatch is reported, never read past. The text of the
 // tokens read refers to the buffer, which must outlive them.
-class WireReader {
+class RequestReader {
  public:
-  WireReader(const uint8_t* data, size_t len, const InputIndex* inputs = nullptr)
-      : pos_(data), end_(data + len), inputs_(inputs) {}
+  RequestReader(const uint8_t* data, size_t len) : data_(data), len_(len), pos_(0) {}
 
-  TokenStream read_stream();
-  bool at_end() const { return pos_ == end_; }
+  tok::TokenStream read_stream();
+  bool at_end() const { return pos_ == len_; }
 
  private:
-  uint8_t read_u8();
-  uint32_t read_u32();
-  Span read_span();
-  // The text at the read position, referring to the buffer's own bytes.
-  Text read_text();
-  Delim read_delim();
-  // A stream's token count, checked against the bytes left.
-  uint32_t read_count();
-
-  const uint8_t* pos_;
-  const uint8_t* end_;
-  const InputIndex* inputs_;
-  // The group records of a reply read so far, by number; one whose last
-  // tree is not read yet is not a group. Empty for a request.
-  std::vector<TokenTree> groups_;
+  const uint8_t* data_;
+  size_t len_;
+  size_t pos_;
 };
 
-}  // namespace kestrel::tok
+}  // namespace kestrel::bridge

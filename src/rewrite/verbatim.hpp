@@ -17,6 +17,7 @@ namespace kestrel {
 using syntax::VerbatimFn;
 
 // verbatim_fn: outer_attr* visibility? 'default'? signature ';'
+// For the tests (rewrite/verbatim_parse.cpp, not in the macro's library).
 // Parses all of `tokens`; throws Error on a malformed function and
 // "unexpected token" on tokens left after the `;`.
 VerbatimFn parse_verbatim_fn(const tok::TokenStream& tokens);

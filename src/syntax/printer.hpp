@@ -4,7 +4,6 @@
 // the Printer class offers the token-level pieces they are built from.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>

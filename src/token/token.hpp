@@ -241,6 +241,7 @@ inline TokenTree TokenTree::group(Delim delim, TokenStream inner, Span span) {
 }
 
 // Total number of token trees, counting every group and everything inside it.
+// For the tests and the tools: token/count.cpp is not in the macro's library.
 size_t count_tokens(const TokenStream& ts);
 
 }  // namespace kestrel::tok

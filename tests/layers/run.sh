@@ -33,7 +33,7 @@ cases=(
   'base/error.hpp|  #  include "bridge/wire.hpp"|base/error.hpp:2: base/ includes'
   'syntax/item.hpp|#include "rewrite/context.hpp"|syntax/item.hpp:2: syntax/ includes'
   'syntax/expr.def|#include "bridge/entry.hpp"|syntax/expr.def:2: syntax/ includes'
-  'rewrite/annotated_item.cpp|#include "bridge/entry_steps.hpp"|rewrite/annotated_item.cpp:2: rewrite/ includes'
+  'rewrite/annotated_item.cpp|#include "bridge/expand_call.hpp"|rewrite/annotated_item.cpp:2: rewrite/ includes'
   'rewrite/body.cpp|#include "context.hpp"|rewrite/body.cpp:2: #include "context.hpp" does not name a header'
   'rewrite/body.cpp|#include "tools/pretty.hpp"|rewrite/body.cpp:2: #include "tools/pretty.hpp" does not name a header'
   'parse.cpp|#include "syntax/tree.hpp"|parse.cpp: lies outside the layer folders'

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bridge/c_api.hpp"
-#include "bridge/entry_steps.hpp"
+#include "bridge/expand_call.hpp"
 #include "rewrite/annotated_item.hpp"
 #include "support/token_testing.hpp"
 #include "token/print.hpp"
-#include "bridge/wire.hpp"
+#include "bridge/wire_peer.hpp"
 
 namespace kestrel {
 namespace {
@@ -176,8 +176,8 @@ TEST(Entry, TraitObjectsWithoutDynExpand) {
 // free, and a failure status with a message instead of an exception.
 std::vector<uint8_t> request(const TokenStream& args, const TokenStream& item) {
   std::vector<uint8_t> buf;
-  tok::encode_stream(args, tok::GroupSpans::All, buf);
-  tok::encode_stream(item, tok::GroupSpans::All, buf);
+  bridge::encode_request(args, buf);
+  bridge::encode_request(item, buf);
   return buf;
 }
 
@@ -189,13 +189,13 @@ TokenStream read_reply(const std::vector<uint8_t>& req, const KestrelReply& repl
   static std::deque<std::vector<uint8_t>> kept;
   kept.emplace_back(reply.data, reply.data + reply.len);
   const std::vector<uint8_t>& bytes = kept.back();
-  tok::WireReader in(req.data(), req.size());
+  bridge::RequestReader in(req.data(), req.size());
   TokenStream args = in.read_stream();
   TokenStream item = in.read_stream();
-  tok::InputIndex inputs;
+  bridge::InputIndex inputs;
   inputs.add(args);
   inputs.add(item);
-  tok::WireReader reader(bytes.data(), bytes.size(), &inputs);
+  bridge::ReplyReader reader(bytes.data(), bytes.size(), inputs);
   TokenStream out = reader.read_stream();
   EXPECT_TRUE(reader.at_end());
   return out;
@@ -225,7 +225,7 @@ TEST(Bridge, MalformedRequestFailsWithAMessage) {
   std::vector<uint8_t> trailing = ok;
   trailing.push_back(0);
   std::vector<uint8_t> one_stream;
-  tok::encode_stream(TokenStream(), tok::GroupSpans::All, one_stream);
+  bridge::encode_request(TokenStream(), one_stream);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;

@@ -10,10 +10,20 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "bridge/wire_peer.hpp"
+#include "token/lexer.hpp"
 #include "token/print.hpp"
 
-namespace kestrel::tok {
+namespace kestrel::bridge {
 namespace {
+
+using tok::Delim;
+using tok::Kind;
+using tok::make_stream;
+using tok::Spacing;
+using tok::Span;
+using tok::TokenStream;
+using tok::TokenTree;
 
 Span at(uint32_t id) { return Span{id, false}; }
 Span mixed(uint32_t id) { return Span{id, true}; }
@@ -98,17 +108,21 @@ void expect_same(const TokenStream& want, const TokenStream& got, bool group_ope
   }
 }
 
+// A request carries all three spans of a group, a reply the whole span.
 TEST(Wire, RoundTripKeepsEveryField) {
-  for (GroupSpans mode : {GroupSpans::All, GroupSpans::WholeOnly}) {
-    SCOPED_TRACE(mode == GroupSpans::All ? "all group spans" : "whole group span only");
-    TokenStream in = sample();
-    std::vector<uint8_t> buf;
-    encode_stream(in, mode, buf);
-    WireReader reader(buf.data(), buf.size());
-    TokenStream out = reader.read_stream();
-    EXPECT_TRUE(reader.at_end());
-    expect_same(in, out, mode == GroupSpans::All);
-  }
+  TokenStream in = sample();
+  std::vector<uint8_t> request;
+  encode_request(in, request);
+  RequestReader request_reader(request.data(), request.size());
+  expect_same(in, request_reader.read_stream(), true);
+  EXPECT_TRUE(request_reader.at_end());
+
+  const InputIndex no_inputs;
+  std::vector<uint8_t> reply;
+  encode_reply(in, no_inputs, reply);
+  ReplyReader reply_reader(reply.data(), reply.size(), no_inputs);
+  expect_same(in, reply_reader.read_stream(), false);
+  EXPECT_TRUE(reply_reader.at_end());
 }
 
 TEST(Wire, TwoStreamsInOneBufferStayApart) {
@@ -116,10 +130,10 @@ TEST(Wire, TwoStreamsInOneBufferStayApart) {
   TokenStream empty;
   TokenStream item = sample();
   std::vector<uint8_t> buf;
-  encode_stream(args, GroupSpans::All, buf);
-  encode_stream(empty, GroupSpans::All, buf);
-  encode_stream(item, GroupSpans::All, buf);
-  WireReader reader(buf.data(), buf.size());
+  encode_request(args, buf);
+  encode_request(empty, buf);
+  encode_request(item, buf);
+  RequestReader reader(buf.data(), buf.size());
   expect_same(args, reader.read_stream(), true);
   EXPECT_TRUE(reader.read_stream().empty());
   expect_same(item, reader.read_stream(), true);
@@ -128,13 +142,31 @@ TEST(Wire, TwoStreamsInOneBufferStayApart) {
 
 // Every cut of a valid buffer is refused with an InternalError: no prefix
 // decodes to a shorter stream by accident, and none reads past the end.
+// The reply holds every kind of record.
 TEST(Wire, EveryTruncationIsRefused) {
-  std::vector<uint8_t> buf;
-  encode_stream(sample(), GroupSpans::All, buf);
-  for (size_t len = 0; len < buf.size(); ++len) {
-    std::vector<uint8_t> cut(buf.begin(), buf.begin() + len);
-    WireReader reader(cut.data(), cut.size());
-    EXPECT_THROW(reader.read_stream(), InternalError) << "prefix of " << len << " bytes";
+  std::vector<uint8_t> request;
+  encode_request(sample(), request);
+  for (size_t len = 0; len < request.size(); ++len) {
+    std::vector<uint8_t> cut(request.begin(), request.begin() + len);
+    RequestReader reader(cut.data(), cut.size());
+    EXPECT_THROW(reader.read_stream(), InternalError) << "request prefix of " << len << " bytes";
+  }
+  const TokenStream in = sample();
+  InputIndex inputs;
+  inputs.add(in);
+  TokenStream out = in;
+  const TokenTree lints = TokenTree::group(
+      Delim::Paren, TokenStream({TokenTree::ident("a", at(50)), TokenTree::ident("b", at(50))}),
+      at(50));
+  out.push(lints);
+  out.push(lints);
+  out.append(tok::lex_at("Box::pin(async move { 1 })"));
+  std::vector<uint8_t> reply;
+  encode_reply(out, inputs, reply);
+  for (size_t len = 0; len < reply.size(); ++len) {
+    std::vector<uint8_t> cut(reply.begin(), reply.begin() + len);
+    ReplyReader reader(cut.data(), cut.size(), inputs);
+    EXPECT_THROW(reader.read_stream(), InternalError) << "reply prefix of " << len << " bytes";
   }
 }
 
@@ -175,7 +207,7 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
        "malformed token buffer: input record outside a reply"},
   };
   for (const Case& c : cases) {
-    WireReader reader(c.bytes.data(), c.bytes.size());
+    RequestReader reader(c.bytes.data(), c.bytes.size());
     try {
       reader.read_stream();
       ADD_FAILURE() << c.name << ": decoded";
@@ -201,8 +233,9 @@ TEST(Wire, LayoutMatchesTheRustSide) {
       {TokenTree::ident("x", mixed(2), true),
        TokenTree::group(Delim::Bracket, TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}),
                         call(3))});
+  const InputIndex no_inputs;
   std::vector<uint8_t> buf;
-  encode_stream(ts, GroupSpans::WholeOnly, buf);
+  encode_reply(ts, no_inputs, buf);
   std::vector<uint8_t> want = cat({u32le(2),
                                    {wire::kIdent, 1},
                                    u32le(0x80000002u),
@@ -219,8 +252,7 @@ TEST(Wire, LayoutMatchesTheRustSide) {
   InputIndex inputs;
   inputs.add(ts);
   std::vector<uint8_t> reply;
-  encode_stream(TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}), GroupSpans::WholeOnly,
-                reply, &inputs);
+  encode_reply(TokenStream({TokenTree::punct('!', Spacing::Joint, at(1))}), inputs, reply);
   EXPECT_EQ(reply, cat({u32le(1), {wire::kInput}, u32le(1)}));
 }
 
@@ -258,9 +290,10 @@ TokenStream edited(const TokenStream& ts, std::vector<size_t> path, const Edit& 
   return TokenStream(std::move(trees));
 }
 
-// The records of one reply stream in short: `#id` for an input record, a
-// group as its delimiters around its records (`none( )` for an invisible
-// one), other tokens by their text. Group records carry all three spans.
+// The records of one reply stream in short: `#id` for an input record,
+// `@n` for a repeat, a group as its delimiters around its records
+// (`none( )` for an invisible one; `*` before a kept one), other tokens by
+// their text.
 std::string records(const std::vector<uint8_t>& buf) {
   size_t pos = 0;
   auto u8 = [&] { return buf.at(pos++); };
@@ -282,10 +315,11 @@ std::string records(const std::vector<uint8_t>& buf) {
       switch (u8()) {
         case wire::kInput: out += "#" + std::to_string(u32()); break;
         case wire::kRepeat: out += "@" + std::to_string(u32()); break;
-        case wire::kGroup: {
+        case wire::kGroupKept: out += '*'; [[fallthrough]];
+        case wire::kGroupWhole: {
           const char* delims[] = {"( )", "{ }", "[ ]", "none( )"};
           std::string d = delims[u8()];
-          u32(), u32(), u32();
+          u32();
           out += d.substr(0, d.size() - 2);
           stream(u32());
           out += " )";
@@ -302,6 +336,16 @@ std::string records(const std::vector<uint8_t>& buf) {
   stream(u32());
   EXPECT_EQ(pos, buf.size());
   return out;
+}
+
+// The dump of `ts` without the delimiter spans of its groups, which a reply
+// does not carry for a group it builds.
+std::string dump_whole_spans(const TokenStream& ts) {
+  std::string dump = debug_dump(ts);
+  for (size_t at; (at = dump.find(" open @")) != std::string::npos;) {
+    dump.erase(at, dump.find('\n', at) - at);
+  }
+  return dump;
 }
 
 // A reply names an input token only when it is that token unchanged, and an
@@ -384,10 +428,10 @@ TEST(Wire, ReplyNamesExactlyTheUnchangedInputTokens) {
     SCOPED_TRACE(c.name);
     TokenStream out = edited(in, c.path, c.edit);
     std::vector<uint8_t> buf;
-    encode_stream(out, GroupSpans::All, buf, &inputs);
+    encode_reply(out, inputs, buf);
     EXPECT_EQ(records(buf), c.records);
-    WireReader reader(buf.data(), buf.size(), &inputs);
-    EXPECT_EQ(debug_dump(reader.read_stream()), debug_dump(out));
+    ReplyReader reader(buf.data(), buf.size(), inputs);
+    EXPECT_EQ(dump_whole_spans(reader.read_stream()), dump_whole_spans(out));
     EXPECT_TRUE(reader.at_end());
   }
 }
@@ -409,86 +453,92 @@ TEST(Wire, DeepInputGroupsGoBackWholeOrRebuilt) {
   InputIndex inputs;
   inputs.add(in);
   std::vector<uint8_t> buf;
-  encode_stream(in, GroupSpans::WholeOnly, buf, &inputs);
+  encode_reply(in, inputs, buf);
   EXPECT_EQ(buf, cat({u32le(1), {wire::kInput}, u32le(1)}));
 
   buf.clear();
-  encode_stream(out, GroupSpans::WholeOnly, buf, &inputs);
+  encode_reply(out, inputs, buf);
   // Every group is rebuilt: a group header per level, then the new ident.
   EXPECT_EQ(buf.size(), 4 + depth * 10 + 11);
 }
 
-// A generated group that shares its contents and spans with one written
-// before it goes out as a repeat of that group's number (`@n`: group
-// records are numbered in the order they start, input records and repeats
-// take no number). A group with other spans, or whose contents are only
-// equal, is written again; groups that went back as one input record give
-// their numbers back.
+// A generated group that shares its contents and whole span with one
+// written before it goes out as a repeat of that group's number (`@n`:
+// group records are numbered in the order they start, input records and
+// repeats take no number). A group with another span, or whose contents
+// are only equal, is written again; groups that went back as one input
+// record give their numbers back.
 TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
   const TokenStream in = input_fixture();
   InputIndex inputs;
   inputs.add(in);
+  const Span there = call(5);
   const TokenTree lints = TokenTree::group(
-      Delim::Paren, TokenStream({TokenTree::ident("a", Span()), TokenTree::ident("b", Span())}),
-      Span());
-  const TokenTree nested = TokenTree::group(Delim::Bracket, TokenStream({lints}), Span());
+      Delim::Paren, TokenStream({TokenTree::ident("a", there), TokenTree::ident("b", there)}),
+      there);
+  const TokenTree nested = TokenTree::group(Delim::Bracket, TokenStream({lints}), there);
   const TokenTree copy = TokenTree::group(
-      Delim::Paren, TokenStream({TokenTree::ident("a", Span()), TokenTree::ident("b", Span())}),
-      Span());
+      Delim::Paren, TokenStream({TokenTree::ident("a", there), TokenTree::ident("b", there)}),
+      there);
   TokenTree moved = lints;
-  moved.set_delim_spans(at(1), at(1));
+  moved.span = call(6);
+
   struct Case {
     const char* name;
     TokenStream out;
     const char* records;
   };
   const Case cases[] = {
-      {"twice", TokenStream({lints, lints}), "( a b ) @0"},
+      {"twice", TokenStream({lints, lints}), "*( a b ) @0"},
       {"after an input group, whose number is given back", TokenStream({in[1], lints, lints}),
-       "#2 ( a b ) @0"},
+       "#2 *( a b ) @0"},
       {"inside a group, then alone and with the group", TokenStream({nested, lints, nested}),
-       "[ ( a b ) ] @1 @0"},
+       "*[ *( a b ) ] @1 @0"},
       {"equal contents made apart", TokenStream({lints, copy}), "( a b ) ( a b )"},
-      {"other delimiter spans", TokenStream({lints, moved}), "( a b ) ( a b )"},
+      {"another span", TokenStream({lints, moved}), "( a b ) ( a b )"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> buf;
-    encode_stream(c.out, GroupSpans::All, buf, &inputs);
+    encode_reply(c.out, inputs, buf);
     EXPECT_EQ(records(buf), c.records);
-    WireReader reader(buf.data(), buf.size(), &inputs);
-    EXPECT_EQ(debug_dump(reader.read_stream()), debug_dump(c.out));
+    ReplyReader reader(buf.data(), buf.size(), inputs);
+    EXPECT_EQ(dump_whole_spans(reader.read_stream()), dump_whole_spans(c.out));
     EXPECT_TRUE(reader.at_end());
   }
-  // A request never repeats: its groups carry spans of their own.
-  std::vector<uint8_t> request;
-  encode_stream(TokenStream({lints, lints}), GroupSpans::All, request);
-  EXPECT_EQ(records(request), "( a b ) ( a b )");
 }
 
-TEST(Wire, RepeatRecordsMustNameAFinishedGroup) {
+TEST(Wire, RepeatRecordsMustNameAFinishedKeptGroup) {
   const TokenStream in = input_fixture();
   InputIndex inputs;
   inputs.add(in);
   const std::vector<uint8_t> group_header = {wire::kGroup, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> kept_header = {wire::kGroupKept, 0, 0, 0, 0, 0};
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    const InputIndex* inputs;
+    bool request;
     const char* message;
   };
   const Case cases[] = {
-      {"no group yet", cat({u32le(1), {wire::kRepeat}, u32le(0)}), &inputs,
-       "repeat record for no finished group"},
-      {"the group it is in", cat({u32le(1), group_header, u32le(1), {wire::kRepeat}, u32le(0)}),
-       &inputs, "repeat record for no finished group"},
-      {"in a request", cat({u32le(1), {wire::kRepeat}, u32le(0), {0, 0}}), nullptr,
+      {"no group yet", cat({u32le(1), {wire::kRepeat}, u32le(0)}), false,
+       "repeat record for no finished kept group"},
+      {"the group it is in", cat({u32le(1), kept_header, u32le(1), {wire::kRepeat}, u32le(0)}),
+       false, "repeat record for no finished kept group"},
+      {"a group not kept", cat({u32le(2), group_header, u32le(0), {wire::kRepeat}, u32le(0)}),
+       false, "repeat record for no finished kept group"},
+      {"in a request", cat({u32le(1), {wire::kRepeat}, u32le(0), {0, 0}}), true,
        "repeat record outside a reply"},
+      {"kept group in a request", cat({u32le(1), kept_header, u32le(0), {0, 0, 0}}), true,
+       "kept group record outside a reply"},
   };
   for (const Case& c : cases) {
-    WireReader reader(c.bytes.data(), c.bytes.size(), c.inputs);
     try {
-      reader.read_stream();
+      if (c.request) {
+        RequestReader(c.bytes.data(), c.bytes.size()).read_stream();
+      } else {
+        ReplyReader(c.bytes.data(), c.bytes.size(), inputs).read_stream();
+      }
       ADD_FAILURE() << c.name << ": decoded";
     } catch (const InternalError& e) {
       EXPECT_EQ(e.message, std::string("malformed token buffer: ") + c.message) << c.name;
@@ -502,7 +552,7 @@ TEST(Wire, InputRecordsMustNameAnInputToken) {
   inputs.add(in);
   for (uint32_t v : {0u, 3u, 19u, 1u | wire::kMixedBit, 1u | wire::kCallSiteBit}) {
     std::vector<uint8_t> bytes = cat({u32le(1), {wire::kInput}, u32le(v)});
-    WireReader reader(bytes.data(), bytes.size(), &inputs);
+    ReplyReader reader(bytes.data(), bytes.size(), inputs);
     try {
       reader.read_stream();
       ADD_FAILURE() << v << ": decoded";
@@ -513,4 +563,4 @@ TEST(Wire, InputRecordsMustNameAnInputToken) {
 }
 
 }  // namespace
-}  // namespace kestrel::tok
+}  // namespace kestrel::bridge

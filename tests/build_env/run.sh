@@ -120,9 +120,11 @@ stops() {
     bad "$case: the build succeeded, a message was expected"
     return
   fi
-  # What the script printed last: the lines after cargo's `--- stderr`.
+  # What the script printed last: the lines after cargo's `--- stderr`, as
+  # many as a report holds at most (its header, the compiler, the flags, the
+  # command, 12 quoted lines and what to do).
   local last
-  last=$(sed -n '/--- stderr/,$p' "$log" | tail -n 12)
+  last=$(sed -n '/--- stderr/,$p' "$log" | tail -n 20)
   local pattern ok=1
   for pattern in "$@"; do
     grep -qF -- "$pattern" <<<"$last" || { ok=0; echo "build-env: $case: missing from the last lines: $pattern"; }

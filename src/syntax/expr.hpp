@@ -21,46 +21,6 @@ namespace kestrel::syntax {
 
 // --- Nodes -----------------------------------------------------------------
 
-enum class ExprKind : uint8_t {
-  Array,
-  Assign,
-  Async,
-  Await,
-  Binary,
-  Block,
-  Break,
-  Call,
-  Cast,
-  Closure,
-  Const,
-  Continue,
-  Field,
-  ForLoop,
-  Group,
-  If,
-  Index,
-  Infer,
-  Let,
-  Lit,
-  Loop,
-  Macro,
-  Match,
-  MethodCall,
-  Paren,
-  Path,
-  Range,
-  RawAddr,
-  Reference,
-  Repeat,
-  Return,
-  Struct,
-  Try,
-  Tuple,
-  Unary,
-  Unsafe,
-  While,
-};
-
 // An expression. `attrs` holds the outer attributes written in front of it
 // (`#[cfg(x)] f()`); every kind prints them first. As in the compiler,
 // attributes in front of an operator expression belong to its leftmost

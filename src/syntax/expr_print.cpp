@@ -145,8 +145,32 @@ int binding(const Expr& e) {
     case ExprKind::Unary:
     case ExprKind::Reference:
     case ExprKind::RawAddr: return kBindPrefix;
-    default: return kBindPostfix;
+    case ExprKind::Array:
+    case ExprKind::Async:
+    case ExprKind::Await:
+    case ExprKind::Block:
+    case ExprKind::Call:
+    case ExprKind::Const:
+    case ExprKind::Field:
+    case ExprKind::ForLoop:
+    case ExprKind::If:
+    case ExprKind::Index:
+    case ExprKind::Infer:
+    case ExprKind::Lit:
+    case ExprKind::Loop:
+    case ExprKind::Macro:
+    case ExprKind::Match:
+    case ExprKind::MethodCall:
+    case ExprKind::Paren:
+    case ExprKind::Path:
+    case ExprKind::Repeat:
+    case ExprKind::Struct:
+    case ExprKind::Try:
+    case ExprKind::Tuple:
+    case ExprKind::Unsafe:
+    case ExprKind::While: return kBindPostfix;
   }
+  return kBindPostfix;
 }
 
 // True when the last tokens of `e` are a cast's type, which a following
@@ -162,7 +186,36 @@ bool ends_with_cast(const Expr& e) {
       case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
       case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
       case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
-      default: return false;
+      case ExprKind::Array:
+      case ExprKind::Async:
+      case ExprKind::Await:
+      case ExprKind::Block:
+      case ExprKind::Break:
+      case ExprKind::Call:
+      case ExprKind::Closure:
+      case ExprKind::Const:
+      case ExprKind::Continue:
+      case ExprKind::Field:
+      case ExprKind::ForLoop:
+      case ExprKind::If:
+      case ExprKind::Index:
+      case ExprKind::Infer:
+      case ExprKind::Let:
+      case ExprKind::Lit:
+      case ExprKind::Loop:
+      case ExprKind::Macro:
+      case ExprKind::Match:
+      case ExprKind::MethodCall:
+      case ExprKind::Paren:
+      case ExprKind::Path:
+      case ExprKind::Range:
+      case ExprKind::Repeat:
+      case ExprKind::Return:
+      case ExprKind::Struct:
+      case ExprKind::Try:
+      case ExprKind::Tuple:
+      case ExprKind::Unsafe:
+      case ExprKind::While: return false;
     }
   }
 }
@@ -222,7 +275,25 @@ bool exposes_struct_literal(const Expr& e) {
       case ExprKind::Try: cur = static_cast<const ExprTry*>(cur)->expr.get(); continue;
       case ExprKind::Await: cur = static_cast<const ExprAwait*>(cur)->base.get(); continue;
       case ExprKind::Call: cur = static_cast<const ExprCall*>(cur)->func.get(); continue;
-      default: return false;
+      case ExprKind::Array:
+      case ExprKind::Async:
+      case ExprKind::Block:
+      case ExprKind::Closure:
+      case ExprKind::Const:
+      case ExprKind::Continue:
+      case ExprKind::ForLoop:
+      case ExprKind::If:
+      case ExprKind::Infer:
+      case ExprKind::Lit:
+      case ExprKind::Loop:
+      case ExprKind::Macro:
+      case ExprKind::Match:
+      case ExprKind::Paren:
+      case ExprKind::Path:
+      case ExprKind::Repeat:
+      case ExprKind::Tuple:
+      case ExprKind::Unsafe:
+      case ExprKind::While: return false;
     }
   }
 }
@@ -432,51 +503,6 @@ void print_chain(Printer& p, const Expr& top) {
 }
 
 }  // namespace
-
-void print(Printer& p, const Expr& node) {
-  switch (node.kind) {
-#define KESTREL_EXPR_CASE(Kind, Type) \
-  case ExprKind::Kind: print(p, static_cast<const Type&>(node)); return;
-    KESTREL_EXPR_CASE(Array, ExprArray)
-    KESTREL_EXPR_CASE(Assign, ExprAssign)
-    KESTREL_EXPR_CASE(Async, ExprAsync)
-    KESTREL_EXPR_CASE(Await, ExprAwait)
-    KESTREL_EXPR_CASE(Binary, ExprBinary)
-    KESTREL_EXPR_CASE(Block, ExprBlock)
-    KESTREL_EXPR_CASE(Break, ExprBreak)
-    KESTREL_EXPR_CASE(Call, ExprCall)
-    KESTREL_EXPR_CASE(Cast, ExprCast)
-    KESTREL_EXPR_CASE(Closure, ExprClosure)
-    KESTREL_EXPR_CASE(Const, ExprConst)
-    KESTREL_EXPR_CASE(Continue, ExprContinue)
-    KESTREL_EXPR_CASE(Field, ExprField)
-    KESTREL_EXPR_CASE(ForLoop, ExprForLoop)
-    KESTREL_EXPR_CASE(Group, ExprGroup)
-    KESTREL_EXPR_CASE(If, ExprIf)
-    KESTREL_EXPR_CASE(Index, ExprIndex)
-    KESTREL_EXPR_CASE(Infer, ExprInfer)
-    KESTREL_EXPR_CASE(Let, ExprLet)
-    KESTREL_EXPR_CASE(Lit, ExprLit)
-    KESTREL_EXPR_CASE(Loop, ExprLoop)
-    KESTREL_EXPR_CASE(Macro, ExprMacro)
-    KESTREL_EXPR_CASE(Match, ExprMatch)
-    KESTREL_EXPR_CASE(MethodCall, ExprMethodCall)
-    KESTREL_EXPR_CASE(Paren, ExprParen)
-    KESTREL_EXPR_CASE(Path, ExprPath)
-    KESTREL_EXPR_CASE(Range, ExprRange)
-    KESTREL_EXPR_CASE(RawAddr, ExprRawAddr)
-    KESTREL_EXPR_CASE(Reference, ExprReference)
-    KESTREL_EXPR_CASE(Repeat, ExprRepeat)
-    KESTREL_EXPR_CASE(Return, ExprReturn)
-    KESTREL_EXPR_CASE(Struct, ExprStruct)
-    KESTREL_EXPR_CASE(Try, ExprTry)
-    KESTREL_EXPR_CASE(Tuple, ExprTuple)
-    KESTREL_EXPR_CASE(Unary, ExprUnary)
-    KESTREL_EXPR_CASE(Unsafe, ExprUnsafe)
-    KESTREL_EXPR_CASE(While, ExprWhile)
-#undef KESTREL_EXPR_CASE
-  }
-}
 
 void print(Printer& p, const Label& node) {
   print_label_name(p, node.group, node.name);

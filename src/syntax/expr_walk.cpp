@@ -25,52 +25,6 @@ void walk_qpath(VisitMut& v, std::optional<QSelf>& qself, Path& path) {
 
 }  // namespace
 
-void walk_expr(VisitMut& v, P<Expr>& slot) {
-  Expr& e = *slot;
-  switch (e.kind) {
-#define KESTREL_EXPR_CASE(Kind, Type, name) \
-  case ExprKind::Kind: v.visit_##name(static_cast<Type&>(e)); return;
-    KESTREL_EXPR_CASE(Array, ExprArray, expr_array)
-    KESTREL_EXPR_CASE(Assign, ExprAssign, expr_assign)
-    KESTREL_EXPR_CASE(Async, ExprAsync, expr_async)
-    KESTREL_EXPR_CASE(Await, ExprAwait, expr_await)
-    KESTREL_EXPR_CASE(Binary, ExprBinary, expr_binary)
-    KESTREL_EXPR_CASE(Block, ExprBlock, expr_block)
-    KESTREL_EXPR_CASE(Break, ExprBreak, expr_break)
-    KESTREL_EXPR_CASE(Call, ExprCall, expr_call)
-    KESTREL_EXPR_CASE(Cast, ExprCast, expr_cast)
-    KESTREL_EXPR_CASE(Closure, ExprClosure, expr_closure)
-    KESTREL_EXPR_CASE(Const, ExprConst, expr_const)
-    KESTREL_EXPR_CASE(Continue, ExprContinue, expr_continue)
-    KESTREL_EXPR_CASE(Field, ExprField, expr_field)
-    KESTREL_EXPR_CASE(ForLoop, ExprForLoop, expr_for_loop)
-    KESTREL_EXPR_CASE(Group, ExprGroup, expr_group)
-    KESTREL_EXPR_CASE(If, ExprIf, expr_if)
-    KESTREL_EXPR_CASE(Index, ExprIndex, expr_index)
-    KESTREL_EXPR_CASE(Infer, ExprInfer, expr_infer)
-    KESTREL_EXPR_CASE(Let, ExprLet, expr_let)
-    KESTREL_EXPR_CASE(Lit, ExprLit, expr_lit)
-    KESTREL_EXPR_CASE(Loop, ExprLoop, expr_loop)
-    KESTREL_EXPR_CASE(Macro, ExprMacro, expr_macro)
-    KESTREL_EXPR_CASE(Match, ExprMatch, expr_match)
-    KESTREL_EXPR_CASE(MethodCall, ExprMethodCall, expr_method_call)
-    KESTREL_EXPR_CASE(Paren, ExprParen, expr_paren)
-    KESTREL_EXPR_CASE(Path, ExprPath, expr_path)
-    KESTREL_EXPR_CASE(Range, ExprRange, expr_range)
-    KESTREL_EXPR_CASE(RawAddr, ExprRawAddr, expr_raw_addr)
-    KESTREL_EXPR_CASE(Reference, ExprReference, expr_reference)
-    KESTREL_EXPR_CASE(Repeat, ExprRepeat, expr_repeat)
-    KESTREL_EXPR_CASE(Return, ExprReturn, expr_return)
-    KESTREL_EXPR_CASE(Struct, ExprStruct, expr_struct)
-    KESTREL_EXPR_CASE(Try, ExprTry, expr_try)
-    KESTREL_EXPR_CASE(Tuple, ExprTuple, expr_tuple)
-    KESTREL_EXPR_CASE(Unary, ExprUnary, expr_unary)
-    KESTREL_EXPR_CASE(Unsafe, ExprUnsafe, expr_unsafe)
-    KESTREL_EXPR_CASE(While, ExprWhile, expr_while)
-#undef KESTREL_EXPR_CASE
-  }
-}
-
 void walk_expr_array(VisitMut& v, ExprArray& node) {
   walk_attrs(v, node.attrs);
   walk_exprs(v, node.elems);

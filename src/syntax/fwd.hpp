@@ -8,6 +8,7 @@
 
 #include "base/arena.hpp"
 #include "base/list.hpp"
+#include "syntax/kinds.hpp"
 
 namespace kestrel::syntax {
 
@@ -72,7 +73,5 @@ P<T> make_node(A&&... args) {
 #define KESTREL_NODE(Type, name) struct Type;
 #define KESTREL_SUM(Type, name) struct Type;
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 }  // namespace kestrel::syntax

@@ -259,14 +259,6 @@ void print(Printer& p, const Generics& node) {
   p.punct(">", node.gt_token ? *node.gt_token : call_site);
 }
 
-void print(Printer& p, const GenericParam& node) {
-  switch (node.kind) {
-    case GenericParamKind::Lifetime: return print(p, static_cast<const LifetimeParam&>(node));
-    case GenericParamKind::Type: return print(p, static_cast<const TypeParam&>(node));
-    case GenericParamKind::Const: return print(p, static_cast<const ConstParam&>(node));
-  }
-}
-
 namespace {
 
 // `:` before bounds: the written one, or one at the call site when a
@@ -318,15 +310,6 @@ void print(Printer& p, const BoundLifetimes& node) {
   p.punct(">", node.gt_token);
 }
 
-void print(Printer& p, const TypeParamBound& node) {
-  switch (node.kind) {
-    case TypeParamBoundKind::Trait: return print(p, static_cast<const TraitBound&>(node));
-    case TypeParamBoundKind::Lifetime: return print(p, static_cast<const LifetimeBound&>(node));
-    case TypeParamBoundKind::PreciseCapture:
-      return print(p, static_cast<const PreciseCapture&>(node));
-  }
-}
-
 namespace {
 
 void print_trait_bound_body(Printer& p, const TraitBound& node) {
@@ -376,13 +359,6 @@ void print_where_clause(Printer& p, const Generics& generics) {
   if (generics.where_clause) print(p, *generics.where_clause);
 }
 
-void print(Printer& p, const WherePredicate& node) {
-  switch (node.kind) {
-    case WherePredicateKind::Lifetime: return print(p, static_cast<const PredicateLifetime&>(node));
-    case WherePredicateKind::Type: return print(p, static_cast<const PredicateType&>(node));
-  }
-}
-
 void print(Printer& p, const PredicateLifetime& node) {
   p.lifetime(node.lifetime);
   p.punct(":", node.colon_token);
@@ -401,16 +377,6 @@ void print(Printer& p, const PredicateType& node) {
 void walk_generics(VisitMut& v, Generics& node) {
   for (P<GenericParam>& param : node.params) v.visit_generic_param(param);
   if (node.where_clause) v.visit_where_clause(*node.where_clause);
-}
-
-void walk_generic_param(VisitMut& v, P<GenericParam>& slot) {
-  GenericParam& node = *slot;
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      return v.visit_lifetime_param(static_cast<LifetimeParam&>(node));
-    case GenericParamKind::Type: return v.visit_type_param(static_cast<TypeParam&>(node));
-    case GenericParamKind::Const: return v.visit_const_param(static_cast<ConstParam&>(node));
-  }
 }
 
 void walk_lifetime_param(VisitMut& v, LifetimeParam& node) {
@@ -437,17 +403,6 @@ void walk_bound_lifetimes(VisitMut& v, BoundLifetimes& node) {
   for (P<GenericParam>& param : node.lifetimes) v.visit_generic_param(param);
 }
 
-void walk_type_param_bound(VisitMut& v, P<TypeParamBound>& slot) {
-  TypeParamBound& node = *slot;
-  switch (node.kind) {
-    case TypeParamBoundKind::Trait: return v.visit_trait_bound(static_cast<TraitBound&>(node));
-    case TypeParamBoundKind::Lifetime:
-      return v.visit_lifetime_bound(static_cast<LifetimeBound&>(node));
-    case TypeParamBoundKind::PreciseCapture:
-      return v.visit_precise_capture(static_cast<PreciseCapture&>(node));
-  }
-}
-
 void walk_trait_bound(VisitMut& v, TraitBound& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   v.visit_path(node.path);
@@ -469,15 +424,6 @@ void walk_captured_param(VisitMut& v, CapturedParam& node) {
 
 void walk_where_clause(VisitMut& v, WhereClause& node) {
   for (P<WherePredicate>& pred : node.predicates) v.visit_where_predicate(pred);
-}
-
-void walk_where_predicate(VisitMut& v, P<WherePredicate>& slot) {
-  WherePredicate& node = *slot;
-  switch (node.kind) {
-    case WherePredicateKind::Lifetime:
-      return v.visit_predicate_lifetime(static_cast<PredicateLifetime&>(node));
-    case WherePredicateKind::Type: return v.visit_predicate_type(static_cast<PredicateType&>(node));
-  }
 }
 
 void walk_predicate_lifetime(VisitMut& v, PredicateLifetime& node) {

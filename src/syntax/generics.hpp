@@ -19,8 +19,6 @@ namespace kestrel::syntax {
 
 // --- Generic parameters ----------------------------------------------------
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
-
 struct GenericParam {
   const GenericParamKind kind;
   explicit GenericParam(GenericParamKind k) : kind(k) {}
@@ -91,8 +89,6 @@ struct BoundLifetimes {
 
 // --- Bounds ----------------------------------------------------------------
 
-enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
-
 struct TypeParamBound {
   const TypeParamBoundKind kind;
   explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
@@ -140,8 +136,6 @@ struct PreciseCapture : TypeParamBound {
 };
 
 // --- Where predicates -------------------------------------------------------
-
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
 
 struct WherePredicate {
   const WherePredicateKind kind;

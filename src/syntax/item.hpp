@@ -30,8 +30,6 @@ struct Variadic {
   std::optional<Tok> comma;  // a trailing comma after `...`
 };
 
-enum class FnArgKind : uint8_t { Receiver, Typed };
-
 // One entry of a parameter list; `attrs` are the parameter's attributes.
 struct FnArg {
   const FnArgKind kind;
@@ -123,25 +121,6 @@ struct Variant {
 };
 
 // --- Items ------------------------------------------------------------------
-
-enum class ItemKind : uint8_t {
-  Const,
-  Enum,
-  ExternCrate,
-  Fn,
-  ForeignMod,
-  Impl,
-  Macro,
-  Mod,
-  Static,
-  Struct,
-  Trait,
-  TraitAlias,
-  Type,
-  Union,
-  Use,
-  Verbatim,
-};
 
 struct Item {
   const ItemKind kind;
@@ -366,8 +345,6 @@ struct ItemVerbatim : Item {
 
 // --- Trait members ------------------------------------------------------------
 
-enum class TraitItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
-
 struct TraitItem {
   const TraitItemKind kind;
   List<Attribute> attrs;
@@ -433,8 +410,6 @@ struct TraitItemVerbatim : TraitItem {
 };
 
 // --- Impl members -------------------------------------------------------------
-
-enum class ImplItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
 
 struct ImplItem {
   const ImplItemKind kind;
@@ -520,8 +495,6 @@ struct ImplItemVerbatim : ImplItem {
 
 // --- Foreign items ------------------------------------------------------------
 
-enum class ForeignItemKind : uint8_t { Fn, Static, Type, Macro, Verbatim };
-
 struct ForeignItem {
   const ForeignItemKind kind;
   List<Attribute> attrs;
@@ -583,8 +556,6 @@ struct ForeignItemVerbatim : ForeignItem {
 };
 
 // --- Use trees --------------------------------------------------------------
-
-enum class UseTreeKind : uint8_t { Path, Name, Rename, Glob, Group };
 
 struct UseTree {
   const UseTreeKind kind;

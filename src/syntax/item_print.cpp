@@ -89,13 +89,6 @@ void print(Printer& p, const Variadic& node) {
   if (node.comma) p.punct(",", *node.comma);
 }
 
-void print(Printer& p, const FnArg& node) {
-  switch (node.kind) {
-    case FnArgKind::Receiver: return print(p, static_cast<const Receiver&>(node));
-    case FnArgKind::Typed: return print(p, static_cast<const FnArgTyped&>(node));
-  }
-}
-
 void print(Printer& p, const Receiver& node) {
   print_outer(p, node.attrs);
   if (node.reference) {
@@ -154,27 +147,6 @@ void print(Printer& p, const Variant& node) {
 }
 
 // --- Items --------------------------------------------------------------------
-
-void print(Printer& p, const Item& node) {
-  switch (node.kind) {
-    case ItemKind::Const: return print(p, static_cast<const ItemConst&>(node));
-    case ItemKind::Enum: return print(p, static_cast<const ItemEnum&>(node));
-    case ItemKind::ExternCrate: return print(p, static_cast<const ItemExternCrate&>(node));
-    case ItemKind::Fn: return print(p, static_cast<const ItemFn&>(node));
-    case ItemKind::ForeignMod: return print(p, static_cast<const ItemForeignMod&>(node));
-    case ItemKind::Impl: return print(p, static_cast<const ItemImpl&>(node));
-    case ItemKind::Macro: return print(p, static_cast<const ItemMacro&>(node));
-    case ItemKind::Mod: return print(p, static_cast<const ItemMod&>(node));
-    case ItemKind::Static: return print(p, static_cast<const ItemStatic&>(node));
-    case ItemKind::Struct: return print(p, static_cast<const ItemStruct&>(node));
-    case ItemKind::Trait: return print(p, static_cast<const ItemTrait&>(node));
-    case ItemKind::TraitAlias: return print(p, static_cast<const ItemTraitAlias&>(node));
-    case ItemKind::Type: return print(p, static_cast<const ItemType&>(node));
-    case ItemKind::Union: return print(p, static_cast<const ItemUnion&>(node));
-    case ItemKind::Use: return print(p, static_cast<const ItemUse&>(node));
-    case ItemKind::Verbatim: return print(p, static_cast<const ItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const ItemConst& node) {
   print_outer(p, node.attrs);
@@ -358,16 +330,6 @@ void print(Printer& p, const ItemVerbatim& node) {
 
 // --- Trait members ------------------------------------------------------------
 
-void print(Printer& p, const TraitItem& node) {
-  switch (node.kind) {
-    case TraitItemKind::Const: return print(p, static_cast<const TraitItemConst&>(node));
-    case TraitItemKind::Fn: return print(p, static_cast<const TraitItemFn&>(node));
-    case TraitItemKind::Type: return print(p, static_cast<const TraitItemType&>(node));
-    case TraitItemKind::Macro: return print(p, static_cast<const TraitItemMacro&>(node));
-    case TraitItemKind::Verbatim: return print(p, static_cast<const TraitItemVerbatim&>(node));
-  }
-}
-
 void print(Printer& p, const TraitItemConst& node) {
   print_outer(p, node.attrs);
   p.keyword("const", node.const_token);
@@ -408,16 +370,6 @@ void print(Printer& p, const TraitItemVerbatim& node) {
 }
 
 // --- Impl members -------------------------------------------------------------
-
-void print(Printer& p, const ImplItem& node) {
-  switch (node.kind) {
-    case ImplItemKind::Const: return print(p, static_cast<const ImplItemConst&>(node));
-    case ImplItemKind::Fn: return print(p, static_cast<const ImplItemFn&>(node));
-    case ImplItemKind::Type: return print(p, static_cast<const ImplItemType&>(node));
-    case ImplItemKind::Macro: return print(p, static_cast<const ImplItemMacro&>(node));
-    case ImplItemKind::Verbatim: return print(p, static_cast<const ImplItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const ImplItemConst& node) {
   print_outer(p, node.attrs);
@@ -460,16 +412,6 @@ void print(Printer& p, const ImplItemVerbatim& node) {
 
 // --- Foreign items ------------------------------------------------------------
 
-void print(Printer& p, const ForeignItem& node) {
-  switch (node.kind) {
-    case ForeignItemKind::Fn: return print(p, static_cast<const ForeignItemFn&>(node));
-    case ForeignItemKind::Static: return print(p, static_cast<const ForeignItemStatic&>(node));
-    case ForeignItemKind::Type: return print(p, static_cast<const ForeignItemType&>(node));
-    case ForeignItemKind::Macro: return print(p, static_cast<const ForeignItemMacro&>(node));
-    case ForeignItemKind::Verbatim: return print(p, static_cast<const ForeignItemVerbatim&>(node));
-  }
-}
-
 void print(Printer& p, const ForeignItemFn& node) {
   print_outer(p, node.attrs);
   print(p, node.vis);
@@ -511,16 +453,6 @@ void print(Printer& p, const ForeignItemVerbatim& node) {
 }
 
 // --- Use trees ----------------------------------------------------------------
-
-void print(Printer& p, const UseTree& node) {
-  switch (node.kind) {
-    case UseTreeKind::Path: return print(p, static_cast<const UsePath&>(node));
-    case UseTreeKind::Name: return print(p, static_cast<const UseName&>(node));
-    case UseTreeKind::Rename: return print(p, static_cast<const UseRename&>(node));
-    case UseTreeKind::Glob: return print(p, static_cast<const UseGlob&>(node));
-    case UseTreeKind::Group: return print(p, static_cast<const UseGroup&>(node));
-  }
-}
 
 void print(Printer& p, const UsePath& node) {
   p.ident(node.ident);

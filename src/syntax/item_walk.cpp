@@ -33,13 +33,6 @@ void walk_variadic(VisitMut& v, Variadic& node) {
   if (node.pat) v.visit_pat(node.pat);
 }
 
-void walk_fn_arg(VisitMut& v, P<FnArg>& slot) {
-  switch (slot->kind) {
-    case FnArgKind::Receiver: v.visit_receiver(static_cast<Receiver&>(*slot)); return;
-    case FnArgKind::Typed: v.visit_fn_arg_typed(static_cast<FnArgTyped&>(*slot)); return;
-  }
-}
-
 void walk_receiver(VisitMut& v, Receiver& node) {
   walk_item_attrs(v, node.attrs);
   if (node.reference && node.reference->lifetime) v.visit_lifetime(*node.reference->lifetime);
@@ -73,30 +66,6 @@ void walk_variant(VisitMut& v, Variant& node) {
 }
 
 // --- Items --------------------------------------------------------------------
-
-void walk_item(VisitMut& v, P<Item>& slot) {
-  Item& item = *slot;
-  switch (item.kind) {
-    case ItemKind::Const: v.visit_item_const(static_cast<ItemConst&>(item)); return;
-    case ItemKind::Enum: v.visit_item_enum(static_cast<ItemEnum&>(item)); return;
-    case ItemKind::ExternCrate:
-      v.visit_item_extern_crate(static_cast<ItemExternCrate&>(item));
-      return;
-    case ItemKind::Fn: v.visit_item_fn(static_cast<ItemFn&>(item)); return;
-    case ItemKind::ForeignMod: v.visit_item_foreign_mod(static_cast<ItemForeignMod&>(item)); return;
-    case ItemKind::Impl: v.visit_item_impl(static_cast<ItemImpl&>(item)); return;
-    case ItemKind::Macro: v.visit_item_macro(static_cast<ItemMacro&>(item)); return;
-    case ItemKind::Mod: v.visit_item_mod(static_cast<ItemMod&>(item)); return;
-    case ItemKind::Static: v.visit_item_static(static_cast<ItemStatic&>(item)); return;
-    case ItemKind::Struct: v.visit_item_struct(static_cast<ItemStruct&>(item)); return;
-    case ItemKind::Trait: v.visit_item_trait(static_cast<ItemTrait&>(item)); return;
-    case ItemKind::TraitAlias: v.visit_item_trait_alias(static_cast<ItemTraitAlias&>(item)); return;
-    case ItemKind::Type: v.visit_item_type(static_cast<ItemType&>(item)); return;
-    case ItemKind::Union: v.visit_item_union(static_cast<ItemUnion&>(item)); return;
-    case ItemKind::Use: v.visit_item_use(static_cast<ItemUse&>(item)); return;
-    case ItemKind::Verbatim: v.visit_item_verbatim(static_cast<ItemVerbatim&>(item)); return;
-  }
-}
 
 void walk_item_const(VisitMut& v, ItemConst& node) {
   walk_item_attrs(v, node.attrs);
@@ -215,19 +184,6 @@ void walk_item_verbatim(VisitMut& v, ItemVerbatim& node) { walk_item_attrs(v, no
 
 // --- Trait members ------------------------------------------------------------
 
-void walk_trait_item(VisitMut& v, P<TraitItem>& slot) {
-  TraitItem& item = *slot;
-  switch (item.kind) {
-    case TraitItemKind::Const: v.visit_trait_item_const(static_cast<TraitItemConst&>(item)); return;
-    case TraitItemKind::Fn: v.visit_trait_item_fn(static_cast<TraitItemFn&>(item)); return;
-    case TraitItemKind::Type: v.visit_trait_item_type(static_cast<TraitItemType&>(item)); return;
-    case TraitItemKind::Macro: v.visit_trait_item_macro(static_cast<TraitItemMacro&>(item)); return;
-    case TraitItemKind::Verbatim:
-      v.visit_trait_item_verbatim(static_cast<TraitItemVerbatim&>(item));
-      return;
-  }
-}
-
 void walk_trait_item_const(VisitMut& v, TraitItemConst& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
@@ -259,19 +215,6 @@ void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) {
 }
 
 // --- Impl members -------------------------------------------------------------
-
-void walk_impl_item(VisitMut& v, P<ImplItem>& slot) {
-  ImplItem& item = *slot;
-  switch (item.kind) {
-    case ImplItemKind::Const: v.visit_impl_item_const(static_cast<ImplItemConst&>(item)); return;
-    case ImplItemKind::Fn: v.visit_impl_item_fn(static_cast<ImplItemFn&>(item)); return;
-    case ImplItemKind::Type: v.visit_impl_item_type(static_cast<ImplItemType&>(item)); return;
-    case ImplItemKind::Macro: v.visit_impl_item_macro(static_cast<ImplItemMacro&>(item)); return;
-    case ImplItemKind::Verbatim:
-      v.visit_impl_item_verbatim(static_cast<ImplItemVerbatim&>(item));
-      return;
-  }
-}
 
 void walk_impl_item_const(VisitMut& v, ImplItemConst& node) {
   walk_item_attrs(v, node.attrs);
@@ -307,25 +250,6 @@ void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) {
 
 // --- Foreign items ------------------------------------------------------------
 
-void walk_foreign_item(VisitMut& v, P<ForeignItem>& slot) {
-  ForeignItem& item = *slot;
-  switch (item.kind) {
-    case ForeignItemKind::Fn: v.visit_foreign_item_fn(static_cast<ForeignItemFn&>(item)); return;
-    case ForeignItemKind::Static:
-      v.visit_foreign_item_static(static_cast<ForeignItemStatic&>(item));
-      return;
-    case ForeignItemKind::Type:
-      v.visit_foreign_item_type(static_cast<ForeignItemType&>(item));
-      return;
-    case ForeignItemKind::Macro:
-      v.visit_foreign_item_macro(static_cast<ForeignItemMacro&>(item));
-      return;
-    case ForeignItemKind::Verbatim:
-      v.visit_foreign_item_verbatim(static_cast<ForeignItemVerbatim&>(item));
-      return;
-  }
-}
-
 void walk_foreign_item_fn(VisitMut& v, ForeignItemFn& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
@@ -356,17 +280,6 @@ void walk_foreign_item_verbatim(VisitMut& v, ForeignItemVerbatim& node) {
 }
 
 // --- Use trees ----------------------------------------------------------------
-
-void walk_use_tree(VisitMut& v, P<UseTree>& slot) {
-  UseTree& tree = *slot;
-  switch (tree.kind) {
-    case UseTreeKind::Path: v.visit_use_path(static_cast<UsePath&>(tree)); return;
-    case UseTreeKind::Name: v.visit_use_name(static_cast<UseName&>(tree)); return;
-    case UseTreeKind::Rename: v.visit_use_rename(static_cast<UseRename&>(tree)); return;
-    case UseTreeKind::Glob: v.visit_use_glob(static_cast<UseGlob&>(tree)); return;
-    case UseTreeKind::Group: v.visit_use_group(static_cast<UseGroup&>(tree)); return;
-  }
-}
 
 void walk_use_path(VisitMut& v, UsePath& node) {
   v.visit_ident(node.ident);

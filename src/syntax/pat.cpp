@@ -387,28 +387,6 @@ void print_pat_at(Printer& p, const Pat& node, PatPosition pos) {
   p.group(Delim::Paren, g->group, [&](Printer& q) { print(q, *g->pat); });
 }
 
-void print(Printer& p, const Pat& node) {
-  switch (node.kind) {
-    case PatKind::Const: return print(p, static_cast<const PatConst&>(node));
-    case PatKind::Group: return print(p, static_cast<const PatGroup&>(node));
-    case PatKind::Ident: return print(p, static_cast<const PatIdent&>(node));
-    case PatKind::Lit: return print(p, static_cast<const PatLit&>(node));
-    case PatKind::Macro: return print(p, static_cast<const PatMacro&>(node));
-    case PatKind::Or: return print(p, static_cast<const PatOr&>(node));
-    case PatKind::Paren: return print(p, static_cast<const PatParen&>(node));
-    case PatKind::Path: return print(p, static_cast<const PatPath&>(node));
-    case PatKind::Range: return print(p, static_cast<const PatRange&>(node));
-    case PatKind::Reference: return print(p, static_cast<const PatReference&>(node));
-    case PatKind::Rest: return print(p, static_cast<const PatRest&>(node));
-    case PatKind::Slice: return print(p, static_cast<const PatSlice&>(node));
-    case PatKind::Struct: return print(p, static_cast<const PatStruct&>(node));
-    case PatKind::Tuple: return print(p, static_cast<const PatTuple&>(node));
-    case PatKind::TupleStruct: return print(p, static_cast<const PatTupleStruct&>(node));
-    case PatKind::Type: return print(p, static_cast<const PatType&>(node));
-    case PatKind::Wild: return print(p, static_cast<const PatWild&>(node));
-  }
-}
-
 void print(Printer& p, const PatConst& node) {
   print_attrs_of(p, node);
   p.keyword("const", node.const_token);

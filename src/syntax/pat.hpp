@@ -14,26 +14,6 @@
 
 namespace kestrel::syntax {
 
-enum class PatKind : uint8_t {
-  Const,
-  Group,
-  Ident,
-  Lit,
-  Macro,
-  Or,
-  Paren,
-  Path,
-  Range,
-  Reference,
-  Rest,
-  Slice,
-  Struct,
-  Tuple,
-  TupleStruct,
-  Type,
-  Wild,
-};
-
 // A pattern. Outer attributes are legal on a few pattern positions only
 // (closure parameters, typed `let` patterns); the parser of such a position
 // fills `attrs`, and every pattern kind prints them first.

@@ -21,29 +21,6 @@ void walk_pat_qpath(VisitMut& v, std::optional<QSelf>& qself, Path& path) {
 
 }  // namespace
 
-void walk_pat(VisitMut& v, P<Pat>& slot) {
-  Pat& pat = *slot;
-  switch (pat.kind) {
-    case PatKind::Const: v.visit_pat_const(static_cast<PatConst&>(pat)); return;
-    case PatKind::Group: v.visit_pat_group(static_cast<PatGroup&>(pat)); return;
-    case PatKind::Ident: v.visit_pat_ident(static_cast<PatIdent&>(pat)); return;
-    case PatKind::Lit: v.visit_pat_lit(static_cast<PatLit&>(pat)); return;
-    case PatKind::Macro: v.visit_pat_macro(static_cast<PatMacro&>(pat)); return;
-    case PatKind::Or: v.visit_pat_or(static_cast<PatOr&>(pat)); return;
-    case PatKind::Paren: v.visit_pat_paren(static_cast<PatParen&>(pat)); return;
-    case PatKind::Path: v.visit_pat_path(static_cast<PatPath&>(pat)); return;
-    case PatKind::Range: v.visit_pat_range(static_cast<PatRange&>(pat)); return;
-    case PatKind::Reference: v.visit_pat_reference(static_cast<PatReference&>(pat)); return;
-    case PatKind::Rest: v.visit_pat_rest(static_cast<PatRest&>(pat)); return;
-    case PatKind::Slice: v.visit_pat_slice(static_cast<PatSlice&>(pat)); return;
-    case PatKind::Struct: v.visit_pat_struct(static_cast<PatStruct&>(pat)); return;
-    case PatKind::Tuple: v.visit_pat_tuple(static_cast<PatTuple&>(pat)); return;
-    case PatKind::TupleStruct: v.visit_pat_tuple_struct(static_cast<PatTupleStruct&>(pat)); return;
-    case PatKind::Type: v.visit_pat_type(static_cast<PatType&>(pat)); return;
-    case PatKind::Wild: v.visit_pat_wild(static_cast<PatWild&>(pat)); return;
-  }
-}
-
 void walk_pat_const(VisitMut& v, PatConst& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_block(*node.block);

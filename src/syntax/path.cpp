@@ -340,19 +340,6 @@ void print(Printer& p, const ReturnType& node) {
   print(p, *node.ty);
 }
 
-void print(Printer& p, const GenericArgument& node) {
-  switch (node.kind) {
-    case GenericArgumentKind::Lifetime:
-      return print(p, static_cast<const GenericArgumentLifetime&>(node));
-    case GenericArgumentKind::Type: return print(p, static_cast<const GenericArgumentType&>(node));
-    case GenericArgumentKind::Const:
-      return print(p, static_cast<const GenericArgumentConst&>(node));
-    case GenericArgumentKind::AssocType: return print(p, static_cast<const AssocType&>(node));
-    case GenericArgumentKind::AssocConst: return print(p, static_cast<const AssocConst&>(node));
-    case GenericArgumentKind::Constraint: return print(p, static_cast<const Constraint&>(node));
-  }
-}
-
 void print(Printer& p, const GenericArgumentLifetime& node) { p.lifetime(node.lifetime); }
 void print(Printer& p, const GenericArgumentType& node) { print(p, *node.ty); }
 void print(Printer& p, const GenericArgumentConst& node) { print(p, *node.expr); }
@@ -440,22 +427,6 @@ void walk_parenthesized_generic_arguments(VisitMut& v, ParenthesizedGenericArgum
 
 void walk_return_type(VisitMut& v, ReturnType& node) {
   if (node.ty) v.visit_type(node.ty);
-}
-
-void walk_generic_argument(VisitMut& v, P<GenericArgument>& slot) {
-  GenericArgument& node = *slot;
-  switch (node.kind) {
-    case GenericArgumentKind::Lifetime:
-      return v.visit_generic_argument_lifetime(static_cast<GenericArgumentLifetime&>(node));
-    case GenericArgumentKind::Type:
-      return v.visit_generic_argument_type(static_cast<GenericArgumentType&>(node));
-    case GenericArgumentKind::Const:
-      return v.visit_generic_argument_const(static_cast<GenericArgumentConst&>(node));
-    case GenericArgumentKind::AssocType: return v.visit_assoc_type(static_cast<AssocType&>(node));
-    case GenericArgumentKind::AssocConst:
-      return v.visit_assoc_const(static_cast<AssocConst&>(node));
-    case GenericArgumentKind::Constraint: return v.visit_constraint(static_cast<Constraint&>(node));
-  }
 }
 
 void walk_generic_argument_lifetime(VisitMut& v, GenericArgumentLifetime& node) {

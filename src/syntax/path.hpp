@@ -94,15 +94,6 @@ struct QSelf {
   Tok gt_token;
 };
 
-enum class GenericArgumentKind : uint8_t {
-  Lifetime,
-  Type,
-  Const,
-  AssocType,
-  AssocConst,
-  Constraint
-};
-
 struct GenericArgument {
   const GenericArgumentKind kind;
   explicit GenericArgument(GenericArgumentKind k) : kind(k) {}

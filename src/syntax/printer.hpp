@@ -82,8 +82,6 @@ class Printer {
 #define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);
 #define KESTREL_SUM(Type, name) void print(Printer& p, const Type& node);
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 // The token stored in an optional slot, first creating it at `span` when the
 // source had none. Rewrites use it for tokens they must add (a `where`, a

@@ -233,18 +233,6 @@ void print(Printer& p, const Block& node) {
   }
 }
 
-void print(Printer& p, const Stmt& node) {
-  switch (node.kind) {
-    case StmtKind::Local: print(p, static_cast<const StmtLocal&>(node)); return;
-    case StmtKind::Item: print(p, static_cast<const StmtItem&>(node)); return;
-    case StmtKind::Expr: print(p, static_cast<const StmtExpr&>(node)); return;
-    case StmtKind::Macro: print(p, static_cast<const StmtMacro&>(node)); return;
-    case StmtKind::Empty: print(p, static_cast<const StmtEmpty&>(node)); return;
-    case StmtKind::Group: print(p, static_cast<const StmtGroup&>(node)); return;
-    case StmtKind::Verbatim: print(p, static_cast<const StmtVerbatim&>(node)); return;
-  }
-}
-
 void print(Printer& p, const LocalInit& node) {
   p.punct("=", node.eq_token);
   print(p, *node.expr);
@@ -299,19 +287,6 @@ void print(Printer& p, const StmtVerbatim& node) { p.tokens(node.tokens); }
 void walk_block(VisitMut& v, Block& node) {
   for (Attribute& a : node.inner_attrs) v.visit_attribute(a);
   for (P<Stmt>& s : node.stmts) v.visit_stmt(s);
-}
-
-void walk_stmt(VisitMut& v, P<Stmt>& slot) {
-  Stmt& s = *slot;
-  switch (s.kind) {
-    case StmtKind::Local: v.visit_stmt_local(static_cast<StmtLocal&>(s)); return;
-    case StmtKind::Item: v.visit_stmt_item(static_cast<StmtItem&>(s)); return;
-    case StmtKind::Expr: v.visit_stmt_expr(static_cast<StmtExpr&>(s)); return;
-    case StmtKind::Macro: v.visit_stmt_macro(static_cast<StmtMacro&>(s)); return;
-    case StmtKind::Empty: v.visit_stmt_empty(static_cast<StmtEmpty&>(s)); return;
-    case StmtKind::Group: v.visit_stmt_group(static_cast<StmtGroup&>(s)); return;
-    case StmtKind::Verbatim: v.visit_stmt_verbatim(static_cast<StmtVerbatim&>(s)); return;
-  }
 }
 
 void walk_local_init(VisitMut& v, LocalInit& node) {

@@ -29,8 +29,6 @@ struct Block {
   List<P<Stmt>> stmts;
 };
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group, Verbatim };
-
 struct Stmt {
   const StmtKind kind;
 

@@ -29,8 +29,6 @@ namespace kestrel::syntax {
                 #Type " must be trivially destructible (arena node)");
 #define KESTREL_SUM(Type, name) KESTREL_NODE(Type, name)
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 // The leaves every node is made of stay small.
 static_assert(sizeof(Ident) == 16, "Ident: text, span and raw flag");

@@ -45,24 +45,6 @@ struct BareVariadic {
 
 // --- Types -----------------------------------------------------------------
 
-enum class TypeKind : uint8_t {
-  Array,
-  BareFn,
-  Group,
-  ImplTrait,
-  Infer,
-  Macro,
-  Never,
-  Paren,
-  Path,
-  RawPtr,
-  Reference,
-  Slice,
-  TraitObject,
-  Tuple,
-  Verbatim,
-};
-
 struct Type {
   const TypeKind kind;
   explicit Type(TypeKind k) : kind(k) {}

@@ -37,26 +37,6 @@ void print_return_type_no_plus(Printer& p, const ReturnType& node) {
   print_type_no_plus(p, *node.ty);
 }
 
-void print(Printer& p, const Type& node) {
-  switch (node.kind) {
-    case TypeKind::Array: return print(p, static_cast<const TypeArray&>(node));
-    case TypeKind::BareFn: return print(p, static_cast<const TypeBareFn&>(node));
-    case TypeKind::Group: return print(p, static_cast<const TypeGroup&>(node));
-    case TypeKind::ImplTrait: return print(p, static_cast<const TypeImplTrait&>(node));
-    case TypeKind::Infer: return print(p, static_cast<const TypeInfer&>(node));
-    case TypeKind::Macro: return print(p, static_cast<const TypeMacro&>(node));
-    case TypeKind::Never: return print(p, static_cast<const TypeNever&>(node));
-    case TypeKind::Paren: return print(p, static_cast<const TypeParen&>(node));
-    case TypeKind::Path: return print(p, static_cast<const TypePath&>(node));
-    case TypeKind::RawPtr: return print(p, static_cast<const TypeRawPtr&>(node));
-    case TypeKind::Reference: return print(p, static_cast<const TypeReference&>(node));
-    case TypeKind::Slice: return print(p, static_cast<const TypeSlice&>(node));
-    case TypeKind::TraitObject: return print(p, static_cast<const TypeTraitObject&>(node));
-    case TypeKind::Tuple: return print(p, static_cast<const TypeTuple&>(node));
-    case TypeKind::Verbatim: return print(p, static_cast<const TypeVerbatim&>(node));
-  }
-}
-
 void print(Printer& p, const TypeArray& node) {
   p.group(Delim::Bracket, node.bracket, [&](Printer& q) {
     print(q, *node.elem);
@@ -155,28 +135,6 @@ void print(Printer& p, const BareVariadic& node) {
 }
 
 // --- Walking -----------------------------------------------------------------
-
-void walk_type(VisitMut& v, P<Type>& slot) {
-  Type& node = *slot;
-  switch (node.kind) {
-    case TypeKind::Array: return v.visit_type_array(static_cast<TypeArray&>(node));
-    case TypeKind::BareFn: return v.visit_type_bare_fn(static_cast<TypeBareFn&>(node));
-    case TypeKind::Group: return v.visit_type_group(static_cast<TypeGroup&>(node));
-    case TypeKind::ImplTrait: return v.visit_type_impl_trait(static_cast<TypeImplTrait&>(node));
-    case TypeKind::Infer: return v.visit_type_infer(static_cast<TypeInfer&>(node));
-    case TypeKind::Macro: return v.visit_type_macro(static_cast<TypeMacro&>(node));
-    case TypeKind::Never: return v.visit_type_never(static_cast<TypeNever&>(node));
-    case TypeKind::Paren: return v.visit_type_paren(static_cast<TypeParen&>(node));
-    case TypeKind::Path: return v.visit_type_path(static_cast<TypePath&>(node));
-    case TypeKind::RawPtr: return v.visit_type_raw_ptr(static_cast<TypeRawPtr&>(node));
-    case TypeKind::Reference: return v.visit_type_reference(static_cast<TypeReference&>(node));
-    case TypeKind::Slice: return v.visit_type_slice(static_cast<TypeSlice&>(node));
-    case TypeKind::TraitObject:
-      return v.visit_type_trait_object(static_cast<TypeTraitObject&>(node));
-    case TypeKind::Tuple: return v.visit_type_tuple(static_cast<TypeTuple&>(node));
-    case TypeKind::Verbatim: return v.visit_type_verbatim(static_cast<TypeVerbatim&>(node));
-  }
-}
 
 void walk_type_array(VisitMut& v, TypeArray& node) {
   v.visit_type(node.elem);

@@ -20,8 +20,6 @@ class ConstWalkAdapter : public VisitMut {
 #define KESTREL_SUM(Type, name) \
   void visit_##name(P<Type>& slot) override { v_.visit_##name(std::as_const(*slot)); }
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
  private:
   Visit& v_;
@@ -53,7 +51,5 @@ struct BorrowedSlot {
     walk_##name(a, borrowed.slot);               \
   }
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 }  // namespace kestrel::syntax

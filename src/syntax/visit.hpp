@@ -14,8 +14,6 @@ class VisitMut;
 #define KESTREL_NODE(Type, name) void walk_##name(VisitMut& v, Type& node);
 #define KESTREL_SUM(Type, name) void walk_##name(VisitMut& v, P<Type>& slot);
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 class VisitMut {
  public:
@@ -26,9 +24,13 @@ class VisitMut {
 #define KESTREL_SUM(Type, name) \
   virtual void visit_##name(P<Type>& slot) { walk_##name(*this, slot); }
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 };
+
+// The hook of each variant, by the variant's type, for the stamped
+// dispatch of a sum's walk.
+#define KESTREL_VARIANT(Sum, Kind, Type, name) \
+  inline void visit_variant(VisitMut& v, Type& node) { v.visit_##name(node); }
+#include "syntax/nodes.def"
 
 class Visit;
 
@@ -39,8 +41,6 @@ class Visit;
 #define KESTREL_NODE(Type, name) void walk_##name(Visit& v, const Type& node);
 #define KESTREL_SUM(Type, name) void walk_##name(Visit& v, const Type& node);
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 class Visit {
  public:
@@ -51,8 +51,6 @@ class Visit {
 #define KESTREL_SUM(Type, name) \
   virtual void visit_##name(const Type& node) { walk_##name(*this, node); }
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 };
 
 }  // namespace kestrel::syntax

@@ -10,11 +10,6 @@
 
 namespace kestrel {
 
-AnnotatedItem::AnnotatedItem() = default;
-AnnotatedItem::~AnnotatedItem() = default;
-AnnotatedItem::AnnotatedItem(AnnotatedItem&&) noexcept = default;
-AnnotatedItem& AnnotatedItem::operator=(AnnotatedItem&&) noexcept = default;
-
 namespace {
 
 using syntax::Cursor;

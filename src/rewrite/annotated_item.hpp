@@ -14,11 +14,6 @@ namespace kestrel {
 struct AnnotatedItem {
   syntax::P<syntax::ItemTrait> trait_def;
   syntax::P<syntax::ItemImpl> impl_block;
-
-  AnnotatedItem();
-  ~AnnotatedItem();
-  AnnotatedItem(AnnotatedItem&&) noexcept;
-  AnnotatedItem& operator=(AnnotatedItem&&) noexcept;
 };
 
 // Parses the whole item stream. Throws Error: "expected one of: ..." when the

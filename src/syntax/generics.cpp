@@ -250,10 +250,10 @@ void print(Printer& p, const Generics& node) {
     if (k < node.params.seps.size()) p.punct(",", node.params.seps[k]);
     ++k;
   };
-  for (const P<GenericParam>& param : node.params) {
+  for (auto& param : node.params) {
     if (param->kind == GenericParamKind::Lifetime) emit(*param);
   }
-  for (const P<GenericParam>& param : node.params) {
+  for (auto& param : node.params) {
     if (param->kind != GenericParamKind::Lifetime) emit(*param);
   }
   p.punct(">", node.gt_token ? *node.gt_token : call_site);
@@ -374,47 +374,58 @@ void print(Printer& p, const PredicateType& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_generics(VisitMut& v, Generics& node) {
-  for (P<GenericParam>& param : node.params) v.visit_generic_param(param);
+template <class V>
+void walk_generics(V& v, Walked<V, Generics>& node) {
+  for (auto& param : node.params) v.visit_generic_param(param);
   if (node.where_clause) v.visit_where_clause(*node.where_clause);
 }
 
-void walk_lifetime_param(VisitMut& v, LifetimeParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_lifetime_param(V& v, Walked<V, LifetimeParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  for (auto& b : node.bounds) v.visit_lifetime(b);
 }
 
-void walk_type_param(VisitMut& v, TypeParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_type_param(V& v, Walked<V, TypeParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_ident(node.ident);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
   if (node.default_ty) v.visit_type(node.default_ty);
 }
 
-void walk_const_param(VisitMut& v, ConstParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_const_param(V& v, Walked<V, ConstParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
   if (node.default_value) v.visit_expr(node.default_value);
 }
 
-void walk_bound_lifetimes(VisitMut& v, BoundLifetimes& node) {
-  for (P<GenericParam>& param : node.lifetimes) v.visit_generic_param(param);
+template <class V>
+void walk_bound_lifetimes(V& v, Walked<V, BoundLifetimes>& node) {
+  for (auto& param : node.lifetimes) v.visit_generic_param(param);
 }
 
-void walk_trait_bound(VisitMut& v, TraitBound& node) {
+template <class V>
+void walk_trait_bound(V& v, Walked<V, TraitBound>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   v.visit_path(node.path);
 }
 
-void walk_lifetime_bound(VisitMut& v, LifetimeBound& node) { v.visit_lifetime(node.lifetime); }
-
-void walk_precise_capture(VisitMut& v, PreciseCapture& node) {
-  for (CapturedParam& param : node.params) v.visit_captured_param(param);
+template <class V>
+void walk_lifetime_bound(V& v, Walked<V, LifetimeBound>& node) {
+  v.visit_lifetime(node.lifetime);
 }
 
-void walk_captured_param(VisitMut& v, CapturedParam& node) {
+template <class V>
+void walk_precise_capture(V& v, Walked<V, PreciseCapture>& node) {
+  for (auto& param : node.params) v.visit_captured_param(param);
+}
+
+template <class V>
+void walk_captured_param(V& v, Walked<V, CapturedParam>& node) {
   if (node.is_lifetime) {
     v.visit_lifetime(node.lifetime);
   } else {
@@ -422,19 +433,29 @@ void walk_captured_param(VisitMut& v, CapturedParam& node) {
   }
 }
 
-void walk_where_clause(VisitMut& v, WhereClause& node) {
-  for (P<WherePredicate>& pred : node.predicates) v.visit_where_predicate(pred);
+template <class V>
+void walk_where_clause(V& v, Walked<V, WhereClause>& node) {
+  for (auto& pred : node.predicates) v.visit_where_predicate(pred);
 }
 
-void walk_predicate_lifetime(VisitMut& v, PredicateLifetime& node) {
+template <class V>
+void walk_predicate_lifetime(V& v, Walked<V, PredicateLifetime>& node) {
   v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  for (auto& b : node.bounds) v.visit_lifetime(b);
 }
 
-void walk_predicate_type(VisitMut& v, PredicateType& node) {
+template <class V>
+void walk_predicate_type(V& v, Walked<V, PredicateType>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   v.visit_type(node.bounded_ty);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_generics
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -402,61 +402,85 @@ void print(Printer& p, const QSelf& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_path(VisitMut& v, Path& node) {
-  for (PathSegment& seg : node.segments) v.visit_path_segment(seg);
+template <class V>
+void walk_path(V& v, Walked<V, Path>& node) {
+  for (auto& seg : node.segments) v.visit_path_segment(seg);
 }
 
-void walk_path_segment(VisitMut& v, PathSegment& node) {
+template <class V>
+void walk_path_segment(V& v, Walked<V, PathSegment>& node) {
   v.visit_ident(node.ident);
   v.visit_path_arguments(node.arguments);
 }
 
-void walk_path_arguments(VisitMut& v, PathArguments& node) {
+template <class V>
+void walk_path_arguments(V& v, Walked<V, PathArguments>& node) {
   if (node.angle_bracketed) v.visit_angle_bracketed_generic_arguments(*node.angle_bracketed);
   if (node.parenthesized) v.visit_parenthesized_generic_arguments(*node.parenthesized);
 }
 
-void walk_angle_bracketed_generic_arguments(VisitMut& v, AngleBracketedGenericArguments& node) {
-  for (P<GenericArgument>& arg : node.args) v.visit_generic_argument(arg);
+template <class V>
+void walk_angle_bracketed_generic_arguments(V& v, Walked<V, AngleBracketedGenericArguments>& node) {
+  for (auto& arg : node.args) v.visit_generic_argument(arg);
 }
 
-void walk_parenthesized_generic_arguments(VisitMut& v, ParenthesizedGenericArguments& node) {
-  for (P<Type>& ty : node.inputs) v.visit_type(ty);
+template <class V>
+void walk_parenthesized_generic_arguments(V& v, Walked<V, ParenthesizedGenericArguments>& node) {
+  for (auto& ty : node.inputs) v.visit_type(ty);
   v.visit_return_type(node.output);
 }
 
-void walk_return_type(VisitMut& v, ReturnType& node) {
+template <class V>
+void walk_return_type(V& v, Walked<V, ReturnType>& node) {
   if (node.ty) v.visit_type(node.ty);
 }
 
-void walk_generic_argument_lifetime(VisitMut& v, GenericArgumentLifetime& node) {
+template <class V>
+void walk_generic_argument_lifetime(V& v, Walked<V, GenericArgumentLifetime>& node) {
   v.visit_lifetime(node.lifetime);
 }
 
-void walk_generic_argument_type(VisitMut& v, GenericArgumentType& node) { v.visit_type(node.ty); }
+template <class V>
+void walk_generic_argument_type(V& v, Walked<V, GenericArgumentType>& node) {
+  v.visit_type(node.ty);
+}
 
-void walk_generic_argument_const(VisitMut& v, GenericArgumentConst& node) {
+template <class V>
+void walk_generic_argument_const(V& v, Walked<V, GenericArgumentConst>& node) {
   v.visit_expr(node.expr);
 }
 
-void walk_assoc_type(VisitMut& v, AssocType& node) {
+template <class V>
+void walk_assoc_type(V& v, Walked<V, AssocType>& node) {
   v.visit_ident(node.ident);
   if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
   v.visit_type(node.ty);
 }
 
-void walk_assoc_const(VisitMut& v, AssocConst& node) {
+template <class V>
+void walk_assoc_const(V& v, Walked<V, AssocConst>& node) {
   v.visit_ident(node.ident);
   if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
   v.visit_expr(node.value);
 }
 
-void walk_constraint(VisitMut& v, Constraint& node) {
+template <class V>
+void walk_constraint(V& v, Walked<V, Constraint>& node) {
   v.visit_ident(node.ident);
   if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
 }
 
-void walk_qself(VisitMut& v, QSelf& node) { v.visit_type(node.ty); }
+template <class V>
+void walk_qself(V& v, Walked<V, QSelf>& node) {
+  v.visit_type(node.ty);
+}
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_path
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -1,4 +1,4 @@
-// The print and the walk of every sum node, stamped from the node list:
+// The print and the walks of every sum node, stamped from the node list:
 // each hands the node to its variant's.
 #include "syntax/dispatch.hpp"
 
@@ -10,6 +10,9 @@ namespace kestrel::syntax {
   }                                                                     \
   void walk_##name(VisitMut& v, P<Type>& slot) {                        \
     dispatch(*slot, [&](auto& variant) { visit_variant(v, variant); }); \
+  }                                                                     \
+  void walk_##name(Visit& v, const Type& node) {                        \
+    dispatch(node, [&](auto& variant) { visit_variant(v, variant); });  \
   }
 #include "syntax/nodes.def"
 

@@ -29,7 +29,7 @@ P<TraitBound> paren_as_bound(P<Type>& elem, const Delimited& paren) {
              obj->bounds[0]->kind == TypeParamBoundKind::Trait) {
     auto* first = static_cast<TraitBound*>(obj->bounds[0].get());
     if (first->paren) return nullptr;
-    bound.reset(static_cast<TraitBound*>(obj->bounds.items[0].release()));
+    bound.reset(static_cast<TraitBound*>(obj->bounds.items[0].get()));
   } else {
     return nullptr;
   }

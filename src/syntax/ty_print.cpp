@@ -136,71 +136,106 @@ void print(Printer& p, const BareVariadic& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_type_array(VisitMut& v, TypeArray& node) {
+template <class V>
+void walk_type_array(V& v, Walked<V, TypeArray>& node) {
   v.visit_type(node.elem);
   v.visit_expr(node.len);
 }
 
-void walk_type_bare_fn(VisitMut& v, TypeBareFn& node) {
+template <class V>
+void walk_type_bare_fn(V& v, Walked<V, TypeBareFn>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   if (node.abi) v.visit_abi(*node.abi);
-  for (BareFnArg& arg : node.inputs) v.visit_bare_fn_arg(arg);
+  for (auto& arg : node.inputs) v.visit_bare_fn_arg(arg);
   if (node.variadic) v.visit_bare_variadic(*node.variadic);
   v.visit_return_type(node.output);
 }
 
-void walk_type_group(VisitMut& v, TypeGroup& node) { v.visit_type(node.elem); }
-
-void walk_type_impl_trait(VisitMut& v, TypeImplTrait& node) {
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+template <class V>
+void walk_type_group(V& v, Walked<V, TypeGroup>& node) {
+  v.visit_type(node.elem);
 }
 
-void walk_type_infer(VisitMut&, TypeInfer&) {}
+template <class V>
+void walk_type_impl_trait(V& v, Walked<V, TypeImplTrait>& node) {
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
+}
 
-void walk_type_macro(VisitMut& v, TypeMacro& node) { v.visit_macro(node.mac); }
+template <class V>
+void walk_type_infer(V&, Walked<V, TypeInfer>&) {}
 
-void walk_type_never(VisitMut&, TypeNever&) {}
+template <class V>
+void walk_type_macro(V& v, Walked<V, TypeMacro>& node) {
+  v.visit_macro(node.mac);
+}
 
-void walk_type_paren(VisitMut& v, TypeParen& node) { v.visit_type(node.elem); }
+template <class V>
+void walk_type_never(V&, Walked<V, TypeNever>&) {}
 
-void walk_type_path(VisitMut& v, TypePath& node) {
+template <class V>
+void walk_type_paren(V& v, Walked<V, TypeParen>& node) {
+  v.visit_type(node.elem);
+}
+
+template <class V>
+void walk_type_path(V& v, Walked<V, TypePath>& node) {
   if (node.qself) v.visit_qself(*node.qself);
   v.visit_path(node.path);
 }
 
-void walk_type_raw_ptr(VisitMut& v, TypeRawPtr& node) { v.visit_type(node.elem); }
+template <class V>
+void walk_type_raw_ptr(V& v, Walked<V, TypeRawPtr>& node) {
+  v.visit_type(node.elem);
+}
 
-void walk_type_reference(VisitMut& v, TypeReference& node) {
+template <class V>
+void walk_type_reference(V& v, Walked<V, TypeReference>& node) {
   if (node.lifetime) v.visit_lifetime(*node.lifetime);
   v.visit_type(node.elem);
 }
 
-void walk_type_slice(VisitMut& v, TypeSlice& node) { v.visit_type(node.elem); }
-
-void walk_type_trait_object(VisitMut& v, TypeTraitObject& node) {
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+template <class V>
+void walk_type_slice(V& v, Walked<V, TypeSlice>& node) {
+  v.visit_type(node.elem);
 }
 
-void walk_type_tuple(VisitMut& v, TypeTuple& node) {
-  for (P<Type>& elem : node.elems) v.visit_type(elem);
+template <class V>
+void walk_type_trait_object(V& v, Walked<V, TypeTraitObject>& node) {
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
+}
+
+template <class V>
+void walk_type_tuple(V& v, Walked<V, TypeTuple>& node) {
+  for (auto& elem : node.elems) v.visit_type(elem);
 }
 
 // Its tokens are not syntax nodes: nothing to walk.
-void walk_type_verbatim(VisitMut&, TypeVerbatim&) {}
+template <class V>
+void walk_type_verbatim(V&, Walked<V, TypeVerbatim>&) {}
 
-void walk_abi(VisitMut& v, Abi& node) {
+template <class V>
+void walk_abi(V& v, Walked<V, Abi>& node) {
   if (node.name) v.visit_lit(*node.name);
 }
 
-void walk_bare_fn_arg(VisitMut& v, BareFnArg& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_bare_fn_arg(V& v, Walked<V, BareFnArg>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   if (node.name) v.visit_ident(*node.name);
   v.visit_type(node.ty);
 }
 
-void walk_bare_variadic(VisitMut& v, BareVariadic& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_bare_variadic(V& v, Walked<V, BareVariadic>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   if (node.name) v.visit_ident(*node.name);
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_ty
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -13,6 +13,7 @@
 #include "syntax/fwd.hpp"
 #include "syntax/pat.hpp"
 #include "syntax/path.hpp"
+#include "syntax/precedence.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/stmt.hpp"
 #include "syntax/tokens.hpp"
@@ -102,41 +103,6 @@ struct ExprAwait : Expr {
   Tok dot_token;
   Tok await_token;
 };
-
-// Binary operators, compound assignments included.
-enum class BinOp : uint8_t {
-  Add,
-  Sub,
-  Mul,
-  Div,
-  Rem,
-  And,
-  Or,  // `&&`, `||`
-  BitXor,
-  BitAnd,
-  BitOr,
-  Shl,
-  Shr,
-  Eq,
-  Lt,
-  Le,
-  Ne,
-  Ge,
-  Gt,
-  AddAssign,
-  SubAssign,
-  MulAssign,
-  DivAssign,
-  RemAssign,
-  BitXorAssign,
-  BitAndAssign,
-  BitOrAssign,
-  ShlAssign,
-  ShrAssign,
-};
-
-// The operator's text: "+", "&&", "<<=", ...
-const char* binop_text(BinOp op);
 
 // `a + b`, `a && b`, `a += b`, ...
 struct ExprBinary : Expr {

@@ -27,21 +27,6 @@ enum Restriction : unsigned {
   kAllowLet = 1u << 2,  // `let` may stand here, chained with `&&` (a condition)
 };
 
-enum Prec : int {
-  kPrecAssign = 1,
-  kPrecRange,
-  kPrecOr,
-  kPrecAnd,
-  kPrecCompare,
-  kPrecBitOr,
-  kPrecBitXor,
-  kPrecBitAnd,
-  kPrecShift,
-  kPrecSum,
-  kPrecProduct,
-  kPrecCast,
-};
-
 enum class OpForm : uint8_t { Binary, Assign, CompoundAssign, Range, Cast };
 
 struct Op {
@@ -52,51 +37,22 @@ struct Op {
   const char* text;
 };
 
-struct OpSpelling {
-  const char* text;
-  OpForm form;
-  BinOp bin;
-  int prec;
+// The binary operators by spelling, longest first, so `<<=` is not read as
+// `<<` and `=`.
+constexpr BinOp kBinOpsLongestFirst[] = {
+    BinOp::ShlAssign,    BinOp::ShrAssign,   BinOp::And,       BinOp::Or,
+    BinOp::Shl,          BinOp::Shr,         BinOp::Eq,        BinOp::Ne,
+    BinOp::Le,           BinOp::Ge,          BinOp::AddAssign, BinOp::SubAssign,
+    BinOp::MulAssign,    BinOp::DivAssign,   BinOp::RemAssign, BinOp::BitXorAssign,
+    BinOp::BitAndAssign, BinOp::BitOrAssign, BinOp::Add,       BinOp::Sub,
+    BinOp::Mul,          BinOp::Div,         BinOp::Rem,       BinOp::BitXor,
+    BinOp::BitAnd,       BinOp::BitOr,       BinOp::Lt,        BinOp::Gt,
 };
+static_assert(sizeof kBinOpsLongestFirst / sizeof kBinOpsLongestFirst[0] ==
+                  sizeof kBinOps / sizeof kBinOps[0],
+              "kBinOpsLongestFirst: every binary operator once");
 
-// Longest spellings first, so `<<=` is not read as `<<` and `=`.
-constexpr OpSpelling kOps[] = {
-    {"<<=", OpForm::CompoundAssign, BinOp::ShlAssign, kPrecAssign},
-    {">>=", OpForm::CompoundAssign, BinOp::ShrAssign, kPrecAssign},
-    {"&&", OpForm::Binary, BinOp::And, kPrecAnd},
-    {"||", OpForm::Binary, BinOp::Or, kPrecOr},
-    {"<<", OpForm::Binary, BinOp::Shl, kPrecShift},
-    {">>", OpForm::Binary, BinOp::Shr, kPrecShift},
-    {"==", OpForm::Binary, BinOp::Eq, kPrecCompare},
-    {"!=", OpForm::Binary, BinOp::Ne, kPrecCompare},
-    {"<=", OpForm::Binary, BinOp::Le, kPrecCompare},
-    {">=", OpForm::Binary, BinOp::Ge, kPrecCompare},
-    {"+=", OpForm::CompoundAssign, BinOp::AddAssign, kPrecAssign},
-    {"-=", OpForm::CompoundAssign, BinOp::SubAssign, kPrecAssign},
-    {"*=", OpForm::CompoundAssign, BinOp::MulAssign, kPrecAssign},
-    {"/=", OpForm::CompoundAssign, BinOp::DivAssign, kPrecAssign},
-    {"%=", OpForm::CompoundAssign, BinOp::RemAssign, kPrecAssign},
-    {"^=", OpForm::CompoundAssign, BinOp::BitXorAssign, kPrecAssign},
-    {"&=", OpForm::CompoundAssign, BinOp::BitAndAssign, kPrecAssign},
-    {"|=", OpForm::CompoundAssign, BinOp::BitOrAssign, kPrecAssign},
-    {"+", OpForm::Binary, BinOp::Add, kPrecSum},
-    {"-", OpForm::Binary, BinOp::Sub, kPrecSum},
-    {"*", OpForm::Binary, BinOp::Mul, kPrecProduct},
-    {"/", OpForm::Binary, BinOp::Div, kPrecProduct},
-    {"%", OpForm::Binary, BinOp::Rem, kPrecProduct},
-    {"^", OpForm::Binary, BinOp::BitXor, kPrecBitXor},
-    {"&", OpForm::Binary, BinOp::BitAnd, kPrecBitAnd},
-    {"|", OpForm::Binary, BinOp::BitOr, kPrecBitOr},
-    {"<", OpForm::Binary, BinOp::Lt, kPrecCompare},
-    {">", OpForm::Binary, BinOp::Gt, kPrecCompare},
-};
-
-bool is_comparison(BinOp op) {
-  return op == BinOp::Eq || op == BinOp::Ne || op == BinOp::Lt || op == BinOp::Le ||
-         op == BinOp::Gt || op == BinOp::Ge;
-}
-
-// An operator that is not one of the binary spellings of kOps.
+// An operator that is not one of the binary spellings of kBinOps.
 Op special_op(OpForm form, RangeLimits limits, int prec, const char* text) {
   return Op{form, BinOp::Add, limits, prec, text};
 }
@@ -123,9 +79,11 @@ std::optional<Op> peek_op(const Cursor& c) {
       return special_op(OpForm::Assign, RangeLimits::HalfOpen, kPrecAssign, "=");
     }
   }
-  for (const OpSpelling& s : kOps) {
+  for (BinOp op : kBinOpsLongestFirst) {
+    const BinOpInfo& s = binop_info(op);
     if (s.text[0] == t->ch && c.peek_punct(s.text)) {
-      return Op{s.form, s.bin, RangeLimits::HalfOpen, s.prec, s.text};
+      OpForm form = is_compound_assign(op) ? OpForm::CompoundAssign : OpForm::Binary;
+      return Op{form, op, RangeLimits::HalfOpen, s.prec, s.text};
     }
   }
   return std::nullopt;

@@ -8,40 +8,6 @@
 
 namespace kestrel::syntax {
 
-const char* binop_text(BinOp op) {
-  switch (op) {
-    case BinOp::Add: return "+";
-    case BinOp::Sub: return "-";
-    case BinOp::Mul: return "*";
-    case BinOp::Div: return "/";
-    case BinOp::Rem: return "%";
-    case BinOp::And: return "&&";
-    case BinOp::Or: return "||";
-    case BinOp::BitXor: return "^";
-    case BinOp::BitAnd: return "&";
-    case BinOp::BitOr: return "|";
-    case BinOp::Shl: return "<<";
-    case BinOp::Shr: return ">>";
-    case BinOp::Eq: return "==";
-    case BinOp::Lt: return "<";
-    case BinOp::Le: return "<=";
-    case BinOp::Ne: return "!=";
-    case BinOp::Ge: return ">=";
-    case BinOp::Gt: return ">";
-    case BinOp::AddAssign: return "+=";
-    case BinOp::SubAssign: return "-=";
-    case BinOp::MulAssign: return "*=";
-    case BinOp::DivAssign: return "/=";
-    case BinOp::RemAssign: return "%=";
-    case BinOp::BitXorAssign: return "^=";
-    case BinOp::BitAndAssign: return "&=";
-    case BinOp::BitOrAssign: return "|=";
-    case BinOp::ShlAssign: return "<<=";
-    case BinOp::ShrAssign: return ">>=";
-  }
-  return "?";
-}
-
 namespace {
 
 void print_exprs(Printer& p, const Punctuated<P<Expr>>& list) { print_punctuated(p, list, ","); }
@@ -77,52 +43,6 @@ const ExprField* float_pair_inner(const ExprField& node) {
 // parenthesized group with the group's spans; elsewhere (a `let`
 // initializer, a call argument, a block's tail) it prints as it is.
 
-// How tightly an expression binds, from loosest to tightest, in the order
-// of the parser's precedence climbing.
-enum Binding : int {
-  kBindJump,  // closures, `return`, `break`, `continue`: take all that follows
-  kBindAssign,
-  kBindRange,
-  kBindOr,
-  kBindAnd,
-  kBindCompare,
-  kBindBitOr,
-  kBindBitXor,
-  kBindBitAnd,
-  kBindShift,
-  kBindSum,
-  kBindProduct,
-  kBindCast,
-  kBindPrefix,   // `-x`, `!x`, `*x`, `&x`, `&raw const x`
-  kBindPostfix,  // postfix forms and everything that is delimited or atomic
-};
-
-int binop_binding(BinOp op) {
-  switch (op) {
-    case BinOp::Mul:
-    case BinOp::Div:
-    case BinOp::Rem: return kBindProduct;
-    case BinOp::Add:
-    case BinOp::Sub: return kBindSum;
-    case BinOp::Shl:
-    case BinOp::Shr: return kBindShift;
-    case BinOp::BitAnd: return kBindBitAnd;
-    case BinOp::BitXor: return kBindBitXor;
-    case BinOp::BitOr: return kBindBitOr;
-    case BinOp::Eq:
-    case BinOp::Lt:
-    case BinOp::Le:
-    case BinOp::Ne:
-    case BinOp::Ge:
-    case BinOp::Gt: return kBindCompare;
-    case BinOp::And: return kBindAnd;
-    case BinOp::Or: return kBindOr;
-    default: return kBindAssign;  // the compound assignments
-  }
-}
-
-bool is_comparison_op(BinOp op) { return binop_binding(op) == kBindCompare; }
-
 // The expression inside invisible groups.
 const Expr& ungrouped(const Expr& e) {
   const Expr* cur = &e;
@@ -137,14 +57,14 @@ int binding(const Expr& e) {
     case ExprKind::Return:
     case ExprKind::Break:
     case ExprKind::Continue:
-    case ExprKind::Let: return kBindJump;
-    case ExprKind::Assign: return kBindAssign;
-    case ExprKind::Range: return kBindRange;
-    case ExprKind::Binary: return binop_binding(static_cast<const ExprBinary&>(e).op);
-    case ExprKind::Cast: return kBindCast;
+    case ExprKind::Let: return kPrecJump;
+    case ExprKind::Assign: return kPrecAssign;
+    case ExprKind::Range: return kPrecRange;
+    case ExprKind::Binary: return binop_precedence(static_cast<const ExprBinary&>(e).op);
+    case ExprKind::Cast: return kPrecCast;
     case ExprKind::Unary:
     case ExprKind::Reference:
-    case ExprKind::RawAddr: return kBindPrefix;
+    case ExprKind::RawAddr: return kPrecPrefix;
     case ExprKind::Array:
     case ExprKind::Async:
     case ExprKind::Await:
@@ -168,9 +88,9 @@ int binding(const Expr& e) {
     case ExprKind::Try:
     case ExprKind::Tuple:
     case ExprKind::Unsafe:
-    case ExprKind::While: return kBindPostfix;
+    case ExprKind::While: return kPrecPostfix;
   }
-  return kBindPostfix;
+  return kPrecPostfix;
 }
 
 // True when the last tokens of `e` are a cast's type, which a following
@@ -301,7 +221,7 @@ bool exposes_struct_literal(const Expr& e) {
 // What an operand position needs of an invisible group's content so that
 // the tokens read the same without the group.
 struct Operand {
-  int min = kBindJump;     // the loosest binding that may stand here
+  int min = kPrecJump;     // the loosest binding that may stand here
   bool callee = false;     // `f(...)`: a field access would become a method call
   bool before_lt = false;  // a `<` may follow: a trailing cast would take it
   bool no_struct = false;  // the head of `if`, `while`, `match`, `for`
@@ -335,32 +255,32 @@ Operand left_position(const Expr& link) {
   switch (link.kind) {
     case ExprKind::Binary: {
       const auto& n = static_cast<const ExprBinary&>(link);
-      int prec = binop_binding(n.op);
+      int prec = binop_precedence(n.op);
       Operand at;
-      if (prec == kBindAssign) {
-        at.min = kBindOr;  // `a..b += c` does not parse
+      if (prec == kPrecAssign) {
+        at.min = kPrecOr;  // `a..b += c` does not parse
       } else {
         // Comparisons do not chain; the others associate to the left.
-        at.min = is_comparison_op(n.op) ? prec + 1 : prec;
+        at.min = is_comparison(n.op) ? prec + 1 : prec;
       }
       at.before_lt = n.op == BinOp::Lt || n.op == BinOp::Shl;
       return at;
     }
-    case ExprKind::Cast: return at_least(kBindCast);
+    case ExprKind::Cast: return at_least(kPrecCast);
     case ExprKind::Call: {
-      Operand at = at_least(kBindPostfix);
+      Operand at = at_least(kPrecPostfix);
       at.callee = true;
       return at;
     }
-    default: return at_least(kBindPostfix);
+    default: return at_least(kPrecPostfix);
   }
 }
 
 // The position of a binary operator's right operand.
 Operand right_position(BinOp op) {
-  int prec = binop_binding(op);
+  int prec = binop_precedence(op);
   // A compound assignment takes any expression on its right.
-  Operand at = at_least(prec == kBindAssign ? kBindJump : prec + 1);
+  Operand at = at_least(prec == kPrecAssign ? kPrecJump : prec + 1);
   // What follows the operator expression may be a `<`.
   at.before_lt = true;
   return at;
@@ -545,7 +465,7 @@ void print(Printer& p, const ExprArray& node) {
 
 void print(Printer& p, const ExprAssign& node) {
   print_attrs(p, node.attrs);
-  print_operand(p, *node.left, at_least(kBindOr));
+  print_operand(p, *node.left, at_least(kPrecOr));
   p.punct("=", node.eq_token);
   print(p, *node.right);
 }
@@ -659,7 +579,7 @@ void print(Printer& p, const ExprLet& node) {
   p.punct("=", node.eq_token);
   // The scrutinee ends before `&&` and `||`, which chain conditions.
   Operand at = head_position();
-  at.min = kBindCompare;
+  at.min = kPrecCompare;
   print_operand(p, *node.expr, at);
 }
 
@@ -709,9 +629,9 @@ void print(Printer& p, const ExprPath& node) {
 void print(Printer& p, const ExprRange& node) {
   print_attrs(p, node.attrs);
   // Ranges do not chain: a bound binds more tightly than `..`.
-  if (node.start) print_operand(p, *node.start, at_least(kBindOr));
+  if (node.start) print_operand(p, *node.start, at_least(kPrecOr));
   p.punct(node.limits == RangeLimits::Closed ? "..=" : "..", node.limits_token);
-  if (node.end) print_operand(p, *node.end, at_least(kBindOr));
+  if (node.end) print_operand(p, *node.end, at_least(kPrecOr));
 }
 
 void print(Printer& p, const ExprRawAddr& node) {
@@ -719,14 +639,14 @@ void print(Printer& p, const ExprRawAddr& node) {
   p.punct("&", node.and_token);
   p.ident(Ident("raw", node.raw_token.span()));
   p.keyword(node.is_mut ? "mut" : "const", node.mutability);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprReference& node) {
   print_attrs(p, node.attrs);
   p.punct("&", node.and_token);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprRepeat& node) {
@@ -765,7 +685,7 @@ void print(Printer& p, const ExprUnary& node) {
   print_attrs(p, node.attrs);
   const char* op = node.op == UnOp::Deref ? "*" : node.op == UnOp::Not ? "!" : "-";
   p.punct(op, node.op_token);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprUnsafe& node) {

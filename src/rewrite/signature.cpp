@@ -1,9 +1,8 @@
 // The signature rewrite of one `async fn`.
 //
 // The generated pieces (generic parameters, predicates, the boxed future
-// type) are built as syntax nodes directly rather than parsed back from
-// template text: they are small and fixed, and building them keeps every
-// span exactly where the rewrite puts it.
+// type) are built as syntax nodes, each token at the span the rewrite
+// gives it.
 #include "rewrite/signature.hpp"
 
 #include <memory>
@@ -269,9 +268,8 @@ struct OutputSpans {
 // instead of at the attribute.
 OutputSpans output_spans(const Signature& sig) {
   if (!sig.output.ty) return {sig.paren.close, sig.paren.close};
-  const TokenStream printed = to_tokens(*sig.output.ty);
-  if (printed.empty()) return {kCallSite, kCallSite};
-  return {printed[0].span, printed.back().span};
+  const TokenEnds ends = token_ends(*sig.output.ty);
+  return {ends.first, ends.last};
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`, every
@@ -444,7 +442,7 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
   // The span of the pattern's first token stands for the whole pattern:
   // spans cannot be joined across the bridge. For a parenthesized,
   // bracketed or braced pattern that token is the whole group.
-  return Ident("__arg" + std::to_string(index), first_token_span(pat).mixed_site_at());
+  return Ident("__arg" + std::to_string(index), token_ends(pat).first.mixed_site_at());
 }
 
 syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,

@@ -38,6 +38,7 @@ TokenStream Printer::ScratchMark::take() {
 }
 
 void Printer::push_group(Delim d, const Delimited& spans, TokenStream inner) {
+  if (ends_) return ends_->add(spans.span);
   token(TokenTree::group(d, make_stream(std::move(inner)), spans.span, spans.open, spans.close));
 }
 

@@ -14,9 +14,26 @@
 
 namespace kestrel::syntax {
 
+// The spans of the first and the last token a node prints, a group
+// counting whole; both the call site when it prints nothing.
+struct TokenEnds {
+  Span first = Span::call_site();
+  Span last = Span::call_site();
+  bool empty = true;
+
+  void add(Span s) {
+    if (empty) first = s;
+    last = s;
+    empty = false;
+  }
+};
+
 class Printer {
  public:
   explicit Printer(TokenStream& out) : out_(&out) {}
+  // Keeps only the spans of the first and the last token, and does not
+  // print the contents of groups.
+  explicit Printer(TokenEnds& ends) : out_(nullptr), ends_(&ends) {}
 
   // A keyword, as an identifier token at the token's span.
   void keyword(std::string_view kw, const Tok& t);
@@ -29,15 +46,20 @@ class Printer {
   void token(const TokenTree& tt) {
     if (scratch_) {
       scratch_->push_back(tt);
-    } else {
+    } else if (out_) {
       out_->push(tt);
+    } else {
+      ends_->add(tt.span);
     }
   }
   void tokens(const TokenStream& ts) {
     if (scratch_) {
       scratch_->insert(scratch_->end(), ts.begin(), ts.end());
-    } else {
+    } else if (out_) {
       out_->append(ts);
+    } else if (!ts.empty()) {
+      ends_->add(ts[0].span);
+      ends_->add(ts.back().span);
     }
   }
 
@@ -47,6 +69,7 @@ class Printer {
   // their exact size when the group closes: no array grows in the arena.
   template <class F>
   void group(Delim d, const Delimited& spans, F&& body) {
+    if (ends_) return ends_->add(spans.span);
     TokenStream contents;
     {
       ScratchMark mark;
@@ -77,6 +100,7 @@ class Printer {
 
   TokenStream* out_;
   std::vector<TokenTree>* scratch_ = nullptr;
+  TokenEnds* ends_ = nullptr;
 };
 
 #define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);
@@ -113,6 +137,16 @@ TokenStream to_tokens(const T& node) {
   Printer p(out);
   print(p, node);
   return out;
+}
+
+// The spans of a node's first and last tokens, without building its
+// tokens.
+template <class T>
+TokenEnds token_ends(const T& node) {
+  TokenEnds ends;
+  Printer p(ends);
+  print(p, node);
+  return ends;
 }
 
 }  // namespace kestrel::syntax

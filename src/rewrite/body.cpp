@@ -217,42 +217,28 @@ TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
   return out;
 }
 
-// Lends every `impl Trait` slot of a type to a `_` at the span of its
-// `impl` keyword, without looking into the lent bounds, and gives the
-// original nodes back when it goes away. Only the lent slots change, so the
-// addresses it keeps stay valid.
-class LendImplTraitToInfer : public VisitMut {
+// Replaces each `impl Trait` type by `_` at its `impl` keyword, without
+// looking into the replaced bounds.
+class ReplaceImplTraitWithInfer : public VisitMut {
  public:
-  LendImplTraitToInfer() = default;
-  LendImplTraitToInfer(const LendImplTraitToInfer&) = delete;
-  LendImplTraitToInfer& operator=(const LendImplTraitToInfer&) = delete;
-  ~LendImplTraitToInfer() override {
-    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) *it->first = std::move(it->second);
-  }
-
   void visit_type(P<Type>& slot) override {
     if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
       auto infer = make_node<TypeInfer>();
       infer->underscore_token = Tok::at(impl->impl_token.span());
-      lent_.emplace_back(&slot, std::move(slot));
       slot = std::move(infer);
       return;
     }
     walk_type(*this, slot);
   }
-
- private:
-  std::vector<std::pair<P<Type>*, P<Type>>> lent_;
 };
 
 // The tokens of `ty` with every `impl Trait` in it (`ty` itself included)
-// printed as `_` at its `impl` keyword. The type is neither copied nor
-// parsed again: the walker lends its `impl Trait` slots to `_` while it
-// prints, and `ty` is as it was on return.
-TokenStream print_with_impl_trait_inferred(P<Type>& ty) {
-  LendImplTraitToInfer lend;
-  lend.visit_type(ty);
-  return to_tokens(*ty);
+// printed as `_` at its `impl` keyword. The rewrite is made on a clone:
+// `ty` stays as written.
+TokenStream print_with_impl_trait_inferred(const P<Type>& ty) {
+  P<Type> copy = clone(ty);
+  ReplaceImplTraitWithInfer().visit_type(copy);
+  return to_tokens(*copy);
 }
 
 // The first and last tokens of `ts`, both resolving at the call site: a
@@ -417,21 +403,6 @@ class AssociatedTypeImplTraits : public Visit {
 
  private:
   const Context& cx_;
-};
-
-// Replaces each `impl Trait` type by `_` at its `impl` keyword, without
-// looking into the replaced bounds.
-class ReplaceImplTraitWithInfer : public VisitMut {
- public:
-  void visit_type(P<Type>& slot) override {
-    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = make_node<TypeInfer>();
-      infer->underscore_token = Tok::at(impl->impl_token.span());
-      slot = std::move(infer);
-      return;
-    }
-    walk_type(*this, slot);
-  }
 };
 
 }  // namespace

@@ -32,10 +32,10 @@ struct Expr {
   const ExprKind kind;
   List<Attribute> attrs;
 
-  Expr(const Expr&) = delete;
   Expr& operator=(const Expr&) = delete;
 
  protected:
+  Expr(const Expr&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Expr(ExprKind k) : kind(k) {}
 };
 

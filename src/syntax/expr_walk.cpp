@@ -190,7 +190,7 @@ void walk_expr_method_call(V& v, Walked<V, ExprMethodCall>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.receiver);
   v.visit_ident(node.method);
-  if (node.turbofish) v.visit_angle_bracketed_generic_arguments(*node.turbofish);
+  visit_ptr(v, node.turbofish, &V::visit_angle_bracketed_generic_arguments);
   walk_exprs(v, node.args);
 }
 
@@ -309,11 +309,12 @@ void walk_member(V& v, Walked<V, Member>& node) {
   }
 }
 
-// This area's walks, for the mutable and the read-only walker.
+// This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_expr
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
+  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -22,6 +22,8 @@ using kestrel::List;
 template <class T>
 class P {
  public:
+  using element_type = T;
+
   P() = default;
   P(std::nullptr_t) {}
   explicit P(T* p) : p_(p) {}

@@ -22,8 +22,10 @@ namespace kestrel::syntax {
 struct GenericParam {
   const GenericParamKind kind;
   explicit GenericParam(GenericParamKind k) : kind(k) {}
-  GenericParam(const GenericParam&) = delete;
   GenericParam& operator=(const GenericParam&) = delete;
+
+ protected:
+  GenericParam(const GenericParam&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a: 'b + 'c`
@@ -92,8 +94,10 @@ struct BoundLifetimes {
 struct TypeParamBound {
   const TypeParamBoundKind kind;
   explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
-  TypeParamBound(const TypeParamBound&) = delete;
   TypeParamBound& operator=(const TypeParamBound&) = delete;
+
+ protected:
+  TypeParamBound(const TypeParamBound&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`, `~const Trait`. A bound that
@@ -140,8 +144,10 @@ struct PreciseCapture : TypeParamBound {
 struct WherePredicate {
   const WherePredicateKind kind;
   explicit WherePredicate(WherePredicateKind k) : kind(k) {}
-  WherePredicate(const WherePredicate&) = delete;
   WherePredicate& operator=(const WherePredicate&) = delete;
+
+ protected:
+  WherePredicate(const WherePredicate&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a: 'b + 'c`

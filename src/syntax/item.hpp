@@ -35,10 +35,10 @@ struct FnArg {
   const FnArgKind kind;
   List<Attribute> attrs;
 
-  FnArg(const FnArg&) = delete;
   FnArg& operator=(const FnArg&) = delete;
 
  protected:
+  FnArg(const FnArg&) = default;  // a variant copies (syntax/clone.hpp)
   explicit FnArg(FnArgKind k) : kind(k) {}
 };
 
@@ -126,10 +126,10 @@ struct Item {
   const ItemKind kind;
   List<Attribute> attrs;
 
-  Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
 
  protected:
+  Item(const Item&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Item(ItemKind k) : kind(k) {}
 };
 
@@ -349,10 +349,10 @@ struct TraitItem {
   const TraitItemKind kind;
   List<Attribute> attrs;
 
-  TraitItem(const TraitItem&) = delete;
   TraitItem& operator=(const TraitItem&) = delete;
 
  protected:
+  TraitItem(const TraitItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit TraitItem(TraitItemKind k) : kind(k) {}
 };
 
@@ -415,10 +415,10 @@ struct ImplItem {
   const ImplItemKind kind;
   List<Attribute> attrs;
 
-  ImplItem(const ImplItem&) = delete;
   ImplItem& operator=(const ImplItem&) = delete;
 
  protected:
+  ImplItem(const ImplItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit ImplItem(ImplItemKind k) : kind(k) {}
 };
 
@@ -499,10 +499,10 @@ struct ForeignItem {
   const ForeignItemKind kind;
   List<Attribute> attrs;
 
-  ForeignItem(const ForeignItem&) = delete;
   ForeignItem& operator=(const ForeignItem&) = delete;
 
  protected:
+  ForeignItem(const ForeignItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit ForeignItem(ForeignItemKind k) : kind(k) {}
 };
 
@@ -560,10 +560,10 @@ struct ForeignItemVerbatim : ForeignItem {
 struct UseTree {
   const UseTreeKind kind;
 
-  UseTree(const UseTree&) = delete;
   UseTree& operator=(const UseTree&) = delete;
 
  protected:
+  UseTree(const UseTree&) = default;  // a variant copies (syntax/clone.hpp)
   explicit UseTree(UseTreeKind k) : kind(k) {}
 };
 

@@ -107,7 +107,7 @@ void walk_item_fn(V& v, Walked<V, ItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
 template <class V>
@@ -223,7 +223,7 @@ template <class V>
 void walk_trait_item_fn(V& v, Walked<V, TraitItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_signature(node.sig);
-  if (node.default_body) v.visit_block(*node.default_body);
+  visit_ptr(v, node.default_body, &V::visit_block);
 }
 
 template <class V>
@@ -262,7 +262,7 @@ void walk_impl_item_fn(V& v, Walked<V, ImplItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
 template <class V>
@@ -356,11 +356,12 @@ void walk_file(V& v, Walked<V, File>& node) {
   for (auto& it : node.items) v.visit_item(it);
 }
 
-// This area's walks, for the mutable and the read-only walker.
+// This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_item
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
+  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -21,10 +21,10 @@ struct Pat {
   const PatKind kind;
   List<Attribute> attrs;
 
-  Pat(const Pat&) = delete;
   Pat& operator=(const Pat&) = delete;
 
  protected:
+  Pat(const Pat&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Pat(PatKind k) : kind(k) {}
 };
 

@@ -27,7 +27,7 @@ void walk_pat_qpath(V& v, Walked<V, std::optional<QSelf>>& qself, Walked<V, Path
 template <class V>
 void walk_pat_const(V& v, Walked<V, PatConst>& node) {
   walk_pat_attrs(v, node.attrs);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
 template <class V>
@@ -116,7 +116,7 @@ void walk_pat_struct(V& v, Walked<V, PatStruct>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_qpath(v, node.qself, node.path);
   for (auto& f : node.fields) v.visit_field_pat(f);
-  if (node.rest) v.visit_pat_rest(*node.rest);
+  visit_ptr(v, node.rest, &V::visit_pat_rest);
 }
 
 template <class V>
@@ -144,11 +144,12 @@ void walk_pat_wild(V& v, Walked<V, PatWild>& node) {
   walk_pat_attrs(v, node.attrs);
 }
 
-// This area's walks, for the mutable and the read-only walker.
+// This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_pat
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
+  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

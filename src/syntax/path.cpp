@@ -415,8 +415,8 @@ void walk_path_segment(V& v, Walked<V, PathSegment>& node) {
 
 template <class V>
 void walk_path_arguments(V& v, Walked<V, PathArguments>& node) {
-  if (node.angle_bracketed) v.visit_angle_bracketed_generic_arguments(*node.angle_bracketed);
-  if (node.parenthesized) v.visit_parenthesized_generic_arguments(*node.parenthesized);
+  visit_ptr(v, node.angle_bracketed, &V::visit_angle_bracketed_generic_arguments);
+  visit_ptr(v, node.parenthesized, &V::visit_parenthesized_generic_arguments);
 }
 
 template <class V>
@@ -453,21 +453,21 @@ void walk_generic_argument_const(V& v, Walked<V, GenericArgumentConst>& node) {
 template <class V>
 void walk_assoc_type(V& v, Walked<V, AssocType>& node) {
   v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
   v.visit_type(node.ty);
 }
 
 template <class V>
 void walk_assoc_const(V& v, Walked<V, AssocConst>& node) {
   v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
   v.visit_expr(node.value);
 }
 
 template <class V>
 void walk_constraint(V& v, Walked<V, Constraint>& node) {
   v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
   for (auto& b : node.bounds) v.visit_type_param_bound(b);
 }
 
@@ -476,11 +476,12 @@ void walk_qself(V& v, Walked<V, QSelf>& node) {
   v.visit_type(node.ty);
 }
 
-// This area's walks, for the mutable and the read-only walker.
+// This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_path
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
+  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -97,8 +97,10 @@ struct QSelf {
 struct GenericArgument {
   const GenericArgumentKind kind;
   explicit GenericArgument(GenericArgumentKind k) : kind(k) {}
-  GenericArgument(const GenericArgument&) = delete;
   GenericArgument& operator=(const GenericArgument&) = delete;
+
+ protected:
+  GenericArgument(const GenericArgument&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a`

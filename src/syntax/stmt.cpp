@@ -293,7 +293,7 @@ void walk_block(V& v, Walked<V, Block>& node) {
 template <class V>
 void walk_local_init(V& v, Walked<V, LocalInit>& node) {
   v.visit_expr(node.expr);
-  if (node.diverge) v.visit_block(*node.diverge);
+  visit_ptr(v, node.diverge, &V::visit_block);
 }
 
 template <class V>
@@ -331,11 +331,12 @@ void walk_stmt_group(V& v, Walked<V, StmtGroup>& node) {
 template <class V>
 void walk_stmt_verbatim(V&, Walked<V, StmtVerbatim>&) {}
 
-// This area's walks, for the mutable and the read-only walker.
+// This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_stmt
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
+  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

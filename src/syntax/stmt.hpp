@@ -32,10 +32,10 @@ struct Block {
 struct Stmt {
   const StmtKind kind;
 
-  Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
  protected:
+  Stmt(const Stmt&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Stmt(StmtKind k) : kind(k) {}
 };
 

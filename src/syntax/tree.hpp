@@ -8,6 +8,7 @@
 #include "syntax/cursor.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/visit.hpp"
+#include "syntax/clone.hpp"
 
 #include "syntax/attr.hpp"
 #include "syntax/path.hpp"

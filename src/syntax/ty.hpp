@@ -48,8 +48,10 @@ struct BareVariadic {
 struct Type {
   const TypeKind kind;
   explicit Type(TypeKind k) : kind(k) {}
-  Type(const Type&) = delete;
   Type& operator=(const Type&) = delete;
+
+ protected:
+  Type(const Type&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `[T; N]`

@@ -15,14 +15,16 @@ namespace kestrel::syntax {
 
 class VisitMut;
 class Visit;
+class Cloner;  // syntax/clone.hpp
 
 // The type a walker of type `V` walks: `T`, const for the read-only walker.
 template <class V, class T>
 using Walked = std::conditional_t<std::is_same<V, Visit>::value, const T, T>;
 
-#define KESTREL_NODE(Type, name)             \
-  void walk_##name(VisitMut& v, Type& node); \
-  void walk_##name(Visit& v, const Type& node);
+#define KESTREL_NODE(Type, name)                \
+  void walk_##name(VisitMut& v, Type& node);    \
+  void walk_##name(Visit& v, const Type& node); \
+  void walk_##name(Cloner& v, Type& node);
 #define KESTREL_SUM(Type, name)                 \
   void walk_##name(VisitMut& v, P<Type>& slot); \
   void walk_##name(Visit& v, const Type& node);
@@ -56,9 +58,18 @@ class Visit {
 
 // The hook of each variant, by the variant's type, for the stamped
 // dispatch of a sum's walk.
-#define KESTREL_VARIANT(Sum, Kind, Type, name)                                 \
-  inline void visit_variant(VisitMut& v, Type& node) { v.visit_##name(node); } \
-  inline void visit_variant(Visit& v, const Type& node) { v.visit_##name(node); }
+#define KESTREL_VARIANT(Sum, Kind, Type, name)                              \
+  inline void visit_node(VisitMut& v, Type& node) { v.visit_##name(node); } \
+  inline void visit_node(Visit& v, const Type& node) { v.visit_##name(node); }
 #include "syntax/nodes.def"
+
+// Visits the node behind a child pointer of a kind that is not a sum (a
+// sum's hook takes the pointer itself, so that a walker may replace the
+// node): `hook` is the walker's hook for the node's kind. The cloning
+// walker has its own overload, which copies the node first.
+template <class V, class S, class Hook>
+void visit_ptr(V& v, S& slot, Hook hook) {
+  if (slot) (v.*hook)(*slot);
+}
 
 }  // namespace kestrel::syntax

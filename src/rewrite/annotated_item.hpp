@@ -21,7 +21,7 @@ struct AnnotatedItem {
 // site for an inherent impl, the trait or impl parser's own errors, and
 // "unexpected token" at the first token left after a complete item.
 // `limits` bound the nesting (see syntax/cursor.hpp).
-AnnotatedItem parse_item(const tok::TokenStream& item,
+AnnotatedItem parse_annotated_item(const tok::TokenStream& item,
                          const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // The error for tokens left after a complete item: "unexpected token" at the

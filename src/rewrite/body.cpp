@@ -89,7 +89,7 @@ void push_allow(TokenStream& out, std::initializer_list<const char*> lints) {
 Attribute allow_attr(const char* lint) {
   Attribute allow;
   allow.style = AttrStyle::Outer;
-  allow.pound = Tok::at(kCallSite);
+  allow.pound = FixedToken::at(kCallSite);
   allow.bracket = Delimited::at(kCallSite);
   allow.path = Path(Ident("allow", kCallSite));
   allow.tokens = lint_list({lint});
@@ -142,7 +142,7 @@ bool reallow_rebinding_lints(const FnArg& arg) {
 }
 
 // `let mut? name = name;`.
-void let_same(const std::optional<Tok>& mutability, const Ident& name, TokenStream& out) {
+void let_same(const std::optional<FixedToken>& mutability, const Ident& name, TokenStream& out) {
   push_ident(out, "let", kCallSite);
   if (mutability) push_ident(out, "mut", mutability->span());
   push_ident(out, name);
@@ -224,7 +224,7 @@ class ReplaceImplTraitWithInfer : public VisitMut {
   void visit_type(P<Type>& slot) override {
     if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
       auto infer = make_node<TypeInfer>();
-      infer->underscore_token = Tok::at(impl->impl_token.span());
+      infer->underscore_token = FixedToken::at(impl->impl_token.span());
       slot = std::move(infer);
       return;
     }
@@ -260,9 +260,9 @@ P<Expr> path_expr(std::initializer_list<const char*> segments, Span at) {
 }
 
 // A statement holding generated tokens; null when there are none.
-P<Stmt> verbatim_stmts(TokenStream tokens) {
+P<Stmt> tokens_stmt(TokenStream tokens) {
   if (tokens.empty()) return nullptr;
-  auto stmt = make_node<StmtVerbatim>();
+  auto stmt = make_node<StmtTokens>();
   stmt->tokens = std::move(tokens);
   return stmt;
 }
@@ -286,15 +286,15 @@ P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
   auto name = make_node<PatIdent>();
   name->ident = Ident("__ret", at);
   pat->pat = std::move(name);
-  pat->colon = Tok::at(at);
+  pat->colon = FixedToken::at(at);
   pat->ty = std::move(ty);
   auto local = make_node<StmtLocal>();
-  local->let_token = Tok::at(at);
+  local->let_token = FixedToken::at(at);
   local->pat = std::move(pat);
   local->init.emplace();
-  local->init->eq_token = Tok::at(at);
+  local->init->eq_token = FixedToken::at(at);
   local->init->expr = user_block(std::move(stmts), body_span);
-  local->semi_token = Tok::at(at);
+  local->semi_token = FixedToken::at(at);
   return local;
 }
 
@@ -310,7 +310,7 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
     // rather than matching them against the pattern `()`, makes the
     // compiler check the tail against `()` and report a wrongly typed tail
     // at the tail itself.
-    if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
+    if (P<Stmt> b = tokens_stmt(std::move(binds))) out.push_back(std::move(b));
     auto unit = make_node<TypeTuple>();
     unit->paren = Delimited::at(body_span);
     out.push_back(let_ret(std::move(unit), std::move(stmts), body_span, body_span));
@@ -321,7 +321,7 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
     // `Self::Out` for `type Out = impl Trait;` cannot be named as the
     // type of a binding: the statements give the future its output alone.
     if (sig.inputs.empty()) return stmts;
-    if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
+    if (P<Stmt> b = tokens_stmt(std::move(binds))) out.push_back(std::move(b));
     auto tail = make_node<StmtExpr>();
     tail->expr = user_block(std::move(stmts), body_span);
     out.push_back(std::move(tail));
@@ -371,9 +371,9 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
     prelude.push(TokenTree::group(Delim::Brace, std::move(then), kCallSite));
   }
   prelude.append(std::move(binds));
-  out.push_back(verbatim_stmts(std::move(prelude)));
+  out.push_back(tokens_stmt(std::move(prelude)));
 
-  auto ret_ty = make_node<TypeVerbatim>();
+  auto ret_ty = make_node<TypeTokens>();
   ret_ty->tokens = std::move(ty);
   out.push_back(let_ret(std::move(ret_ty), std::move(stmts), body_span, kCallSite));
 
@@ -431,8 +431,8 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
   // span of the user's body braces.
   const Span body_span = block.brace.span;
   auto future = make_node<ExprAsync>();
-  future->async_token = Tok::at(body_span);
-  future->capture = Tok::at(body_span);
+  future->async_token = FixedToken::at(body_span);
+  future->capture = FixedToken::at(body_span);
   future->block.brace = Delimited::at(body_span);
   future->block.stmts = future_stmts(cx, sig, std::move(binds), std::move(block.stmts), body_span);
   auto call = make_node<ExprCall>();

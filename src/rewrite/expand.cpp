@@ -50,7 +50,7 @@ void expand_trait(ItemTrait& trait, bool local, const MethodLints& lints) {
 // An impl member kept as raw tokens: rewritten when it is an `async fn`
 // written with `;` for a body, from the parts the parser kept for it.
 // Anything else is left exactly as written.
-void expand_verbatim(const Context& cx, ImplItemVerbatim& member, const MethodLints& lints) {
+void expand_verbatim(const Context& cx, ImplItemRaw& member, const MethodLints& lints) {
   if (!member.fn || !member.fn->sig.asyncness) return;
   VerbatimFn& fn = *member.fn;
   const bool has_self = has_self_in_sig(fn.sig);
@@ -78,7 +78,7 @@ void expand_impl(ItemImpl& impl, bool local, const MethodLints& lints) {
       transform_block(cx, fn->sig, plan, *fn->block);
       transform_sig(cx, fn->sig, plan, has_self, false);
       fn->attrs.push_back(lints.with_body());
-    } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {
+    } else if (auto* raw = node_as<ImplItemRaw>(*member)) {
       expand_verbatim(cx, *raw, lints);
     }
   }

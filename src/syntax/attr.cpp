@@ -188,7 +188,7 @@ void print_attrs(Printer& p, const List<Attribute>& attrs, AttrStyle style) {
 namespace {
 
 void print_visibility_body(Printer& p, const Visibility& node) {
-  const Tok pub = node.pub_token ? *node.pub_token : Tok::at(Span::call_site());
+  const FixedToken pub = node.pub_token ? *node.pub_token : FixedToken::at(Span::call_site());
   switch (node.kind) {
     case VisibilityKind::Inherited: return;
     case VisibilityKind::Public: return p.keyword("pub", pub);

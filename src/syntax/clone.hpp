@@ -2,7 +2,7 @@
 // original: every node the walks reach is copied into the current arena,
 // so a rewrite of the copy leaves the original as it was. What the walks
 // do not enter is immutable and shared: token streams (macro bodies,
-// verbatim members) and texts.
+// raw-token members) and texts.
 #pragma once
 
 #include <type_traits>

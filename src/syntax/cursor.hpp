@@ -110,10 +110,10 @@ class Cursor {
 
   // --- Consuming --------------------------------------------------------
   const TokenTree& next();  // any token tree; error at end of input
-  Tok expect_keyword(std::string_view kw);
-  std::optional<Tok> eat_keyword(std::string_view kw);
-  Tok expect_punct(std::string_view p);
-  std::optional<Tok> eat_punct(std::string_view p);
+  FixedToken expect_keyword(std::string_view kw);
+  std::optional<FixedToken> eat_keyword(std::string_view kw);
+  FixedToken expect_punct(std::string_view p);
+  std::optional<FixedToken> eat_punct(std::string_view p);
   Ident expect_ident();      // "expected identifier"
   Ident expect_any_ident();  // keywords allowed
   Lifetime expect_lifetime();

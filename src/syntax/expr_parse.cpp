@@ -210,7 +210,7 @@ P<Expr> parse_if(Cursor& c) {
     link->if_token = c.expect_keyword("if");
     link->cond = parse_cond(c, true);
     link->then_branch = parse_body(c);
-    std::optional<Tok> else_token = c.eat_keyword("else");
+    std::optional<FixedToken> else_token = c.eat_keyword("else");
     if (!else_token) break;
     link->else_token = else_token;
     if (c.peek_keyword("if")) {
@@ -331,9 +331,9 @@ P<Expr> parse_closure(Cursor& c, unsigned r) {
   e->asyncness = c.eat_keyword("async");
   e->capture = c.eat_keyword("move");
   if (c.peek_punct("||")) {
-    Tok bars = c.expect_punct("||");
-    e->or1_token = Tok::at(bars.spans[0]);
-    e->or2_token = Tok::at(bars.spans[1]);
+    FixedToken bars = c.expect_punct("||");
+    e->or1_token = FixedToken::at(bars.spans[0]);
+    e->or2_token = FixedToken::at(bars.spans[1]);
   } else {
     e->or1_token = c.expect_punct("|");
     while (!c.peek_punct("|")) {
@@ -612,7 +612,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
       if (t->raw || !is_keyword(t->text())) {
         if (peek_underscore(c)) {
           auto e = make<ExprInfer>();
-          e->underscore = Tok::at(c.next().span);
+          e->underscore = FixedToken::at(c.next().span);
           return e;
         }
         return parse_path_atom(c, r);
@@ -626,7 +626,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
 
 // A tuple index after `.`: an integer literal without suffix, or a float
 // literal `a.b` read by the lexer from `x.a.b`, which becomes two accesses.
-P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
+P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, FixedToken dot) {
   Lit lit = c.expect_literal();
   std::string_view s = lit.text;
   auto bad = [&]() { throw Error("unexpected token", lit.span); };
@@ -669,7 +669,7 @@ P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
   field->member = Member::unnamed(Lit{s.substr(0, int_end), lit.span});
   auto outer = make<ExprField>();
   outer->base = std::move(field);
-  outer->dot_token = Tok::at(lit.span);
+  outer->dot_token = FixedToken::at(lit.span);
   outer->member = Member::unnamed(Lit{s.substr(dot_at + 1), lit.span});
   outer->from_float = true;
   return outer;
@@ -677,7 +677,7 @@ P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
 
 // dot_suffix: '.' ('await' | ident turbofish? '(' args ')' | ident | index)
 P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
-  Tok dot = c.expect_punct(".");
+  FixedToken dot = c.expect_punct(".");
   if (c.peek_keyword("await")) {
     auto e = make<ExprAwait>();
     e->base = std::move(base);
@@ -768,14 +768,14 @@ P<Expr> parse_operand(Cursor& c, unsigned r) {
 
 // reference_rest: 'raw' ('const' | 'mut') operand | 'mut'? operand
 // (after the `&`)
-P<Expr> parse_reference_rest(Cursor& c, Tok and_token, unsigned r) {
+P<Expr> parse_reference_rest(Cursor& c, FixedToken and_token, unsigned r) {
   if (c.peek_any_ident() && c.peek()->is_keyword("raw") &&
       (c.peek_keyword("const", 1) || c.peek_keyword("mut", 1))) {
     auto e = make<ExprRawAddr>();
     e->and_token = and_token;
-    e->raw_token = Tok::at(c.next().span);
+    e->raw_token = FixedToken::at(c.next().span);
     e->is_mut = c.peek_keyword("mut");
-    e->mutability = Tok::at(c.next().span);
+    e->mutability = FixedToken::at(c.next().span);
     e->expr = parse_operand(c, r);
     return e;
   }
@@ -793,7 +793,7 @@ P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs) {
     DepthGuard g(c);
     auto e = make<ExprUnary>();
     e->op = op;
-    e->op_token = Tok::at(c.next().span);
+    e->op_token = FixedToken::at(c.next().span);
     e->expr = parse_operand(c, sub);
     return with_attrs(std::move(e), std::move(attrs));
   };
@@ -803,15 +803,15 @@ P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs) {
   if (c.peek_punct("&&")) {
     // `&&x` is a reference to a reference, one per character.
     DepthGuard g(c);
-    Tok both = c.expect_punct("&&");
+    FixedToken both = c.expect_punct("&&");
     auto outer = make<ExprReference>();
-    outer->and_token = Tok::at(both.spans[0]);
-    outer->expr = parse_reference_rest(c, Tok::at(both.spans[1]), sub);
+    outer->and_token = FixedToken::at(both.spans[0]);
+    outer->expr = parse_reference_rest(c, FixedToken::at(both.spans[1]), sub);
     return with_attrs(std::move(outer), std::move(attrs));
   }
   if (c.peek_punct("&")) {
     DepthGuard g(c);
-    Tok amp = c.expect_punct("&");
+    FixedToken amp = c.expect_punct("&");
     return with_attrs(parse_reference_rest(c, amp, sub), std::move(attrs));
   }
   P<Expr> e = parse_atom(c, r);

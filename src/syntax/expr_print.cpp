@@ -502,7 +502,7 @@ void print(Printer& p, const ExprClosure& node) {
   if (node.capture) p.keyword("move", *node.capture);
   if (node.inputs.empty()) {
     // `||` as the lexer reads it: the first bar joint to the second.
-    Tok bars = node.or1_token;
+    FixedToken bars = node.or1_token;
     bars.spans[1] = node.or2_token.span();
     p.punct("||", bars);
   } else {

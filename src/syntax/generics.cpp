@@ -67,7 +67,7 @@ P<GenericParam> parse_generic_param(Cursor& c) {
 
 // where_clause: ('where' (predicate (',' predicate)* ','?)?)?
 void parse_opt_where_clause(Cursor& c, Generics& generics) {
-  std::optional<Tok> where = c.eat_keyword("where");
+  std::optional<FixedToken> where = c.eat_keyword("where");
   if (!where) return;
   WhereClause clause;
   clause.where_token = *where;
@@ -135,7 +135,7 @@ P<TraitBound> parse_trait_bound(Cursor& c) {
   auto bound = make_node<TraitBound>();
   bound->lifetimes = parse_opt_bound_lifetimes(c);
   if (c.peek_punct("~") && c.peek_keyword("const", 1)) {
-    Tok tilde_const = c.expect_punct("~");
+    FixedToken tilde_const = c.expect_punct("~");
     tilde_const.spans[1] = c.expect_keyword("const").span();
     bound->tilde_const = tilde_const;
   }
@@ -239,7 +239,7 @@ std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor& c) {
 
 void print(Printer& p, const Generics& node) {
   if (!node.lt_token && node.params.empty()) return;
-  const Tok call_site = Tok::at(Span::call_site());
+  const FixedToken call_site = FixedToken::at(Span::call_site());
   p.punct("<", node.lt_token ? *node.lt_token : call_site);
   // Lifetimes first, then type and const parameters; the k-th separator
   // printed is the k-th separator of the list, so an untouched list prints
@@ -263,8 +263,8 @@ namespace {
 
 // `:` before bounds: the written one, or one at the call site when a
 // rewrite added bounds to a parameter that had none.
-void print_colon(Printer& p, const std::optional<Tok>& colon) {
-  p.punct(":", colon ? *colon : Tok::at(Span::call_site()));
+void print_colon(Printer& p, const std::optional<FixedToken>& colon) {
+  p.punct(":", colon ? *colon : FixedToken::at(Span::call_site()));
 }
 
 }  // namespace
@@ -286,7 +286,7 @@ void print(Printer& p, const TypeParam& node) {
     print_punctuated(p, node.bounds, "+");
   }
   if (node.default_ty) {
-    p.punct("=", node.eq_token ? *node.eq_token : Tok::at(Span::call_site()));
+    p.punct("=", node.eq_token ? *node.eq_token : FixedToken::at(Span::call_site()));
     print(p, *node.default_ty);
   }
 }
@@ -298,7 +298,7 @@ void print(Printer& p, const ConstParam& node) {
   p.punct(":", node.colon_token);
   print(p, *node.ty);
   if (node.default_value) {
-    p.punct("=", node.eq_token ? *node.eq_token : Tok::at(Span::call_site()));
+    p.punct("=", node.eq_token ? *node.eq_token : FixedToken::at(Span::call_site()));
     print(p, *node.default_value);
   }
 }
@@ -316,7 +316,7 @@ void print_trait_bound_body(Printer& p, const TraitBound& node) {
   if (node.lifetimes) print(p, *node.lifetimes);
   if (node.tilde_const) {
     p.punct("~", *node.tilde_const);
-    p.keyword("const", Tok::at(node.tilde_const->spans[1]));
+    p.keyword("const", FixedToken::at(node.tilde_const->spans[1]));
   }
   if (node.question) p.punct("?", *node.question);
   print(p, node.path);

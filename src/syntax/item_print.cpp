@@ -14,7 +14,7 @@ void print_inner(Printer& p, const List<Attribute>& attrs) {
   print_attrs(p, attrs, AttrStyle::Inner);
 }
 
-void print_opt_keyword(Printer& p, const char* kw, const std::optional<Tok>& t) {
+void print_opt_keyword(Printer& p, const char* kw, const std::optional<FixedToken>& t) {
   if (t) p.keyword(kw, *t);
 }
 
@@ -24,10 +24,11 @@ void print_bounds(Printer& p, const Punctuated<P<TypeParamBound>>& bounds) {
 
 // `type Name<...>: Bounds where ... = Type;` or with the where clause after
 // the type.
-void print_type_member(Printer& p, const Tok& type_token, const Ident& ident,
-                       const Generics& generics, const std::optional<Tok>& colon,
-                       const Punctuated<P<TypeParamBound>>& bounds, const std::optional<Tok>& eq,
-                       const P<Type>& ty, bool where_after_ty, const Tok& semi) {
+void print_type_member(Printer& p, const FixedToken& type_token, const Ident& ident,
+                       const Generics& generics, const std::optional<FixedToken>& colon,
+                       const Punctuated<P<TypeParamBound>>& bounds,
+                       const std::optional<FixedToken>& eq, const P<Type>& ty, bool where_after_ty,
+                       const FixedToken& semi) {
   p.keyword("type", type_token);
   p.ident(ident);
   print(p, generics);
@@ -44,7 +45,7 @@ void print_type_member(Printer& p, const Tok& type_token, const Ident& ident,
   p.punct(";", semi);
 }
 
-void print_macro_member(Printer& p, const Macro& mac, const std::optional<Tok>& semi) {
+void print_macro_member(Printer& p, const Macro& mac, const std::optional<FixedToken>& semi) {
   print(p, mac);
   if (semi) p.punct(";", *semi);
 }
@@ -98,7 +99,7 @@ void print(Printer& p, const Receiver& node) {
   print_opt_keyword(p, "mut", node.mutability);
   p.keyword("self", node.self_token);
   if (node.ty) {
-    p.punct(":", node.colon ? *node.colon : Tok::at(node.self_token.span()));
+    p.punct(":", node.colon ? *node.colon : FixedToken::at(node.self_token.span()));
     print(p, *node.ty);
   }
 }
@@ -236,7 +237,7 @@ void print(Printer& p, const ItemMod& node) {
   if (node.brace) {
     print_body(p, *node.brace, node.attrs, node.items);
   } else {
-    p.punct(";", node.semi ? *node.semi : Tok::at(node.ident.span));
+    p.punct(";", node.semi ? *node.semi : FixedToken::at(node.ident.span));
   }
 }
 
@@ -323,7 +324,7 @@ void print(Printer& p, const ItemUse& node) {
   p.punct(";", node.semi);
 }
 
-void print(Printer& p, const ItemVerbatim& node) {
+void print(Printer& p, const ItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
@@ -349,7 +350,7 @@ void print(Printer& p, const TraitItemFn& node) {
   if (node.default_body) {
     print(p, *node.default_body);
   } else {
-    p.punct(";", node.semi ? *node.semi : Tok::at(node.sig.paren.close));
+    p.punct(";", node.semi ? *node.semi : FixedToken::at(node.sig.paren.close));
   }
 }
 
@@ -364,7 +365,7 @@ void print(Printer& p, const TraitItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const TraitItemVerbatim& node) {
+void print(Printer& p, const TraitItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
@@ -397,7 +398,7 @@ void print(Printer& p, const ImplItemType& node) {
   print(p, node.vis);
   print_opt_keyword(p, "default", node.defaultness);
   print_type_member(p, node.type_token, node.ident, node.generics, std::nullopt, {},
-                    std::optional<Tok>(node.eq), node.ty, node.where_after_ty, node.semi);
+                    std::optional<FixedToken>(node.eq), node.ty, node.where_after_ty, node.semi);
 }
 
 void print(Printer& p, const ImplItemMacro& node) {
@@ -405,7 +406,7 @@ void print(Printer& p, const ImplItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const ImplItemVerbatim& node) {
+void print(Printer& p, const ImplItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
@@ -447,7 +448,7 @@ void print(Printer& p, const ForeignItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const ForeignItemVerbatim& node) {
+void print(Printer& p, const ForeignItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }

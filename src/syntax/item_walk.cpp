@@ -205,7 +205,7 @@ void walk_item_use(V& v, Walked<V, ItemUse>& node) {
 }
 
 template <class V>
-void walk_item_verbatim(V& v, Walked<V, ItemVerbatim>& node) {
+void walk_item_raw(V& v, Walked<V, ItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
@@ -242,7 +242,7 @@ void walk_trait_item_macro(V& v, Walked<V, TraitItemMacro>& node) {
 }
 
 template <class V>
-void walk_trait_item_verbatim(V& v, Walked<V, TraitItemVerbatim>& node) {
+void walk_trait_item_raw(V& v, Walked<V, TraitItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
@@ -281,7 +281,7 @@ void walk_impl_item_macro(V& v, Walked<V, ImplItemMacro>& node) {
 }
 
 template <class V>
-void walk_impl_item_verbatim(V& v, Walked<V, ImplItemVerbatim>& node) {
+void walk_impl_item_raw(V& v, Walked<V, ImplItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
@@ -317,7 +317,7 @@ void walk_foreign_item_macro(V& v, Walked<V, ForeignItemMacro>& node) {
 }
 
 template <class V>
-void walk_foreign_item_verbatim(V& v, Walked<V, ForeignItemVerbatim>& node) {
+void walk_foreign_item_raw(V& v, Walked<V, ForeignItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 

@@ -161,7 +161,7 @@ void parse_qpath(Cursor& c, PathStyle style, std::optional<QSelf>& qself, Path& 
   q.lt_token = c.expect_punct("<");
   q.ty = parse_type(c);
   path = Path();
-  if (std::optional<Tok> as = c.eat_keyword("as")) {
+  if (std::optional<FixedToken> as = c.eat_keyword("as")) {
     q.as_token = as;
     path = parse_path(c, PathStyle::Type);
     // The trait path prints between `as` and `>`, not inside a group of
@@ -173,7 +173,7 @@ void parse_qpath(Cursor& c, PathStyle style, std::optional<QSelf>& qself, Path& 
     c.error("expected `as` or `>`");
   }
   q.gt_token = c.expect_punct(">");
-  Tok colons = c.expect_punct("::");
+  FixedToken colons = c.expect_punct("::");
   if (q.position == 0) {
     path.leading_colon = colons;
   } else {
@@ -196,7 +196,7 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
         make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
   }
   if (c.peek_punct("=") && !c.peek_punct("==")) {
-    Tok eq = c.expect_punct("=");
+    FixedToken eq = c.expect_punct("=");
     if (detail::peek_const_arg_start(c)) {
       auto arg = make_node<AssocConst>();
       arg->ident = std::move(ident);
@@ -282,7 +282,7 @@ ReturnType parse_return_type(Cursor& c) { return parse_return_type(c, true); }
 // return_type: ('->' type)?
 ReturnType parse_return_type(Cursor& c, bool allow_plus) {
   ReturnType ret;
-  if (std::optional<Tok> arrow = c.eat_punct("->")) {
+  if (std::optional<FixedToken> arrow = c.eat_punct("->")) {
     ret.arrow = arrow;
     ret.ty = allow_plus ? parse_type(c) : parse_type_no_plus(c);
   }
@@ -336,7 +336,7 @@ void print(Printer& p, const ParenthesizedGenericArguments& node) {
 
 void print(Printer& p, const ReturnType& node) {
   if (!node.ty) return;
-  p.punct("->", node.arrow ? *node.arrow : Tok::at(Span::call_site()));
+  p.punct("->", node.arrow ? *node.arrow : FixedToken::at(Span::call_site()));
   print(p, *node.ty);
 }
 
@@ -368,7 +368,7 @@ void print(Printer& p, const Constraint& node) {
 void print_qpath(Printer& p, const std::optional<QSelf>& qself, const Path& path) {
   if (!qself) return print(p, path);
   const QSelf& q = *qself;
-  const Tok default_sep = Tok::at(Span::call_site());
+  const FixedToken default_sep = FixedToken::at(Span::call_site());
   size_t n = path.segments.size();
   size_t position = q.position < n ? q.position : n;
   p.punct("<", q.lt_token);
@@ -383,7 +383,7 @@ void print_qpath(Printer& p, const std::optional<QSelf>& qself, const Path& path
   }
   p.punct(">", q.gt_token);
   for (size_t i = position; i < n; ++i) {
-    const Tok* sep = nullptr;
+    const FixedToken* sep = nullptr;
     if (i == 0) {
       if (path.leading_colon) sep = &*path.leading_colon;
     } else if (i - 1 < path.segments.seps.size()) {

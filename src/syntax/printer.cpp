@@ -4,11 +4,11 @@
 
 namespace kestrel::syntax {
 
-void Printer::keyword(std::string_view kw, const Tok& t) {
+void Printer::keyword(std::string_view kw, const FixedToken& t) {
   token(TokenTree::ident(keyword_text(kw), t.span()));
 }
 
-void Printer::punct(std::string_view p, const Tok& t) {
+void Printer::punct(std::string_view p, const FixedToken& t) {
   for (size_t i = 0; i < p.size(); ++i) {
     bool last = i + 1 == p.size();
     Span s = t.spans[i < t.spans.size() ? i : t.spans.size() - 1];

@@ -36,10 +36,10 @@ class Printer {
   explicit Printer(TokenEnds& ends) : out_(nullptr), ends_(&ends) {}
 
   // A keyword, as an identifier token at the token's span.
-  void keyword(std::string_view kw, const Tok& t);
+  void keyword(std::string_view kw, const FixedToken& t);
   // Punctuation: each character at its own span, every character but the
   // last joint to the next, the last alone.
-  void punct(std::string_view p, const Tok& t);
+  void punct(std::string_view p, const FixedToken& t);
   void ident(const Ident& id);
   void lifetime(const Lifetime& lt);  // `'` joint, then the identifier
   void literal(const Lit& lit);
@@ -110,8 +110,8 @@ class Printer {
 // The token stored in an optional slot, first creating it at `span` when the
 // source had none. Rewrites use it for tokens they must add (a `where`, a
 // `:` before new bounds, the `<` and `>` of a new generic list).
-inline Tok& token_or_default(std::optional<Tok>& slot, Span span) {
-  if (!slot) slot = Tok::at(span);
+inline FixedToken& token_or_default(std::optional<FixedToken>& slot, Span span) {
+  if (!slot) slot = FixedToken::at(span);
   return *slot;
 }
 

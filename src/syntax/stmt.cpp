@@ -280,7 +280,7 @@ void print(Printer& p, const StmtGroup& node) {
   if (node.semi) p.punct(";", *node.semi);
 }
 
-void print(Printer& p, const StmtVerbatim& node) { p.tokens(node.tokens); }
+void print(Printer& p, const StmtTokens& node) { p.tokens(node.tokens); }
 
 // --- Walks -----------------------------------------------------------------
 
@@ -329,7 +329,7 @@ void walk_stmt_group(V& v, Walked<V, StmtGroup>& node) {
 
 // Its tokens are not syntax nodes: nothing to walk.
 template <class V>
-void walk_stmt_verbatim(V&, Walked<V, StmtVerbatim>&) {}
+void walk_stmt_tokens(V&, Walked<V, StmtTokens>&) {}
 
 // This area's walks, for the mutable, the read-only and the cloning walker.
 #define KESTREL_ONLY_AREA_stmt

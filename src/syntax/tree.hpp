@@ -34,9 +34,9 @@ namespace kestrel::syntax {
 // The leaves every node is made of stay small.
 static_assert(sizeof(Ident) == 16, "Ident: text, span and raw flag");
 static_assert(sizeof(Lit) == 16, "Lit: text and span");
-static_assert(sizeof(Tok) == 12, "Tok: a span per character");
+static_assert(sizeof(FixedToken) == 12, "FixedToken: a span per character");
 static_assert(sizeof(Delimited) == 12, "Delimited: three spans");
 static_assert(sizeof(P<Expr>) == sizeof(void*), "P: one pointer");
-static_assert(sizeof(List<Tok>) == 16, "List: pointer, size, capacity");
+static_assert(sizeof(List<FixedToken>) == 16, "List: pointer, size, capacity");
 
 }  // namespace kestrel::syntax

@@ -33,7 +33,7 @@ void print_type_no_plus(Printer& p, const Type& node) {
 
 void print_return_type_no_plus(Printer& p, const ReturnType& node) {
   if (!node.ty) return;
-  p.punct("->", node.arrow ? *node.arrow : Tok::at(Span::call_site()));
+  p.punct("->", node.arrow ? *node.arrow : FixedToken::at(Span::call_site()));
   print_type_no_plus(p, *node.ty);
 }
 
@@ -83,7 +83,7 @@ void print(Printer& p, const TypeRawPtr& node) {
   if (node.mutability) {
     p.keyword("mut", *node.mutability);
   } else {
-    p.keyword("const", node.const_token ? *node.const_token : Tok::at(Span::call_site()));
+    p.keyword("const", node.const_token ? *node.const_token : FixedToken::at(Span::call_site()));
   }
   print_type_no_plus(p, *node.elem);
 }
@@ -108,7 +108,7 @@ void print(Printer& p, const TypeTuple& node) {
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.elems, ","); });
 }
 
-void print(Printer& p, const TypeVerbatim& node) { p.tokens(node.tokens); }
+void print(Printer& p, const TypeTokens& node) { p.tokens(node.tokens); }
 
 void print(Printer& p, const Abi& node) {
   p.keyword("extern", node.extern_token);
@@ -119,7 +119,7 @@ void print(Printer& p, const BareFnArg& node) {
   print_attrs(p, node.attrs);
   if (node.name) {
     p.ident(*node.name);
-    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+    p.punct(":", node.colon_token ? *node.colon_token : FixedToken::at(Span::call_site()));
   }
   print(p, *node.ty);
 }
@@ -128,7 +128,7 @@ void print(Printer& p, const BareVariadic& node) {
   print_attrs(p, node.attrs);
   if (node.name) {
     p.ident(*node.name);
-    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+    p.punct(":", node.colon_token ? *node.colon_token : FixedToken::at(Span::call_site()));
   }
   p.punct("...", node.dots);
   if (node.comma) p.punct(",", *node.comma);
@@ -211,7 +211,7 @@ void walk_type_tuple(V& v, Walked<V, TypeTuple>& node) {
 
 // Its tokens are not syntax nodes: nothing to walk.
 template <class V>
-void walk_type_verbatim(V&, Walked<V, TypeVerbatim>&) {}
+void walk_type_tokens(V&, Walked<V, TypeTokens>&) {}
 
 template <class V>
 void walk_abi(V& v, Walked<V, Abi>& node) {

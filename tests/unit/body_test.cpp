@@ -33,7 +33,7 @@ struct Parsed {
   Signature* sig = nullptr;
   Block* body = nullptr;
 
-  explicit Parsed(const TokenStream& tokens) : item(parse_item(tokens)) {
+  explicit Parsed(const TokenStream& tokens) : item(parse_annotated_item(tokens)) {
     if (item.trait_def) {
       cx.generics = &item.trait_def->generics;
       cx.supertraits = &item.trait_def->supertraits;

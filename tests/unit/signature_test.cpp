@@ -35,7 +35,7 @@ struct Parsed {
   std::vector<std::string> assoc;  // stays empty: the signature rewrite ignores it
   Context cx{Context::Kind::Trait};
 
-  explicit Parsed(const TokenStream& tokens) : item(parse_item(tokens)) {
+  explicit Parsed(const TokenStream& tokens) : item(parse_annotated_item(tokens)) {
     if (item.trait_def) {
       cx.generics = &item.trait_def->generics;
       cx.supertraits = &item.trait_def->supertraits;
@@ -592,7 +592,7 @@ TEST(TransformSig, NonAsyncSignatureIsAnInternalError) {
 
 TEST(TransformSig, EachSignatureNumbersFromLife0) {
   AnnotatedItem item =
-      parse_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
+      parse_annotated_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   cx.supertraits = &item.trait_def->supertraits;
@@ -607,7 +607,8 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
 // --- Context::lifetimes ---------------------------------------------------------
 
 TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
-  AnnotatedItem item = parse_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
+  AnnotatedItem item =
+      parse_annotated_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto names = [&](std::vector<const char*> used) {
@@ -626,7 +627,7 @@ TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
 
 TEST(ContextLifetimes, YieldsTheHeadersOwnLifetime) {
   Source src("trait Tr<'a> {}");
-  AnnotatedItem item = parse_item(src.tokens);
+  AnnotatedItem item = parse_annotated_item(src.tokens);
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto got = cx.lifetimes({Lifetime::at("a", tok::Span::call_site())});

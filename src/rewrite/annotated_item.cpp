@@ -80,7 +80,8 @@ void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
 }
 
 // item: annotated_item EOF
-AnnotatedItem parse_annotated_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {
+AnnotatedItem parse_annotated_item(const tok::TokenStream& item,
+                                   const syntax::ParseLimits& limits) {
   syntax::ParseState state;
   state.limits = limits;
   Cursor c(item, tok::Span::call_site(), &state);

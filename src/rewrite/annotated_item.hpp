@@ -22,7 +22,7 @@ struct AnnotatedItem {
 // "unexpected token" at the first token left after a complete item.
 // `limits` bound the nesting (see syntax/cursor.hpp).
 AnnotatedItem parse_annotated_item(const tok::TokenStream& item,
-                         const syntax::ParseLimits& limits = syntax::kDefaultLimits);
+                                   const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // The error for tokens left after a complete item: "unexpected token" at the
 // first of them. `rest` is the item stream and `consumed` how many of its

@@ -171,4 +171,11 @@ IfSum<N, WherePredicate> dispatch(N& node, F&& f) {
 }
 #undef KESTREL_ONLY_WherePredicate
 
+// The hook of each variant, by the variant's type, for a dispatch that
+// walks on.
+#define KESTREL_VARIANT(Sum, Kind, Type, name)                              \
+  inline void visit_node(VisitMut& v, Type& node) { v.visit_##name(node); } \
+  inline void visit_node(Visit& v, const Type& node) { v.visit_##name(node); }
+#include "syntax/nodes.def"
+
 }  // namespace kestrel::syntax

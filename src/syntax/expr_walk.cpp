@@ -309,12 +309,11 @@ void walk_member(V& v, Walked<V, Member>& node) {
   }
 }
 
-// This area's walks, for the mutable, the read-only and the cloning walker.
+// This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_expr
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
-  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -144,12 +144,11 @@ void walk_pat_wild(V& v, Walked<V, PatWild>& node) {
   walk_pat_attrs(v, node.attrs);
 }
 
-// This area's walks, for the mutable, the read-only and the cloning walker.
+// This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_pat
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
-  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

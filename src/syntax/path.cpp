@@ -476,12 +476,11 @@ void walk_qself(V& v, Walked<V, QSelf>& node) {
   v.visit_type(node.ty);
 }
 
-// This area's walks, for the mutable, the read-only and the cloning walker.
+// This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_path
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
-  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

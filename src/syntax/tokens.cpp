@@ -16,12 +16,11 @@ void print(Printer& p, const Ident& node) { p.ident(node); }
 void print(Printer& p, const Lifetime& node) { p.lifetime(node); }
 void print(Printer& p, const Lit& node) { p.literal(node); }
 
-// This area's walks, for the mutable, the read-only and the cloning walker.
+// This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_tokens
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
-  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

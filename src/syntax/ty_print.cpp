@@ -231,12 +231,11 @@ void walk_bare_variadic(V& v, Walked<V, BareVariadic>& node) {
   if (node.name) v.visit_ident(*node.name);
 }
 
-// This area's walks, for the mutable, the read-only and the cloning walker.
+// This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_ty
 #define KESTREL_NODE(Type, name)                                                \
   void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); } \
-  void walk_##name(Cloner& v, Type& node) { walk_##name<Cloner>(v, node); }
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
 #include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -15,16 +15,14 @@ namespace kestrel::syntax {
 
 class VisitMut;
 class Visit;
-class Cloner;  // syntax/clone.hpp
 
 // The type a walker of type `V` walks: `T`, const for the read-only walker.
 template <class V, class T>
 using Walked = std::conditional_t<std::is_same<V, Visit>::value, const T, T>;
 
-#define KESTREL_NODE(Type, name)                \
-  void walk_##name(VisitMut& v, Type& node);    \
-  void walk_##name(Visit& v, const Type& node); \
-  void walk_##name(Cloner& v, Type& node);
+#define KESTREL_NODE(Type, name)             \
+  void walk_##name(VisitMut& v, Type& node); \
+  void walk_##name(Visit& v, const Type& node);
 #define KESTREL_SUM(Type, name)                 \
   void walk_##name(VisitMut& v, P<Type>& slot); \
   void walk_##name(Visit& v, const Type& node);
@@ -39,6 +37,14 @@ class VisitMut {
 #define KESTREL_SUM(Type, name) \
   virtual void visit_##name(P<Type>& slot) { walk_##name(*this, slot); }
 #include "syntax/nodes.def"
+
+  // True for the cloning walker (syntax/clone.hpp): the walks then copy the
+  // node behind each child pointer of a kind that is not a sum before they
+  // go into it. Its sum hooks copy the variant in their slot themselves.
+  bool copies_nodes() const { return copies_nodes_; }
+
+ protected:
+  bool copies_nodes_ = false;
 };
 
 // A sum hook of Visit gets the node itself, not its slot: a read-only
@@ -56,20 +62,17 @@ class Visit {
 #include "syntax/nodes.def"
 };
 
-// The hook of each variant, by the variant's type, for the stamped
-// dispatch of a sum's walk.
-#define KESTREL_VARIANT(Sum, Kind, Type, name)                              \
-  inline void visit_node(VisitMut& v, Type& node) { v.visit_##name(node); } \
-  inline void visit_node(Visit& v, const Type& node) { v.visit_##name(node); }
-#include "syntax/nodes.def"
-
 // Visits the node behind a child pointer of a kind that is not a sum (a
 // sum's hook takes the pointer itself, so that a walker may replace the
-// node): `hook` is the walker's hook for the node's kind. The cloning
-// walker has its own overload, which copies the node first.
+// node): `hook` is the walker's hook for the node's kind. Under the cloning
+// walker the pointer gets a copy of the node first.
 template <class V, class S, class Hook>
 void visit_ptr(V& v, S& slot, Hook hook) {
-  if (slot) (v.*hook)(*slot);
+  if (!slot) return;
+  if constexpr (std::is_same<V, VisitMut>::value) {
+    if (v.copies_nodes()) slot = make_node<typename S::element_type>(*slot);
+  }
+  (v.*hook)(*slot);
 }
 
 }  // namespace kestrel::syntax

@@ -24,10 +24,7 @@ namespace {
 using namespace kestrel::syntax;
 
 void expand_trait(ItemTrait& trait, bool local, const MethodLints& lints) {
-  Context cx{Context::Kind::Trait};
-  cx.generics = &trait.generics;
-  cx.supertraits = &trait.supertraits;
-  cx.local = local;
+  const Context cx = Context::of_trait(trait, local);
 
   for (auto& member : trait.items) {
     auto* fn = node_as<TraitItemFn>(*member);
@@ -65,10 +62,7 @@ void expand_verbatim(const Context& cx, ImplItemRaw& member, const MethodLints& 
 
 void expand_impl(ItemImpl& impl, bool local, const MethodLints& lints) {
   const std::vector<std::string> assoc = impl_trait_assoc_types(impl);
-  Context cx{Context::Kind::Impl};
-  cx.generics = &impl.generics;
-  cx.impl_trait_assoc_types = &assoc;
-  cx.local = local;
+  const Context cx = Context::of_impl(impl, assoc, local);
 
   for (auto& member : impl.items) {
     if (auto* fn = node_as<ImplItemFn>(*member)) {

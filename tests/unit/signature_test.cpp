@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/context.hpp"
 #include "base/error.hpp"
 #include "rewrite/annotated_item.hpp"
+#include "rewrite/context.hpp"
+#include "rewrite/expand.hpp"
 #include "rewrite/self_detect.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/source_testing.hpp"
@@ -28,17 +29,17 @@ using tok::TokenTree;
 
 using tok::Source;
 
-// The annotated item and its first `async fn`, whichever kind the item is.
+// The annotated item, its context as the expansion makes it, and its first
+// `async fn`, whichever kind the item is.
 struct Parsed {
   AnnotatedItem item;
   Signature* sig = nullptr;
-  std::vector<std::string> assoc;  // stays empty: the signature rewrite ignores it
+  std::vector<std::string> assoc;
   Context cx{Context::Kind::Trait};
 
   explicit Parsed(const TokenStream& tokens) : item(parse_annotated_item(tokens)) {
     if (item.trait_def) {
-      cx.generics = &item.trait_def->generics;
-      cx.supertraits = &item.trait_def->supertraits;
+      cx = Context::of_trait(*item.trait_def, false);
       for (auto& m : item.trait_def->items) {
         if (auto* fn = node_as<TraitItemFn>(*m)) {
           sig = &fn->sig;
@@ -46,9 +47,8 @@ struct Parsed {
         }
       }
     } else {
-      cx = Context{Context::Kind::Impl};
-      cx.generics = &item.impl_block->generics;
-      cx.impl_trait_assoc_types = &assoc;
+      assoc = impl_trait_assoc_types(*item.impl_block);
+      cx = Context::of_impl(*item.impl_block, assoc, false);
       for (auto& m : item.impl_block->items) {
         if (auto* fn = node_as<ImplItemFn>(*m)) {
           sig = &fn->sig;

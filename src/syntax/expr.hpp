@@ -104,6 +104,14 @@ struct ExprAwait : Expr {
   FixedToken await_token;
 };
 
+// `become f(x)`: a tail call (nightly `explicit_tail_calls`)
+struct ExprBecome : Expr {
+  static constexpr ExprKind KIND = ExprKind::Become;
+  ExprBecome() : Expr(KIND) {}
+  FixedToken become_token;
+  P<Expr> expr;
+};
+
 // `a + b`, `a && b`, `a += b`, ...
 struct ExprBinary : Expr {
   static constexpr ExprKind KIND = ExprKind::Binary;

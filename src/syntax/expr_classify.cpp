@@ -17,6 +17,7 @@ struct StartKeywords {
 constexpr StartKeywords start_keywords(ExprKind kind) {
   switch (kind) {
     case ExprKind::Async: return {{"async"}};
+    case ExprKind::Become: return {{"become"}};
     case ExprKind::Break: return {{"break"}};
     case ExprKind::Closure: return {{"move", "async"}};
     case ExprKind::Const: return {{"const"}};
@@ -138,6 +139,7 @@ bool expr_is_block_like(const Expr& e) {
     case ExprKind::Assign:
     case ExprKind::Async:
     case ExprKind::Await:
+    case ExprKind::Become:
     case ExprKind::Binary:
     case ExprKind::Break:
     case ExprKind::Call:
@@ -190,6 +192,7 @@ bool expr_ends_with_brace(const Expr& e) {
       case ExprKind::Binary: cur = static_cast<const ExprBinary*>(cur)->right.get(); continue;
       case ExprKind::Assign: cur = static_cast<const ExprAssign*>(cur)->right.get(); continue;
       case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
+      case ExprKind::Become: cur = static_cast<const ExprBecome*>(cur)->expr.get(); continue;
       case ExprKind::Range: {
         const auto* range = static_cast<const ExprRange*>(cur);
         if (!range->end) return false;

@@ -569,6 +569,12 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, std::string_view kw) {
     if (peek_expr_start(c)) e->expr = parse_expr(c);
     return e;
   }
+  if (kw == "become") {
+    auto e = make<ExprBecome>();
+    e->become_token = c.expect_keyword("become");
+    e->expr = parse_expr(c);
+    return e;
+  }
   if (kw == "let") {
     if (!(r & kAllowLet)) c.error("expected expression, found `let` statement");
     return parse_let(c, r);
@@ -579,7 +585,7 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, std::string_view kw) {
 // atom: literal | path_expr | group | paren_or_tuple | array | block
 //     | label? (loop | while | for | block) | if | match | unsafe block
 //     | const block | async block | closure | break | continue | return
-//     | let_expr (conditions only) | '_'
+//     | 'become' expr | let_expr (conditions only) | '_'
 P<Expr> parse_atom(Cursor& c, unsigned r) {
   const TokenTree* t = c.peek();
   if (!t) c.error("expected expression");

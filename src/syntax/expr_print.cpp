@@ -55,6 +55,7 @@ int binding(const Expr& e) {
     case ExprKind::Group: return binding(ungrouped(e));
     case ExprKind::Closure:
     case ExprKind::Return:
+    case ExprKind::Become:
     case ExprKind::Break:
     case ExprKind::Continue:
     case ExprKind::Let: return kPrecJump;
@@ -109,6 +110,7 @@ bool ends_with_cast(const Expr& e) {
       case ExprKind::Array:
       case ExprKind::Async:
       case ExprKind::Await:
+      case ExprKind::Become:
       case ExprKind::Block:
       case ExprKind::Break:
       case ExprKind::Call:
@@ -174,6 +176,7 @@ bool exposes_struct_literal(const Expr& e) {
       case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
       case ExprKind::Cast: cur = static_cast<const ExprCast*>(cur)->expr.get(); continue;
       case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
+      case ExprKind::Become: cur = static_cast<const ExprBecome*>(cur)->expr.get(); continue;
       case ExprKind::Return: {
         const auto* n = static_cast<const ExprReturn*>(cur);
         if (!n->expr) return false;
@@ -656,6 +659,12 @@ void print(Printer& p, const ExprRepeat& node) {
     q.punct(";", node.semi_token);
     print(q, *node.len);
   });
+}
+
+void print(Printer& p, const ExprBecome& node) {
+  print_attrs(p, node.attrs);
+  p.keyword("become", node.become_token);
+  print(p, *node.expr);
 }
 
 void print(Printer& p, const ExprReturn& node) {

@@ -233,6 +233,12 @@ void walk_expr_repeat(V& v, Walked<V, ExprRepeat>& node) {
 }
 
 template <class V>
+void walk_expr_become(V& v, Walked<V, ExprBecome>& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_expr(node.expr);
+}
+
+template <class V>
 void walk_expr_return(V& v, Walked<V, ExprReturn>& node) {
   walk_attrs(v, node.attrs);
   if (node.expr) v.visit_expr(node.expr);

@@ -25,6 +25,7 @@ fn main() {
             "src/token/unicode_tables.cpp",
             "src/token/print.cpp",
             "src/rewrite/quote.cpp",
+            "src/syntax/clone.cpp", // the structural clone: no rewrite copies a subtree
         ],
     });
 }

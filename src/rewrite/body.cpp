@@ -217,28 +217,14 @@ TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
   return out;
 }
 
-// Replaces each `impl Trait` type by `_` at its `impl` keyword, without
-// looking into the replaced bounds.
-class ReplaceImplTraitWithInfer : public VisitMut {
- public:
-  void visit_type(P<Type>& slot) override {
-    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = make_node<TypeInfer>();
-      infer->underscore_token = FixedToken::at(impl->impl_token.span());
-      slot = std::move(infer);
-      return;
-    }
-    walk_type(*this, slot);
-  }
-};
-
 // The tokens of `ty` with every `impl Trait` in it (`ty` itself included)
-// printed as `_` at its `impl` keyword. The rewrite is made on a clone:
-// `ty` stays as written.
+// printed as `_` at its `impl` keyword. `ty` is only read.
 TokenStream print_with_impl_trait_inferred(const P<Type>& ty) {
-  P<Type> copy = clone(ty);
-  ReplaceImplTraitWithInfer().visit_type(copy);
-  return to_tokens(*copy);
+  TokenStream out;
+  Printer p(out);
+  p.set_impl_trait_as_infer(true);
+  print(p, *ty);
+  return out;
 }
 
 // The first and last tokens of `ts`, both resolving at the call site: a
@@ -403,6 +389,21 @@ class AssociatedTypeImplTraits : public Visit {
 
  private:
   const Context& cx_;
+};
+
+// Replaces each `impl Trait` type by `_` at its `impl` keyword, without
+// looking into the replaced bounds.
+class ReplaceImplTraitWithInfer : public VisitMut {
+ public:
+  void visit_type(P<Type>& slot) override {
+    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
+      auto infer = make_node<TypeInfer>();
+      infer->underscore_token = FixedToken::at(impl->impl_token.span());
+      slot = std::move(infer);
+      return;
+    }
+    walk_type(*this, slot);
+  }
 };
 
 }  // namespace

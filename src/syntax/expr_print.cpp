@@ -410,7 +410,7 @@ void print_chain(Printer& p, const Expr& top) {
   // The chain up to such a cast goes in parentheses at the spans of the
   // type's group: `(x as u8) < y`.
   TokenStream acc;
-  Printer q(acc);
+  Printer q(acc, p);
   print_operand(q, *leaf, left_position(*links.back()));
   for (size_t i = links.size(); i-- > 0;) {
     if (i + 1 < links.size()) {

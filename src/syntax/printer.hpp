@@ -31,6 +31,9 @@ struct TokenEnds {
 class Printer {
  public:
   explicit Printer(TokenStream& out) : out_(&out) {}
+  // A printer into `out` with the options of `like`.
+  Printer(TokenStream& out, const Printer& like)
+      : out_(&out), impl_trait_as_infer_(like.impl_trait_as_infer_) {}
   // Keeps only the spans of the first and the last token, and does not
   // print the contents of groups.
   explicit Printer(TokenEnds& ends) : out_(nullptr), ends_(&ends) {}
@@ -74,12 +77,19 @@ class Printer {
     {
       ScratchMark mark;
       Printer inner(mark.scratch);
+      inner.impl_trait_as_infer_ = impl_trait_as_infer_;
       body(inner);
       contents = mark.take();
     }
     push_group(d, spans, std::move(contents));
   }
   void push_group(Delim d, const Delimited& spans, TokenStream inner);
+
+  // Prints every `impl Trait` type as `_` at its `impl` keyword, without
+  // its bounds: the body rewrite writes the return type that way where an
+  // opaque type may not stand.
+  void set_impl_trait_as_infer(bool on) { impl_trait_as_infer_ = on; }
+  bool impl_trait_as_infer() const { return impl_trait_as_infer_; }
 
  private:
   // The contents of the group being printed: the end of the thread's
@@ -101,6 +111,7 @@ class Printer {
   TokenStream* out_;
   std::vector<TokenTree>* scratch_ = nullptr;
   TokenEnds* ends_ = nullptr;
+  bool impl_trait_as_infer_ = false;
 };
 
 #define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);

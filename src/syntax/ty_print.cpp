@@ -62,6 +62,7 @@ void print(Printer& p, const TypeGroup& node) {
 }
 
 void print(Printer& p, const TypeImplTrait& node) {
+  if (p.impl_trait_as_infer()) return p.keyword("_", FixedToken::at(node.impl_token.span()));
   p.keyword("impl", node.impl_token);
   print_punctuated(p, node.bounds, "+");
 }

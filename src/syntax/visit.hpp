@@ -1,5 +1,7 @@
 // The walker bases: one virtual hook per node kind, stamped from the node
-// list. Each default hook walks the node's children in source order. A
+// list. Each default hook walks the node's children in source order; the
+// hooks are defined once, in syntax/visit.cpp, so a unit that defines a
+// walker does not compile them all again. A
 // walker overrides the hooks it needs and calls the matching walk_<name> to
 // continue into the children. VisitMut may change the tree (a sum hook gets
 // the owning slot and may replace the node); Visit only reads it. Each walk
@@ -32,10 +34,8 @@ class VisitMut {
  public:
   virtual ~VisitMut() = default;
 
-#define KESTREL_NODE(Type, name) \
-  virtual void visit_##name(Type& node) { walk_##name(*this, node); }
-#define KESTREL_SUM(Type, name) \
-  virtual void visit_##name(P<Type>& slot) { walk_##name(*this, slot); }
+#define KESTREL_NODE(Type, name) virtual void visit_##name(Type& node);
+#define KESTREL_SUM(Type, name) virtual void visit_##name(P<Type>& slot);
 #include "syntax/nodes.def"
 
   // True for the cloning walker (syntax/clone.hpp): the walks then copy the
@@ -54,10 +54,9 @@ class Visit {
  public:
   virtual ~Visit() = default;
 
-#define KESTREL_NODE(Type, name) \
-  virtual void visit_##name(const Type& node) { walk_##name(*this, node); }
-#define KESTREL_SUM(Type, name)                                             \
-  virtual void visit_##name(const Type& node) { walk_##name(*this, node); } \
+#define KESTREL_NODE(Type, name) virtual void visit_##name(const Type& node);
+#define KESTREL_SUM(Type, name)                \
+  virtual void visit_##name(const Type& node); \
   void visit_##name(const P<Type>& slot) { visit_##name(std::as_const(*slot)); }
 #include "syntax/nodes.def"
 };

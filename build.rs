@@ -32,6 +32,7 @@ fn main() {
             "src/bridge/expand_call.cpp",
             "src/token/count.cpp",
             "src/rewrite/verbatim_parse.cpp",
+            "src/syntax/clone.cpp", // the structural clone: no rewrite copies a subtree
         ],
         rust_side: "src/lib.rs",
     });

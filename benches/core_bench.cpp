@@ -273,7 +273,7 @@ void BM_ParsePrint(benchmark::State& state, Shape shape) {
   Input in = make_input(shape, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     CallArena call;
-    kestrel::AnnotatedItem item = kestrel::parse_item(in.item);
+    kestrel::AnnotatedItem item = kestrel::parse_annotated_item(in.item);
     TokenStream out;
     kestrel::print_item(item, out);
     benchmark::DoNotOptimize(out);

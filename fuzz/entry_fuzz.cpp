@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The output is an item: it parses again and prints back unchanged.
   try {
-    kestrel::AnnotatedItem parsed = kestrel::parse_item(out);
+    kestrel::AnnotatedItem parsed = kestrel::parse_annotated_item(out);
     TokenStream printed;
     kestrel::print_item(parsed, printed);
     if (!same(out, printed, Compare{true}, diff)) {

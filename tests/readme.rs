@@ -23,7 +23,7 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
-#[path = "support/macro_lib.rs"]
+#[path = "common/macro_lib.rs"]
 mod macro_lib;
 use macro_lib::macro_lib;
 

@@ -7,18 +7,17 @@
 #include <string>
 #include <utility>
 
-#include "token/token.hpp"
+#include "base/span.hpp"
 
 namespace kestrel {
 
 struct Error {
   std::string message;
-  tok::Span start;  // where the error begins
-  tok::Span end;    // where it ends; equal to `start` for a single token
+  Span start;  // where the error begins
+  Span end;    // where it ends; equal to `start` for a single token
 
-  Error(std::string msg, tok::Span at) : message(std::move(msg)), start(at), end(at) {}
-  Error(std::string msg, tok::Span from, tok::Span to)
-      : message(std::move(msg)), start(from), end(to) {}
+  Error(std::string msg, Span at) : message(std::move(msg)), start(at), end(at) {}
+  Error(std::string msg, Span from, Span to) : message(std::move(msg)), start(from), end(to) {}
 };
 
 // A state that valid input cannot reach. Thrown inside the core and reported

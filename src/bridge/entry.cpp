@@ -25,7 +25,7 @@ tok::TokenStream kestrel(const tok::TokenStream& args, const tok::TokenStream& i
 
 tok::TokenStream expand_item(const tok::TokenStream& item, bool local,
                              const syntax::ParseLimits& limits) {
-  AnnotatedItem parsed = parse_item(item, limits);
+  AnnotatedItem parsed = parse_annotated_item(item, limits);
   expand(parsed, local);
   tok::TokenStream out;
   out.reserve(item.size());

@@ -10,11 +10,6 @@
 
 namespace kestrel {
 
-AnnotatedItem::AnnotatedItem() = default;
-AnnotatedItem::~AnnotatedItem() = default;
-AnnotatedItem::AnnotatedItem(AnnotatedItem&&) noexcept = default;
-AnnotatedItem& AnnotatedItem::operator=(AnnotatedItem&&) noexcept = default;
-
 namespace {
 
 using syntax::Cursor;
@@ -85,7 +80,8 @@ void expect_item_end(const tok::TokenStream& rest, size_t consumed) {
 }
 
 // item: annotated_item EOF
-AnnotatedItem parse_item(const tok::TokenStream& item, const syntax::ParseLimits& limits) {
+AnnotatedItem parse_annotated_item(const tok::TokenStream& item,
+                                   const syntax::ParseLimits& limits) {
   syntax::ParseState state;
   state.limits = limits;
   Cursor c(item, tok::Span::call_site(), &state);

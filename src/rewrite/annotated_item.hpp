@@ -14,11 +14,6 @@ namespace kestrel {
 struct AnnotatedItem {
   syntax::P<syntax::ItemTrait> trait_def;
   syntax::P<syntax::ItemImpl> impl_block;
-
-  AnnotatedItem();
-  ~AnnotatedItem();
-  AnnotatedItem(AnnotatedItem&&) noexcept;
-  AnnotatedItem& operator=(AnnotatedItem&&) noexcept;
 };
 
 // Parses the whole item stream. Throws Error: "expected one of: ..." when the
@@ -26,8 +21,8 @@ struct AnnotatedItem {
 // site for an inherent impl, the trait or impl parser's own errors, and
 // "unexpected token" at the first token left after a complete item.
 // `limits` bound the nesting (see syntax/cursor.hpp).
-AnnotatedItem parse_item(const tok::TokenStream& item,
-                         const syntax::ParseLimits& limits = syntax::kDefaultLimits);
+AnnotatedItem parse_annotated_item(const tok::TokenStream& item,
+                                   const syntax::ParseLimits& limits = syntax::kDefaultLimits);
 
 // The error for tokens left after a complete item: "unexpected token" at the
 // first of them. `rest` is the item stream and `consumed` how many of its

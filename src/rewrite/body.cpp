@@ -89,7 +89,7 @@ void push_allow(TokenStream& out, std::initializer_list<const char*> lints) {
 Attribute allow_attr(const char* lint) {
   Attribute allow;
   allow.style = AttrStyle::Outer;
-  allow.pound = Tok::at(kCallSite);
+  allow.pound = FixedToken::at(kCallSite);
   allow.bracket = Delimited::at(kCallSite);
   allow.path = Path(Ident("allow", kCallSite));
   allow.tokens = lint_list({lint});
@@ -145,7 +145,7 @@ bool reallow_rebinding_lints(const FnArg& arg) {
 }
 
 // `let mut? name = name;`.
-void let_same(const std::optional<Tok>& mutability, const Ident& name, TokenStream& out) {
+void let_same(const std::optional<FixedToken>& mutability, const Ident& name, TokenStream& out) {
   push_ident(out, "let", kCallSite);
   if (mutability) push_ident(out, "mut", mutability->span());
   push_ident(out, name);
@@ -233,42 +233,14 @@ TokenStream rebindings(const Signature& sig, const std::vector<InputPlan>& plan,
   return out;
 }
 
-// Lends every `impl Trait` slot of a type to a `_` at the span of its
-// `impl` keyword, without looking into the lent bounds, and gives the
-// original nodes back when it goes away. Only the lent slots change, so the
-// addresses it keeps stay valid.
-class LendImplTraitToInfer : public VisitMut {
- public:
-  LendImplTraitToInfer() = default;
-  LendImplTraitToInfer(const LendImplTraitToInfer&) = delete;
-  LendImplTraitToInfer& operator=(const LendImplTraitToInfer&) = delete;
-  ~LendImplTraitToInfer() override {
-    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) *it->first = std::move(it->second);
-  }
-
-  void visit_type(P<Type>& slot) override {
-    if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
-      auto infer = make_node<TypeInfer>();
-      infer->underscore_token = Tok::at(impl->impl_token.span());
-      lent_.emplace_back(&slot, std::move(slot));
-      slot = std::move(infer);
-      return;
-    }
-    walk_type(*this, slot);
-  }
-
- private:
-  std::vector<std::pair<P<Type>*, P<Type>>> lent_;
-};
-
 // The tokens of `ty` with every `impl Trait` in it (`ty` itself included)
-// printed as `_` at its `impl` keyword. The type is neither copied nor
-// parsed again: the walker lends its `impl Trait` slots to `_` while it
-// prints, and `ty` is as it was on return.
-TokenStream print_with_impl_trait_inferred(P<Type>& ty) {
-  LendImplTraitToInfer lend;
-  lend.visit_type(ty);
-  return to_tokens(*ty);
+// printed as `_` at its `impl` keyword. `ty` is only read.
+TokenStream print_with_impl_trait_inferred(const P<Type>& ty) {
+  TokenStream out;
+  Printer p(out);
+  p.set_impl_trait_as_infer(true);
+  print(p, *ty);
+  return out;
 }
 
 // The first and last tokens of `ts`, both resolving at the call site: a
@@ -290,9 +262,9 @@ P<Expr> path_expr(std::initializer_list<const char*> segments, Span at) {
 }
 
 // A statement holding generated tokens; null when there are none.
-P<Stmt> verbatim_stmts(TokenStream tokens) {
+P<Stmt> tokens_stmt(TokenStream tokens) {
   if (tokens.empty()) return nullptr;
-  auto stmt = make_node<StmtVerbatim>();
+  auto stmt = make_node<StmtTokens>();
   stmt->tokens = std::move(tokens);
   return stmt;
 }
@@ -316,15 +288,15 @@ P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
   auto name = make_node<PatIdent>();
   name->ident = Ident("__ret", kCallSite);
   pat->pat = std::move(name);
-  pat->colon = Tok::at(at);
+  pat->colon = FixedToken::at(at);
   pat->ty = std::move(ty);
   auto local = make_node<StmtLocal>();
-  local->let_token = Tok::at(at);
+  local->let_token = FixedToken::at(at);
   local->pat = std::move(pat);
   local->init.emplace();
-  local->init->eq_token = Tok::at(at);
+  local->init->eq_token = FixedToken::at(at);
   local->init->expr = user_block(std::move(stmts), body_span);
-  local->semi_token = Tok::at(at);
+  local->semi_token = FixedToken::at(at);
   return local;
 }
 
@@ -339,7 +311,7 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
     // `Self::Out` for `type Out = impl Trait;` cannot be named as the
     // type of a binding: the statements give the future its output alone.
     if (sig.inputs.empty()) return stmts;
-    if (P<Stmt> b = verbatim_stmts(std::move(binds))) out.push_back(std::move(b));
+    if (P<Stmt> b = tokens_stmt(std::move(binds))) out.push_back(std::move(b));
     auto tail = make_node<StmtExpr>();
     tail->expr = user_block(std::move(stmts), body_span);
     out.push_back(std::move(tail));
@@ -396,9 +368,9 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
     prelude.push(TokenTree::group(Delim::Brace, std::move(then), kCallSite));
   }
   prelude.append(std::move(binds));
-  out.push_back(verbatim_stmts(std::move(prelude)));
+  out.push_back(tokens_stmt(std::move(prelude)));
 
-  auto ret_ty = make_node<TypeVerbatim>();
+  auto ret_ty = make_node<TypeTokens>();
   ret_ty->tokens = std::move(ty);
   // Without a return type the binding is at the body's braces, where the
   // compiler reports a tail that is not `()`.
@@ -440,7 +412,7 @@ class ReplaceImplTraitWithInfer : public VisitMut {
   void visit_type(P<Type>& slot) override {
     if (const auto* impl = node_as<TypeImplTrait>(*slot)) {
       auto infer = make_node<TypeInfer>();
-      infer->underscore_token = Tok::at(impl->impl_token.span());
+      infer->underscore_token = FixedToken::at(impl->impl_token.span());
       slot = std::move(infer);
       return;
     }
@@ -476,8 +448,8 @@ void transform_block(const Context& cx, syntax::Signature& sig, const std::vecto
   // span of the user's body braces.
   const Span body_span = block.brace.span;
   auto future = make_node<ExprAsync>();
-  future->async_token = Tok::at(body_span);
-  future->capture = Tok::at(body_span);
+  future->async_token = FixedToken::at(body_span);
+  future->capture = FixedToken::at(body_span);
   future->block.brace = Delimited::at(body_span);
   future->block.stmts = future_stmts(cx, sig, std::move(binds), std::move(block.stmts), body_span);
   auto call = make_node<ExprCall>();

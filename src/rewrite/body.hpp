@@ -16,9 +16,9 @@ struct InputPlan;
 // Rewrites `block`, the body of the function whose signature is `sig`, in
 // place. `sig` must be the signature as written (still `async`, its
 // argument patterns and return type untouched): the signature rewrite runs
-// afterwards. `sig` is only read: its return type lends its `impl Trait`
-// types to `_` while it prints into the body, and is as written on return.
-// Throws InternalError when the generated body does not parse.
+// afterwards. `sig` is only read. Throws InternalError when an argument is
+// of an unknown kind or (the second form) the plan does not match `sig`'s
+// inputs.
 void transform_block(const Context& cx, syntax::Signature& sig, syntax::Block& block);
 // The same with the plan of the inputs already made (plan_inputs on `sig`
 // as written), as the expansion driver shares it with the signature rewrite.

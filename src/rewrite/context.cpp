@@ -7,6 +7,24 @@
 
 namespace kestrel {
 
+Context Context::of_trait(const syntax::ItemTrait& trait, bool local) {
+  Context cx{Kind::Trait};
+  cx.generics = &trait.generics;
+  cx.supertraits = &trait.supertraits;
+  cx.local = local;
+  return cx;
+}
+
+Context Context::of_impl(const syntax::ItemImpl& impl, const std::vector<std::string>& assoc,
+                         bool local) {
+  Context cx{Kind::Impl};
+  cx.generics = &impl.generics;
+  cx.impl_trait_assoc_types = &assoc;
+  cx.impl_items = &impl.items;
+  cx.local = local;
+  return cx;
+}
+
 bool Context::has_impl_trait_assoc_type(std::string_view name) const {
   if (kind != Kind::Impl || !impl_trait_assoc_types) return false;
   const auto& names = *impl_trait_assoc_types;

@@ -1,8 +1,9 @@
 // What the rewrites of one annotated item know about the item around the
 // function they rewrite: its generic parameters and, for a trait, its
 // supertraits; for an impl block, the associated types defined as
-// `impl Trait`; and whether the attribute was `#[kestrel(?Send)]`. Built
-// by `expand`, read by the signature and body rewrites.
+// `impl Trait`; and whether the attribute was `#[kestrel(?Send)]`. Made by
+// `of_trait` or `of_impl` (for `expand` and the tests alike), read by the
+// signature and body rewrites.
 #pragma once
 
 #include <string>
@@ -15,6 +16,15 @@ namespace kestrel {
 
 struct Context {
   enum class Kind { Trait, Impl } kind;
+
+  // The context of the functions of `trait`.
+  static Context of_trait(const syntax::ItemTrait& trait, bool local);
+  // The context of the functions of `impl`; `assoc` names its associated
+  // types defined as `impl Trait` (impl_trait_assoc_types) and must outlive
+  // the context.
+  static Context of_impl(const syntax::ItemImpl& impl, const std::vector<std::string>& assoc,
+                         bool local);
+
   // The trait's or the impl block's generics, with its where clause.
   const syntax::Generics* generics = nullptr;
   // Trait only: the bounds after `trait Name:`; may point to an empty list.

@@ -24,10 +24,7 @@ namespace {
 using namespace kestrel::syntax;
 
 void expand_trait(ItemTrait& trait, bool local, const MethodLints& lints) {
-  Context cx{Context::Kind::Trait};
-  cx.generics = &trait.generics;
-  cx.supertraits = &trait.supertraits;
-  cx.local = local;
+  const Context cx = Context::of_trait(trait, local);
 
   for (auto& member : trait.items) {
     auto* fn = node_as<TraitItemFn>(*member);
@@ -50,7 +47,7 @@ void expand_trait(ItemTrait& trait, bool local, const MethodLints& lints) {
 // An impl member kept as raw tokens: rewritten when it is an `async fn`
 // written with `;` for a body, from the parts the parser kept for it.
 // Anything else is left exactly as written.
-void expand_verbatim(const Context& cx, ImplItemVerbatim& member, const MethodLints& lints) {
+void expand_verbatim(const Context& cx, ImplItemRaw& member, const MethodLints& lints) {
   if (!member.fn || !member.fn->sig.asyncness) return;
   VerbatimFn& fn = *member.fn;
   const bool has_self = has_self_in_sig(fn.sig);
@@ -65,11 +62,7 @@ void expand_verbatim(const Context& cx, ImplItemVerbatim& member, const MethodLi
 
 void expand_impl(ItemImpl& impl, bool local, const MethodLints& lints) {
   const std::vector<std::string> assoc = impl_trait_assoc_types(impl);
-  Context cx{Context::Kind::Impl};
-  cx.generics = &impl.generics;
-  cx.impl_trait_assoc_types = &assoc;
-  cx.impl_items = &impl.items;
-  cx.local = local;
+  const Context cx = Context::of_impl(impl, assoc, local);
 
   for (auto& member : impl.items) {
     if (auto* fn = node_as<ImplItemFn>(*member)) {
@@ -79,7 +72,7 @@ void expand_impl(ItemImpl& impl, bool local, const MethodLints& lints) {
       transform_block(cx, fn->sig, plan, *fn->block);
       transform_sig(cx, fn->sig, plan, has_self, false);
       fn->attrs.push_back(lints.with_body());
-    } else if (auto* raw = node_as<ImplItemVerbatim>(*member)) {
+    } else if (auto* raw = node_as<ImplItemRaw>(*member)) {
       expand_verbatim(cx, *raw, lints);
     }
   }

@@ -38,9 +38,4 @@ struct InputPlan {
 // written. Throws InternalError on an input of unknown kind.
 std::vector<InputPlan> plan_inputs(const syntax::Signature& sig);
 
-// The span of the first token `pat` prints, found without printing: for a
-// parenthesized, bracketed, braced or invisible group that token is the
-// whole group.
-tok::Span first_token_span(const syntax::Pat& pat);
-
 }  // namespace kestrel

@@ -13,6 +13,7 @@ namespace kestrel {
 // several source files as one unit, where a using-directive would leak.
 using syntax::Delimited;
 using syntax::Expr;
+using syntax::FixedToken;
 using syntax::GenericArgumentLifetime;
 using syntax::Lifetime;
 using syntax::LifetimeBound;
@@ -22,7 +23,6 @@ using syntax::P;
 using syntax::ParenthesizedGenericArguments;
 using syntax::Punctuated;
 using syntax::Receiver;
-using syntax::Tok;
 using syntax::Type;
 using syntax::TypeBareFn;
 using syntax::TypeImplTrait;
@@ -66,7 +66,8 @@ void CollectLifetimes::visit_written_lifetime(Lifetime& lt) {
   explicit_.push_back(lt);
 }
 
-void CollectLifetimes::visit_opt_lifetime(const Tok& ampersand, std::optional<Lifetime>& slot) {
+void CollectLifetimes::visit_opt_lifetime(const FixedToken& ampersand,
+                                          std::optional<Lifetime>& slot) {
   if (slot) {
     visit_written_lifetime(*slot);
   } else if (nested_scope_depth_ == 0) {
@@ -142,7 +143,7 @@ void AddLifetimeToImplTrait::visit_type_impl_trait(TypeImplTrait& node) {
   const tok::Span at = node.impl_token.span();
   auto bound = make_node<LifetimeBound>();
   bound->lifetime = Lifetime::at("kestrel", at);
-  node.bounds.push_front(std::move(bound), Tok::at(at));
+  node.bounds.push_front(std::move(bound), FixedToken::at(at));
   walk_type_impl_trait(*this, node);
 }
 

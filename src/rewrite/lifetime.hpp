@@ -60,7 +60,8 @@ class CollectLifetimes : public syntax::VisitMut {
   // name is recorded.
   void visit_written_lifetime(syntax::Lifetime& lt);
   // The optional lifetime after a `&`: an empty slot is named at the `&`.
-  void visit_opt_lifetime(const syntax::Tok& ampersand, std::optional<syntax::Lifetime>& slot);
+  void visit_opt_lifetime(const syntax::FixedToken& ampersand,
+                          std::optional<syntax::Lifetime>& slot);
   // The bounds of a `dyn` or `impl` type: lifetime bounds are written
   // lifetimes, trait bounds are walked.
   void visit_type_bounds(syntax::Punctuated<syntax::P<syntax::TypeParamBound>>& bounds);

@@ -25,7 +25,7 @@ syntax::Attribute outer_attribute(const char* name, TokenStream tokens) {
   using tok::Span;
   syntax::Attribute attr;
   attr.style = syntax::AttrStyle::Outer;
-  attr.pound = syntax::Tok::at(Span::call_site());
+  attr.pound = syntax::FixedToken::at(Span::call_site());
   attr.bracket = syntax::Delimited::at(Span::call_site());
   attr.path = syntax::Path(syntax::Ident(name, Span::call_site()));
   attr.tokens = std::move(tokens);

@@ -73,11 +73,11 @@ class HasSelf : public Visit {
 // wins. The subpattern of a `mut` binding is not entered.
 class HasMutPat : public Visit {
  public:
-  std::optional<Tok> mut_token;
+  std::optional<FixedToken> mut_token;
 
   void visit_pat_ident(const PatIdent& node) override {
     if (node.mutability) {
-      mut_token = Tok::at(node.mutability->span());
+      mut_token = FixedToken::at(node.mutability->span());
       return;
     }
     walk_pat_ident(*this, node);
@@ -107,7 +107,7 @@ bool has_self_in_block(const syntax::Block& block) {
   return v.found;
 }
 
-std::optional<syntax::Tok> mut_pat(const syntax::Pat& pat) {
+std::optional<syntax::FixedToken> mut_pat(const syntax::Pat& pat) {
   HasMutPat v;
   v.visit_pat(pat);
   return v.mut_token;

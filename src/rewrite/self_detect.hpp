@@ -31,6 +31,6 @@ bool contains_fn(const tok::TokenStream& tokens);
 // The `mut` of the last `mut` binding of the pattern in source order (not
 // counting bindings inside the subpattern of a `mut` binding), as a fresh
 // token at that `mut`'s span; empty when the pattern binds nothing as `mut`.
-std::optional<syntax::Tok> mut_pat(const syntax::Pat& pat);
+std::optional<syntax::FixedToken> mut_pat(const syntax::Pat& pat);
 
 }  // namespace kestrel

@@ -1,9 +1,8 @@
 // The signature rewrite of one `async fn`.
 //
 // The generated pieces (generic parameters, predicates, the boxed future
-// type) are built as syntax nodes directly rather than parsed back from
-// template text: they are small and fixed, and building them keeps every
-// span exactly where the rewrite puts it.
+// type) are built as syntax nodes, each token at the span the rewrite
+// gives it.
 #include "rewrite/signature.hpp"
 
 #include <memory>
@@ -53,7 +52,7 @@ void declared_life_names(const Generics* generics, std::vector<std::string>& out
 // `::a::b::c` (or `a::b::c` without `leading`), every token at `span`.
 Path make_path(std::initializer_list<const char*> segments, bool leading, Span span) {
   Path path;
-  if (leading) path.leading_colon = Tok::at(span);
+  if (leading) path.leading_colon = FixedToken::at(span);
   path.segments.reserve(segments.size());
   for (const char* s : segments) path.segments.push(PathSegment(Ident(s, span)), span);
   return path;
@@ -74,9 +73,9 @@ P<TypeParamBound> trait_bound(Path path) {
 // `<args>` on the last segment of `path`, brackets at `span`.
 void set_angle_args(Path& path, List<P<GenericArgument>> args, Span span) {
   auto angle = make_node<AngleBracketedGenericArguments>();
-  angle->lt_token = Tok::at(span);
+  angle->lt_token = FixedToken::at(span);
   for (auto& a : args) angle->args.push(std::move(a), span);
-  angle->gt_token = Tok::at(span);
+  angle->gt_token = FixedToken::at(span);
   path.segments.items.back().arguments.angle_bracketed = std::move(angle);
 }
 
@@ -90,7 +89,7 @@ P<GenericArgument> type_arg(P<Type> ty) {
 P<WherePredicate> outlives_kestrel(const Lifetime& lt, Span span) {
   auto pred = make_node<PredicateLifetime>();
   pred->lifetime = lt;
-  pred->colon_token = Tok::at(span);
+  pred->colon_token = FixedToken::at(span);
   pred->bounds.push(kestrel_lifetime(span), span);
   return pred;
 }
@@ -105,7 +104,7 @@ P<WherePredicate> type_outlives_kestrel(const TypeParam& tp) {
   name.span = at;
   auto pred = make_node<PredicateType>();
   pred->bounded_ty = path_type(Path(name));
-  pred->colon_token = Tok::at(at);
+  pred->colon_token = FixedToken::at(at);
   pred->bounds.push(lifetime_bound(kestrel_lifetime(at)), at);
   return pred;
 }
@@ -129,7 +128,7 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
       // the parameter has no bound of the user's; located at the user's colon,
       // or at the name, it edits the parameter rather than the attribute.
       if (!tp->attrs.empty()) {
-        tp->colon_token = Tok::at(at.call_site_at());
+        tp->colon_token = FixedToken::at(at.call_site_at());
         tp->bounds.push(lifetime_bound(kestrel_lifetime(kCallSite)), kCallSite);
         continue;
       }
@@ -143,8 +142,9 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
       // stretch of the user's signature that a suggestion would replace.
       auto pred = make_node<PredicateType>();
       pred->bounded_ty = path_type(Path(tp->ident));
-      pred->colon_token = Tok::at(at);
-      pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at.call_site_at())), Tok::at(at));
+      pred->colon_token = FixedToken::at(at);
+      pred->bounds.push_with_sep(lifetime_bound(kestrel_lifetime(at.call_site_at())),
+                                 FixedToken::at(at));
       for (size_t i = 0; i < tp->bounds.items.size(); ++i) {
         pred->bounds.items.push_back(std::move(tp->bounds.items[i]));
         if (i < tp->bounds.seps.size()) pred->bounds.seps.push_back(tp->bounds.seps[i]);
@@ -155,14 +155,14 @@ void move_param_bounds(Generics& generics, WhereClause& where) {
       const Span at = lp->colon_token ? lp->colon_token->span() : lp->lifetime.span();
       lp->colon_token.reset();
       if (!lp->attrs.empty()) {
-        lp->colon_token = Tok::at(kCallSite);
+        lp->colon_token = FixedToken::at(kCallSite);
         lp->bounds.push(kestrel_lifetime(kCallSite), kCallSite);
         continue;
       }
       auto pred = make_node<PredicateLifetime>();
       pred->lifetime = lp->lifetime;
-      pred->colon_token = Tok::at(at);
-      pred->bounds.push_with_sep(kestrel_lifetime(at), Tok::at(at));
+      pred->colon_token = FixedToken::at(at);
+      pred->bounds.push_with_sep(kestrel_lifetime(at), FixedToken::at(at));
       for (size_t i = 0; i < lp->bounds.items.size(); ++i) {
         pred->bounds.items.push_back(std::move(lp->bounds.items[i]));
         if (i < lp->bounds.seps.size()) pred->bounds.seps.push_back(lp->bounds.seps[i]);
@@ -212,7 +212,7 @@ std::vector<InferredBound> receiver_bounds(const Signature& sig) {
 P<WherePredicate> self_predicate(const std::vector<InferredBound>& bounds, Span at) {
   auto pred = make_node<PredicateType>();
   pred->bounded_ty = path_type(Path(Ident("Self", at)));
-  pred->colon_token = Tok::at(at);
+  pred->colon_token = FixedToken::at(at);
   for (InferredBound b : bounds) {
     pred->bounds.push(
         trait_bound(make_path({"core", "marker", as_str(b)}, true, at.call_site_at())), at);
@@ -295,9 +295,8 @@ struct OutputSpans {
 // instead of at the attribute.
 OutputSpans output_spans(const Signature& sig) {
   if (!sig.output.ty) return {sig.paren.close, sig.paren.close};
-  const TokenStream printed = to_tokens(*sig.output.ty);
-  if (printed.empty()) return {kCallSite, kCallSite};
-  return {printed[0].span, printed.back().span};
+  const TokenEnds ends = token_ends(*sig.output.ty);
+  return {ends.first, ends.last};
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = R> + S>>`, every
@@ -312,14 +311,14 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
   {
     auto assoc = make_node<AssocType>();
     assoc->ident = Ident("Output", lo);
-    assoc->eq_token = Tok::at(lo);
+    assoc->eq_token = FixedToken::at(lo);
     assoc->ty = std::move(output);
     List<P<GenericArgument>> args;
     args.push_back(std::move(assoc));
     set_angle_args(future, std::move(args), lo);
   }
   auto dyn = make_node<TypeTraitObject>();
-  dyn->dyn_token = Tok::at(lo);
+  dyn->dyn_token = FixedToken::at(lo);
   dyn->bounds.push(trait_bound(std::move(future)), lo);
   if (!local) {
     dyn->bounds.push(trait_bound(make_path({"core", "marker", "Send"}, true, lo)), lo);
@@ -331,14 +330,14 @@ P<Type> boxed_future(P<Type> output, bool local, OutputSpans at) {
     List<P<GenericArgument>> args;
     args.push_back(type_arg(std::move(dyn)));
     set_angle_args(box, std::move(args), lo);
-    box.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
+    box.segments.items.back().arguments.angle_bracketed->gt_token = FixedToken::at(hi);
   }
   Path pin = make_path({"core", "pin", "Pin"}, true, lo);
   {
     List<P<GenericArgument>> args;
     args.push_back(type_arg(path_type(std::move(box))));
     set_angle_args(pin, std::move(args), lo);
-    pin.segments.items.back().arguments.angle_bracketed->gt_token = Tok::at(hi);
+    pin.segments.items.back().arguments.angle_bracketed->gt_token = FixedToken::at(hi);
   }
   return path_type(std::move(pin));
 }
@@ -360,14 +359,15 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
 
   // The `fn` stands where `async` was, so a diagnostic about the function
   // head points at the start of what the user wrote.
-  sig.fn_token = Tok::at(sig.asyncness->span());
+  sig.fn_token = FixedToken::at(sig.asyncness->span());
   sig.asyncness.reset();
 
   // The declared return type goes into the future's `Output` untouched: no
   // later step looks at it, so lifetimes elided there stay elided. Without
   // one, `-> ()` stands at the closing parenthesis of the inputs.
   const OutputSpans output_at = output_spans(sig);
-  Tok arrow = sig.output.arrow ? *sig.output.arrow : Tok::at(output_at.lo.call_site_at());
+  FixedToken arrow =
+      sig.output.arrow ? *sig.output.arrow : FixedToken::at(output_at.lo.call_site_at());
   P<Type> output = std::move(sig.output.ty);
   if (!output) {
     auto unit = make_node<TypeTuple>();
@@ -424,8 +424,8 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
     user_predicates = std::move(generics.where_clause->predicates);
     generics.where_clause->predicates = {};
     if (user_predicates.empty()) {
-      Tok& kw = generics.where_clause->where_token;
-      kw = Tok::at(kw.span().call_site_at());
+      FixedToken& kw = generics.where_clause->where_token;
+      kw = FixedToken::at(kw.span().call_site_at());
     }
   }
   WhereClause& where = where_clause_or_default(generics.where_clause, sig_end.call_site_at());
@@ -465,9 +465,9 @@ void transform_sig(const Context& cx, syntax::Signature& sig, const std::vector<
   }
 
   if (!user_predicates.empty()) {
-    if (!where.predicates.empty()) where.predicates.seps.push_back(Tok::at(kCallSite));
+    if (!where.predicates.empty()) where.predicates.seps.push_back(FixedToken::at(kCallSite));
     for (auto& pred : user_predicates.items) where.predicates.items.push_back(std::move(pred));
-    for (const Tok& sep : user_predicates.seps) where.predicates.seps.push_back(sep);
+    for (const FixedToken& sep : user_predicates.seps) where.predicates.seps.push_back(sep);
   }
 
   if (plan.size() != sig.inputs.size()) {
@@ -484,14 +484,14 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pat) {
   // The span of the pattern's first token stands for the whole pattern:
   // spans cannot be joined across the bridge. For a parenthesized,
   // bracketed or braced pattern that token is the whole group.
-  return Ident("__arg" + std::to_string(index), first_token_span(pat).mixed_site_at());
+  return Ident("__arg" + std::to_string(index), token_ends(pat).first.mixed_site_at());
 }
 
 syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& slot,
                                              tok::Span at) {
   if (!slot) {
     slot.emplace();
-    slot->where_token = syntax::Tok::at(at);
+    slot->where_token = syntax::FixedToken::at(at);
   }
   return *slot;
 }

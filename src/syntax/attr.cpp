@@ -176,11 +176,11 @@ void print(Printer& p, const Attribute& node) {
 }
 
 void print_attrs(Printer& p, const List<Attribute>& attrs) {
-  for (const Attribute& a : attrs) print(p, a);
+  for (auto& a : attrs) print(p, a);
 }
 
 void print_attrs(Printer& p, const List<Attribute>& attrs, AttrStyle style) {
-  for (const Attribute& a : attrs) {
+  for (auto& a : attrs) {
     if (a.style == style) print(p, a);
   }
 }
@@ -188,7 +188,7 @@ void print_attrs(Printer& p, const List<Attribute>& attrs, AttrStyle style) {
 namespace {
 
 void print_visibility_body(Printer& p, const Visibility& node) {
-  const Tok pub = node.pub_token ? *node.pub_token : Tok::at(Span::call_site());
+  const FixedToken pub = node.pub_token ? *node.pub_token : FixedToken::at(Span::call_site());
   switch (node.kind) {
     case VisibilityKind::Inherited: return;
     case VisibilityKind::Public: return p.keyword("pub", pub);
@@ -220,12 +220,26 @@ void print(Printer& p, const Macro& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_attribute(VisitMut& v, Attribute& node) { v.visit_path(node.path); }
+template <class V>
+void walk_attribute(V& v, Walked<V, Attribute>& node) {
+  v.visit_path(node.path);
+}
 
-void walk_visibility(VisitMut& v, Visibility& node) {
+template <class V>
+void walk_visibility(V& v, Walked<V, Visibility>& node) {
   if (node.kind == VisibilityKind::Restricted) v.visit_path(node.path);
 }
 
-void walk_macro(VisitMut& v, Macro& node) { v.visit_path(node.path); }
+template <class V>
+void walk_macro(V& v, Walked<V, Macro>& node) {
+  v.visit_path(node.path);
+}
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_attr
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -25,8 +25,8 @@ enum class AttrStyle : uint8_t { Outer, Inner };
 // tokens `= "x"`, for `#[test]` the path `test` and no tokens.
 struct Attribute {
   AttrStyle style = AttrStyle::Outer;
-  Tok pound;
-  std::optional<Tok> bang;  // set for an inner attribute
+  FixedToken pound;
+  std::optional<FixedToken> bang;  // set for an inner attribute
   Delimited bracket;
   Path path;
   TokenStream tokens;
@@ -44,10 +44,10 @@ enum class VisibilityKind : uint8_t { Inherited, Public, Restricted };
 // `group` and prints back inside it.
 struct Visibility {
   VisibilityKind kind = VisibilityKind::Inherited;
-  std::optional<Tok> pub_token;
-  Delimited paren;              // Restricted
-  std::optional<Tok> in_token;  // Restricted with `in`
-  Path path;                    // Restricted: `crate`, `self`, `super` or the `in` path
+  std::optional<FixedToken> pub_token;
+  Delimited paren;                     // Restricted
+  std::optional<FixedToken> in_token;  // Restricted with `in`
+  Path path;                           // Restricted: `crate`, `self`, `super` or the `in` path
   std::optional<Delimited> group;
 
   bool is_inherited() const { return kind == VisibilityKind::Inherited; }
@@ -57,7 +57,7 @@ struct Visibility {
 // the delimiters are kept as written.
 struct Macro {
   Path path;
-  Tok bang;
+  FixedToken bang;
   Delim delim = Delim::Paren;
   Delimited spans;
   TokenStream tokens;

@@ -80,26 +80,26 @@ const TokenTree& Cursor::next() {
   return (*ts_)[pos_++];
 }
 
-Tok Cursor::expect_keyword(std::string_view kw) {
+FixedToken Cursor::expect_keyword(std::string_view kw) {
   if (!peek_keyword(kw)) error("expected " + backquoted(kw));
-  return Tok::at((*ts_)[pos_++].span);
+  return FixedToken::at((*ts_)[pos_++].span);
 }
 
-std::optional<Tok> Cursor::eat_keyword(std::string_view kw) {
+std::optional<FixedToken> Cursor::eat_keyword(std::string_view kw) {
   if (!peek_keyword(kw)) return std::nullopt;
-  return Tok::at((*ts_)[pos_++].span);
+  return FixedToken::at((*ts_)[pos_++].span);
 }
 
-Tok Cursor::expect_punct(std::string_view p) {
+FixedToken Cursor::expect_punct(std::string_view p) {
   if (!peek_punct(p)) error("expected " + backquoted(p));
-  Tok t;
+  FixedToken t;
   for (size_t i = 0; i < p.size(); ++i) t.spans[i] = (*ts_)[pos_ + i].span;
   for (size_t i = p.size(); i < t.spans.size(); ++i) t.spans[i] = t.spans[p.size() - 1];
   pos_ += p.size();
   return t;
 }
 
-std::optional<Tok> Cursor::eat_punct(std::string_view p) {
+std::optional<FixedToken> Cursor::eat_punct(std::string_view p) {
   if (!peek_punct(p)) return std::nullopt;
   return expect_punct(p);
 }

@@ -36,13 +36,10 @@ struct ParseLimits {
 // unit tests, and what a parse gets unless told otherwise.
 constexpr int kMaxDepth = 384;
 constexpr ParseLimits kDefaultLimits{kMaxDepth, 100000, false};
-// The limits for a stack of at least kDeepStackBytes. They are above every
-// depth of nesting that rustc itself accepts, measured by
-// tests/depth/measure.sh: 10,584 nested index expressions, 5,220 calls,
-// 4,157 generic types, 2,935 references, 2,418 patterns (two levels each),
-// 1,188 parentheses or closures, 783 blocks (two levels each). At these
-// limits the core needs about 25 MB of stack, several times that under
-// AddressSanitizer.
+// The limits for a stack of at least kDeepStackBytes: above every depth of
+// nesting that rustc itself accepts (CONTRIBUTING.md, the `depth` step,
+// has the figures), so the attribute never refuses what the compiler
+// takes.
 constexpr ParseLimits kDeepLimits{12000, 100000, false};
 constexpr size_t kDeepStackBytes = size_t(256) << 20;
 
@@ -113,10 +110,10 @@ class Cursor {
 
   // --- Consuming --------------------------------------------------------
   const TokenTree& next();  // any token tree; error at end of input
-  Tok expect_keyword(std::string_view kw);
-  std::optional<Tok> eat_keyword(std::string_view kw);
-  Tok expect_punct(std::string_view p);
-  std::optional<Tok> eat_punct(std::string_view p);
+  FixedToken expect_keyword(std::string_view kw);
+  std::optional<FixedToken> eat_keyword(std::string_view kw);
+  FixedToken expect_punct(std::string_view p);
+  std::optional<FixedToken> eat_punct(std::string_view p);
   Ident expect_ident();      // "expected identifier"
   Ident expect_any_ident();  // keywords allowed
   Lifetime expect_lifetime();

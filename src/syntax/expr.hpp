@@ -13,6 +13,7 @@
 #include "syntax/fwd.hpp"
 #include "syntax/pat.hpp"
 #include "syntax/path.hpp"
+#include "syntax/precedence.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/stmt.hpp"
 #include "syntax/tokens.hpp"
@@ -20,46 +21,6 @@
 namespace kestrel::syntax {
 
 // --- Nodes -----------------------------------------------------------------
-
-enum class ExprKind : uint8_t {
-  Array,
-  Assign,
-  Async,
-  Await,
-  Binary,
-  Block,
-  Break,
-  Call,
-  Cast,
-  Closure,
-  Const,
-  Continue,
-  Field,
-  ForLoop,
-  Group,
-  If,
-  Index,
-  Infer,
-  Let,
-  Lit,
-  Loop,
-  Macro,
-  Match,
-  MethodCall,
-  Paren,
-  Path,
-  Range,
-  RawAddr,
-  Reference,
-  Repeat,
-  Return,
-  Struct,
-  Try,
-  Tuple,
-  Unary,
-  Unsafe,
-  While,
-};
 
 // An expression. `attrs` holds the outer attributes written in front of it
 // (`#[cfg(x)] f()`); every kind prints them first. As in the compiler,
@@ -71,10 +32,10 @@ struct Expr {
   const ExprKind kind;
   List<Attribute> attrs;
 
-  Expr(const Expr&) = delete;
   Expr& operator=(const Expr&) = delete;
 
  protected:
+  Expr(const Expr&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Expr(ExprKind k) : kind(k) {}
 };
 
@@ -84,7 +45,7 @@ struct Expr {
 struct Label {
   std::optional<Delimited> group;
   Lifetime name;
-  Tok colon;
+  FixedToken colon;
 };
 
 // The member of a field access or a struct-literal field: a name, or a
@@ -121,7 +82,7 @@ struct ExprAssign : Expr {
   static constexpr ExprKind KIND = ExprKind::Assign;
   ExprAssign() : Expr(KIND) {}
   P<Expr> left;
-  Tok eq_token;
+  FixedToken eq_token;
   P<Expr> right;
 };
 
@@ -129,8 +90,8 @@ struct ExprAssign : Expr {
 struct ExprAsync : Expr {
   static constexpr ExprKind KIND = ExprKind::Async;
   ExprAsync() : Expr(KIND) {}
-  Tok async_token;
-  std::optional<Tok> capture;  // `move`
+  FixedToken async_token;
+  std::optional<FixedToken> capture;  // `move`
   Block block;
 };
 
@@ -139,44 +100,17 @@ struct ExprAwait : Expr {
   static constexpr ExprKind KIND = ExprKind::Await;
   ExprAwait() : Expr(KIND) {}
   P<Expr> base;
-  Tok dot_token;
-  Tok await_token;
+  FixedToken dot_token;
+  FixedToken await_token;
 };
 
-// Binary operators, compound assignments included.
-enum class BinOp : uint8_t {
-  Add,
-  Sub,
-  Mul,
-  Div,
-  Rem,
-  And,
-  Or,  // `&&`, `||`
-  BitXor,
-  BitAnd,
-  BitOr,
-  Shl,
-  Shr,
-  Eq,
-  Lt,
-  Le,
-  Ne,
-  Ge,
-  Gt,
-  AddAssign,
-  SubAssign,
-  MulAssign,
-  DivAssign,
-  RemAssign,
-  BitXorAssign,
-  BitAndAssign,
-  BitOrAssign,
-  ShlAssign,
-  ShrAssign,
+// `become f(x)`: a tail call (nightly `explicit_tail_calls`)
+struct ExprBecome : Expr {
+  static constexpr ExprKind KIND = ExprKind::Become;
+  ExprBecome() : Expr(KIND) {}
+  FixedToken become_token;
+  P<Expr> expr;
 };
-
-// The operator's text: "+", "&&", "<<=", ...
-const char* binop_text(BinOp op);
 
 // `a + b`, `a && b`, `a += b`, ...
 struct ExprBinary : Expr {
@@ -184,7 +118,7 @@ struct ExprBinary : Expr {
   ExprBinary() : Expr(KIND) {}
   P<Expr> left;
   BinOp op = BinOp::Add;
-  Tok op_token;  // one span per character of the operator
+  FixedToken op_token;  // one span per character of the operator
   P<Expr> right;
 };
 
@@ -200,7 +134,7 @@ struct ExprBlock : Expr {
 struct ExprBreak : Expr {
   static constexpr ExprKind KIND = ExprKind::Break;
   ExprBreak() : Expr(KIND) {}
-  Tok break_token;
+  FixedToken break_token;
   std::optional<Delimited> label_group;  // around a `$l:lifetime` label
   std::optional<Lifetime> label;
   P<Expr> expr;  // null without a value
@@ -220,7 +154,7 @@ struct ExprCast : Expr {
   static constexpr ExprKind KIND = ExprKind::Cast;
   ExprCast() : Expr(KIND) {}
   P<Expr> expr;
-  Tok as_token;
+  FixedToken as_token;
   P<Type> ty;
 };
 
@@ -230,11 +164,11 @@ struct ExprCast : Expr {
 struct ExprClosure : Expr {
   static constexpr ExprKind KIND = ExprKind::Closure;
   ExprClosure() : Expr(KIND) {}
-  std::optional<Tok> asyncness;
-  std::optional<Tok> capture;  // `move`
-  Tok or1_token;
+  std::optional<FixedToken> asyncness;
+  std::optional<FixedToken> capture;  // `move`
+  FixedToken or1_token;
   Punctuated<P<Pat>> inputs;  // separated by `,`
-  Tok or2_token;
+  FixedToken or2_token;
   ReturnType output;
   P<Expr> body;
 };
@@ -243,7 +177,7 @@ struct ExprClosure : Expr {
 struct ExprConst : Expr {
   static constexpr ExprKind KIND = ExprKind::Const;
   ExprConst() : Expr(KIND) {}
-  Tok const_token;
+  FixedToken const_token;
   Block block;
 };
 
@@ -251,7 +185,7 @@ struct ExprConst : Expr {
 struct ExprContinue : Expr {
   static constexpr ExprKind KIND = ExprKind::Continue;
   ExprContinue() : Expr(KIND) {}
-  Tok continue_token;
+  FixedToken continue_token;
   std::optional<Delimited> label_group;  // around a `$l:lifetime` label
   std::optional<Lifetime> label;
 };
@@ -264,7 +198,7 @@ struct ExprField : Expr {
   static constexpr ExprKind KIND = ExprKind::Field;
   ExprField() : Expr(KIND) {}
   P<Expr> base;
-  Tok dot_token;
+  FixedToken dot_token;
   Member member;
   bool from_float = false;
 };
@@ -274,9 +208,9 @@ struct ExprForLoop : Expr {
   static constexpr ExprKind KIND = ExprKind::ForLoop;
   ExprForLoop() : Expr(KIND) {}
   std::optional<Label> label;
-  Tok for_token;
+  FixedToken for_token;
   P<Pat> pat;
-  Tok in_token;
+  FixedToken in_token;
   P<Expr> expr;
   Block body;
 };
@@ -294,10 +228,10 @@ struct ExprGroup : Expr {
 struct ExprIf : Expr {
   static constexpr ExprKind KIND = ExprKind::If;
   ExprIf() : Expr(KIND) {}
-  Tok if_token;
+  FixedToken if_token;
   P<Expr> cond;
   Block then_branch;
-  std::optional<Tok> else_token;
+  std::optional<FixedToken> else_token;
   P<Expr> else_branch;  // set exactly when `else_token` is
 };
 
@@ -314,16 +248,16 @@ struct ExprIndex : Expr {
 struct ExprInfer : Expr {
   static constexpr ExprKind KIND = ExprKind::Infer;
   ExprInfer() : Expr(KIND) {}
-  Tok underscore;
+  FixedToken underscore;
 };
 
 // `let pat = expr`: only as the condition of `if` or `while`.
 struct ExprLet : Expr {
   static constexpr ExprKind KIND = ExprKind::Let;
   ExprLet() : Expr(KIND) {}
-  Tok let_token;
+  FixedToken let_token;
   P<Pat> pat;
-  Tok eq_token;
+  FixedToken eq_token;
   P<Expr> expr;
 };
 
@@ -343,7 +277,7 @@ struct ExprLoop : Expr {
   static constexpr ExprKind KIND = ExprKind::Loop;
   ExprLoop() : Expr(KIND) {}
   std::optional<Label> label;
-  Tok loop_token;
+  FixedToken loop_token;
   Block body;
 };
 
@@ -359,18 +293,18 @@ struct ExprMacro : Expr {
 struct Arm {
   List<Attribute> attrs;
   P<Pat> pat;
-  std::optional<Tok> if_token;
+  std::optional<FixedToken> if_token;
   P<Expr> guard;  // set exactly when `if_token` is
-  Tok fat_arrow_token;
+  FixedToken fat_arrow_token;
   P<Expr> body;
-  std::optional<Tok> comma;
+  std::optional<FixedToken> comma;
 };
 
 // `match expr { #![inner] arms }`
 struct ExprMatch : Expr {
   static constexpr ExprKind KIND = ExprKind::Match;
   ExprMatch() : Expr(KIND) {}
-  Tok match_token;
+  FixedToken match_token;
   P<Expr> expr;
   Delimited brace;
   List<Attribute> inner_attrs;
@@ -382,7 +316,7 @@ struct ExprMethodCall : Expr {
   static constexpr ExprKind KIND = ExprKind::MethodCall;
   ExprMethodCall() : Expr(KIND) {}
   P<Expr> receiver;
-  Tok dot_token;
+  FixedToken dot_token;
   Ident method;
   P<AngleBracketedGenericArguments> turbofish;  // null when not written
   Delimited paren;
@@ -412,7 +346,7 @@ struct ExprRange : Expr {
   ExprRange() : Expr(KIND) {}
   P<Expr> start;
   RangeLimits limits = RangeLimits::HalfOpen;
-  Tok limits_token;  // `..` or `..=`
+  FixedToken limits_token;  // `..` or `..=`
   P<Expr> end;
 };
 
@@ -420,10 +354,10 @@ struct ExprRange : Expr {
 struct ExprRawAddr : Expr {
   static constexpr ExprKind KIND = ExprKind::RawAddr;
   ExprRawAddr() : Expr(KIND) {}
-  Tok and_token;
-  Tok raw_token;
+  FixedToken and_token;
+  FixedToken raw_token;
   bool is_mut = false;
-  Tok mutability;  // `const` or `mut`, as `is_mut` says
+  FixedToken mutability;  // `const` or `mut`, as `is_mut` says
   P<Expr> expr;
 };
 
@@ -431,8 +365,8 @@ struct ExprRawAddr : Expr {
 struct ExprReference : Expr {
   static constexpr ExprKind KIND = ExprKind::Reference;
   ExprReference() : Expr(KIND) {}
-  Tok and_token;
-  std::optional<Tok> mutability;
+  FixedToken and_token;
+  std::optional<FixedToken> mutability;
   P<Expr> expr;
 };
 
@@ -442,7 +376,7 @@ struct ExprRepeat : Expr {
   ExprRepeat() : Expr(KIND) {}
   Delimited bracket;
   P<Expr> expr;
-  Tok semi_token;
+  FixedToken semi_token;
   P<Expr> len;
 };
 
@@ -450,7 +384,7 @@ struct ExprRepeat : Expr {
 struct ExprReturn : Expr {
   static constexpr ExprKind KIND = ExprKind::Return;
   ExprReturn() : Expr(KIND) {}
-  Tok return_token;
+  FixedToken return_token;
   P<Expr> expr;  // null without a value
 };
 
@@ -460,7 +394,7 @@ struct ExprReturn : Expr {
 struct FieldValue {
   List<Attribute> attrs;
   Member member;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   P<Expr> expr;
 
   bool shorthand() const { return !colon; }
@@ -475,7 +409,7 @@ struct ExprStruct : Expr {
   Path path;
   Delimited brace;
   Punctuated<FieldValue> fields;  // separated by `,`
-  std::optional<Tok> dot2_token;
+  std::optional<FixedToken> dot2_token;
   P<Expr> rest;  // null when not written
 };
 
@@ -484,7 +418,7 @@ struct ExprTry : Expr {
   static constexpr ExprKind KIND = ExprKind::Try;
   ExprTry() : Expr(KIND) {}
   P<Expr> expr;
-  Tok question_token;
+  FixedToken question_token;
 };
 
 // `()`, `(a,)`, `(a, b)`; a one-element tuple keeps its trailing comma.
@@ -502,7 +436,7 @@ struct ExprUnary : Expr {
   static constexpr ExprKind KIND = ExprKind::Unary;
   ExprUnary() : Expr(KIND) {}
   UnOp op = UnOp::Neg;
-  Tok op_token;
+  FixedToken op_token;
   P<Expr> expr;
 };
 
@@ -510,7 +444,7 @@ struct ExprUnary : Expr {
 struct ExprUnsafe : Expr {
   static constexpr ExprKind KIND = ExprKind::Unsafe;
   ExprUnsafe() : Expr(KIND) {}
-  Tok unsafe_token;
+  FixedToken unsafe_token;
   Block block;
 };
 
@@ -519,7 +453,7 @@ struct ExprWhile : Expr {
   static constexpr ExprKind KIND = ExprKind::While;
   ExprWhile() : Expr(KIND) {}
   std::optional<Label> label;
-  Tok while_token;
+  FixedToken while_token;
   P<Expr> cond;
   Block body;
 };

@@ -27,21 +27,6 @@ enum Restriction : unsigned {
   kAllowLet = 1u << 2,  // `let` may stand here, chained with `&&` (a condition)
 };
 
-enum Prec : int {
-  kPrecAssign = 1,
-  kPrecRange,
-  kPrecOr,
-  kPrecAnd,
-  kPrecCompare,
-  kPrecBitOr,
-  kPrecBitXor,
-  kPrecBitAnd,
-  kPrecShift,
-  kPrecSum,
-  kPrecProduct,
-  kPrecCast,
-};
-
 enum class OpForm : uint8_t { Binary, Assign, CompoundAssign, Range, Cast };
 
 struct Op {
@@ -52,51 +37,22 @@ struct Op {
   const char* text;
 };
 
-struct OpSpelling {
-  const char* text;
-  OpForm form;
-  BinOp bin;
-  int prec;
+// The binary operators by spelling, longest first, so `<<=` is not read as
+// `<<` and `=`.
+constexpr BinOp kBinOpsLongestFirst[] = {
+    BinOp::ShlAssign,    BinOp::ShrAssign,   BinOp::And,       BinOp::Or,
+    BinOp::Shl,          BinOp::Shr,         BinOp::Eq,        BinOp::Ne,
+    BinOp::Le,           BinOp::Ge,          BinOp::AddAssign, BinOp::SubAssign,
+    BinOp::MulAssign,    BinOp::DivAssign,   BinOp::RemAssign, BinOp::BitXorAssign,
+    BinOp::BitAndAssign, BinOp::BitOrAssign, BinOp::Add,       BinOp::Sub,
+    BinOp::Mul,          BinOp::Div,         BinOp::Rem,       BinOp::BitXor,
+    BinOp::BitAnd,       BinOp::BitOr,       BinOp::Lt,        BinOp::Gt,
 };
+static_assert(sizeof kBinOpsLongestFirst / sizeof kBinOpsLongestFirst[0] ==
+                  sizeof kBinOps / sizeof kBinOps[0],
+              "kBinOpsLongestFirst: every binary operator once");
 
-// Longest spellings first, so `<<=` is not read as `<<` and `=`.
-constexpr OpSpelling kOps[] = {
-    {"<<=", OpForm::CompoundAssign, BinOp::ShlAssign, kPrecAssign},
-    {">>=", OpForm::CompoundAssign, BinOp::ShrAssign, kPrecAssign},
-    {"&&", OpForm::Binary, BinOp::And, kPrecAnd},
-    {"||", OpForm::Binary, BinOp::Or, kPrecOr},
-    {"<<", OpForm::Binary, BinOp::Shl, kPrecShift},
-    {">>", OpForm::Binary, BinOp::Shr, kPrecShift},
-    {"==", OpForm::Binary, BinOp::Eq, kPrecCompare},
-    {"!=", OpForm::Binary, BinOp::Ne, kPrecCompare},
-    {"<=", OpForm::Binary, BinOp::Le, kPrecCompare},
-    {">=", OpForm::Binary, BinOp::Ge, kPrecCompare},
-    {"+=", OpForm::CompoundAssign, BinOp::AddAssign, kPrecAssign},
-    {"-=", OpForm::CompoundAssign, BinOp::SubAssign, kPrecAssign},
-    {"*=", OpForm::CompoundAssign, BinOp::MulAssign, kPrecAssign},
-    {"/=", OpForm::CompoundAssign, BinOp::DivAssign, kPrecAssign},
-    {"%=", OpForm::CompoundAssign, BinOp::RemAssign, kPrecAssign},
-    {"^=", OpForm::CompoundAssign, BinOp::BitXorAssign, kPrecAssign},
-    {"&=", OpForm::CompoundAssign, BinOp::BitAndAssign, kPrecAssign},
-    {"|=", OpForm::CompoundAssign, BinOp::BitOrAssign, kPrecAssign},
-    {"+", OpForm::Binary, BinOp::Add, kPrecSum},
-    {"-", OpForm::Binary, BinOp::Sub, kPrecSum},
-    {"*", OpForm::Binary, BinOp::Mul, kPrecProduct},
-    {"/", OpForm::Binary, BinOp::Div, kPrecProduct},
-    {"%", OpForm::Binary, BinOp::Rem, kPrecProduct},
-    {"^", OpForm::Binary, BinOp::BitXor, kPrecBitXor},
-    {"&", OpForm::Binary, BinOp::BitAnd, kPrecBitAnd},
-    {"|", OpForm::Binary, BinOp::BitOr, kPrecBitOr},
-    {"<", OpForm::Binary, BinOp::Lt, kPrecCompare},
-    {">", OpForm::Binary, BinOp::Gt, kPrecCompare},
-};
-
-bool is_comparison(BinOp op) {
-  return op == BinOp::Eq || op == BinOp::Ne || op == BinOp::Lt || op == BinOp::Le ||
-         op == BinOp::Gt || op == BinOp::Ge;
-}
-
-// An operator that is not one of the binary spellings of kOps.
+// An operator that is not one of the binary spellings of kBinOps.
 Op special_op(OpForm form, RangeLimits limits, int prec, const char* text) {
   return Op{form, BinOp::Add, limits, prec, text};
 }
@@ -123,9 +79,11 @@ std::optional<Op> peek_op(const Cursor& c) {
       return special_op(OpForm::Assign, RangeLimits::HalfOpen, kPrecAssign, "=");
     }
   }
-  for (const OpSpelling& s : kOps) {
+  for (BinOp op : kBinOpsLongestFirst) {
+    const BinOpInfo& s = binop_info(op);
     if (s.text[0] == t->ch && c.peek_punct(s.text)) {
-      return Op{s.form, s.bin, RangeLimits::HalfOpen, s.prec, s.text};
+      OpForm form = is_compound_assign(op) ? OpForm::CompoundAssign : OpForm::Binary;
+      return Op{form, op, RangeLimits::HalfOpen, s.prec, s.text};
     }
   }
   return std::nullopt;
@@ -252,7 +210,7 @@ P<Expr> parse_if(Cursor& c) {
     link->if_token = c.expect_keyword("if");
     link->cond = parse_cond(c, true);
     link->then_branch = parse_body(c);
-    std::optional<Tok> else_token = c.eat_keyword("else");
+    std::optional<FixedToken> else_token = c.eat_keyword("else");
     if (!else_token) break;
     link->else_token = else_token;
     if (c.peek_keyword("if")) {
@@ -373,9 +331,9 @@ P<Expr> parse_closure(Cursor& c, unsigned r) {
   e->asyncness = c.eat_keyword("async");
   e->capture = c.eat_keyword("move");
   if (c.peek_punct("||")) {
-    Tok bars = c.expect_punct("||");
-    e->or1_token = Tok::at(bars.spans[0]);
-    e->or2_token = Tok::at(bars.spans[1]);
+    FixedToken bars = c.expect_punct("||");
+    e->or1_token = FixedToken::at(bars.spans[0]);
+    e->or2_token = FixedToken::at(bars.spans[1]);
   } else {
     e->or1_token = c.expect_punct("|");
     while (!c.peek_punct("|")) {
@@ -611,6 +569,12 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, std::string_view kw) {
     if (peek_expr_start(c)) e->expr = parse_expr(c);
     return e;
   }
+  if (kw == "become") {
+    auto e = make<ExprBecome>();
+    e->become_token = c.expect_keyword("become");
+    e->expr = parse_expr(c);
+    return e;
+  }
   if (kw == "let") {
     if (!(r & kAllowLet)) c.error("expected expression, found `let` statement");
     return parse_let(c, r);
@@ -621,7 +585,7 @@ P<Expr> parse_keyword_atom(Cursor& c, unsigned r, std::string_view kw) {
 // atom: literal | path_expr | group | paren_or_tuple | array | block
 //     | label? (loop | while | for | block) | if | match | unsafe block
 //     | const block | async block | closure | break | continue | return
-//     | let_expr (conditions only) | '_'
+//     | 'become' expr | let_expr (conditions only) | '_'
 P<Expr> parse_atom(Cursor& c, unsigned r) {
   const TokenTree* t = c.peek();
   if (!t) c.error("expected expression");
@@ -654,7 +618,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
       if (t->raw || !is_keyword(t->text())) {
         if (peek_underscore(c)) {
           auto e = make<ExprInfer>();
-          e->underscore = Tok::at(c.next().span);
+          e->underscore = FixedToken::at(c.next().span);
           return e;
         }
         return parse_path_atom(c, r);
@@ -668,7 +632,7 @@ P<Expr> parse_atom(Cursor& c, unsigned r) {
 
 // A tuple index after `.`: an integer literal without suffix, or a float
 // literal `a.b` read by the lexer from `x.a.b`, which becomes two accesses.
-P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
+P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, FixedToken dot) {
   Lit lit = c.expect_literal();
   std::string_view s = lit.text;
   auto bad = [&]() { throw Error("unexpected token", lit.span); };
@@ -711,7 +675,7 @@ P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
   field->member = Member::unnamed(Lit{s.substr(0, int_end), lit.span});
   auto outer = make<ExprField>();
   outer->base = std::move(field);
-  outer->dot_token = Tok::at(lit.span);
+  outer->dot_token = FixedToken::at(lit.span);
   outer->member = Member::unnamed(Lit{s.substr(dot_at + 1), lit.span});
   outer->from_float = true;
   return outer;
@@ -719,7 +683,7 @@ P<Expr> parse_tuple_index(Cursor& c, P<Expr> base, Tok dot) {
 
 // dot_suffix: '.' ('await' | ident turbofish? '(' args ')' | ident | index)
 P<Expr> parse_dot_suffix(Cursor& c, P<Expr> base) {
-  Tok dot = c.expect_punct(".");
+  FixedToken dot = c.expect_punct(".");
   if (c.peek_keyword("await")) {
     auto e = make<ExprAwait>();
     e->base = std::move(base);
@@ -810,14 +774,14 @@ P<Expr> parse_operand(Cursor& c, unsigned r) {
 
 // reference_rest: 'raw' ('const' | 'mut') operand | 'mut'? operand
 // (after the `&`)
-P<Expr> parse_reference_rest(Cursor& c, Tok and_token, unsigned r) {
+P<Expr> parse_reference_rest(Cursor& c, FixedToken and_token, unsigned r) {
   if (c.peek_any_ident() && c.peek()->is_keyword("raw") &&
       (c.peek_keyword("const", 1) || c.peek_keyword("mut", 1))) {
     auto e = make<ExprRawAddr>();
     e->and_token = and_token;
-    e->raw_token = Tok::at(c.next().span);
+    e->raw_token = FixedToken::at(c.next().span);
     e->is_mut = c.peek_keyword("mut");
-    e->mutability = Tok::at(c.next().span);
+    e->mutability = FixedToken::at(c.next().span);
     e->expr = parse_operand(c, r);
     return e;
   }
@@ -835,7 +799,7 @@ P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs) {
     DepthGuard g(c);
     auto e = make<ExprUnary>();
     e->op = op;
-    e->op_token = Tok::at(c.next().span);
+    e->op_token = FixedToken::at(c.next().span);
     e->expr = parse_operand(c, sub);
     return with_attrs(std::move(e), std::move(attrs));
   };
@@ -845,15 +809,15 @@ P<Expr> parse_prefix(Cursor& c, unsigned r, List<Attribute> attrs) {
   if (c.peek_punct("&&")) {
     // `&&x` is a reference to a reference, one per character.
     DepthGuard g(c);
-    Tok both = c.expect_punct("&&");
+    FixedToken both = c.expect_punct("&&");
     auto outer = make<ExprReference>();
-    outer->and_token = Tok::at(both.spans[0]);
-    outer->expr = parse_reference_rest(c, Tok::at(both.spans[1]), sub);
+    outer->and_token = FixedToken::at(both.spans[0]);
+    outer->expr = parse_reference_rest(c, FixedToken::at(both.spans[1]), sub);
     return with_attrs(std::move(outer), std::move(attrs));
   }
   if (c.peek_punct("&")) {
     DepthGuard g(c);
-    Tok amp = c.expect_punct("&");
+    FixedToken amp = c.expect_punct("&");
     return with_attrs(parse_reference_rest(c, amp, sub), std::move(attrs));
   }
   P<Expr> e = parse_atom(c, r);

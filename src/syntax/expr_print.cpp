@@ -8,40 +8,6 @@
 
 namespace kestrel::syntax {
 
-const char* binop_text(BinOp op) {
-  switch (op) {
-    case BinOp::Add: return "+";
-    case BinOp::Sub: return "-";
-    case BinOp::Mul: return "*";
-    case BinOp::Div: return "/";
-    case BinOp::Rem: return "%";
-    case BinOp::And: return "&&";
-    case BinOp::Or: return "||";
-    case BinOp::BitXor: return "^";
-    case BinOp::BitAnd: return "&";
-    case BinOp::BitOr: return "|";
-    case BinOp::Shl: return "<<";
-    case BinOp::Shr: return ">>";
-    case BinOp::Eq: return "==";
-    case BinOp::Lt: return "<";
-    case BinOp::Le: return "<=";
-    case BinOp::Ne: return "!=";
-    case BinOp::Ge: return ">=";
-    case BinOp::Gt: return ">";
-    case BinOp::AddAssign: return "+=";
-    case BinOp::SubAssign: return "-=";
-    case BinOp::MulAssign: return "*=";
-    case BinOp::DivAssign: return "/=";
-    case BinOp::RemAssign: return "%=";
-    case BinOp::BitXorAssign: return "^=";
-    case BinOp::BitAndAssign: return "&=";
-    case BinOp::BitOrAssign: return "|=";
-    case BinOp::ShlAssign: return "<<=";
-    case BinOp::ShrAssign: return ">>=";
-  }
-  return "?";
-}
-
 namespace {
 
 void print_exprs(Printer& p, const Punctuated<P<Expr>>& list) { print_punctuated(p, list, ","); }
@@ -77,52 +43,6 @@ const ExprField* float_pair_inner(const ExprField& node) {
 // parenthesized group with the group's spans; elsewhere (a `let`
 // initializer, a call argument, a block's tail) it prints as it is.
 
-// How tightly an expression binds, from loosest to tightest, in the order
-// of the parser's precedence climbing.
-enum Binding : int {
-  kBindJump,  // closures, `return`, `break`, `continue`: take all that follows
-  kBindAssign,
-  kBindRange,
-  kBindOr,
-  kBindAnd,
-  kBindCompare,
-  kBindBitOr,
-  kBindBitXor,
-  kBindBitAnd,
-  kBindShift,
-  kBindSum,
-  kBindProduct,
-  kBindCast,
-  kBindPrefix,   // `-x`, `!x`, `*x`, `&x`, `&raw const x`
-  kBindPostfix,  // postfix forms and everything that is delimited or atomic
-};
-
-int binop_binding(BinOp op) {
-  switch (op) {
-    case BinOp::Mul:
-    case BinOp::Div:
-    case BinOp::Rem: return kBindProduct;
-    case BinOp::Add:
-    case BinOp::Sub: return kBindSum;
-    case BinOp::Shl:
-    case BinOp::Shr: return kBindShift;
-    case BinOp::BitAnd: return kBindBitAnd;
-    case BinOp::BitXor: return kBindBitXor;
-    case BinOp::BitOr: return kBindBitOr;
-    case BinOp::Eq:
-    case BinOp::Lt:
-    case BinOp::Le:
-    case BinOp::Ne:
-    case BinOp::Ge:
-    case BinOp::Gt: return kBindCompare;
-    case BinOp::And: return kBindAnd;
-    case BinOp::Or: return kBindOr;
-    default: return kBindAssign;  // the compound assignments
-  }
-}
-
-bool is_comparison_op(BinOp op) { return binop_binding(op) == kBindCompare; }
-
 // The expression inside invisible groups.
 const Expr& ungrouped(const Expr& e) {
   const Expr* cur = &e;
@@ -135,18 +55,43 @@ int binding(const Expr& e) {
     case ExprKind::Group: return binding(ungrouped(e));
     case ExprKind::Closure:
     case ExprKind::Return:
+    case ExprKind::Become:
     case ExprKind::Break:
     case ExprKind::Continue:
-    case ExprKind::Let: return kBindJump;
-    case ExprKind::Assign: return kBindAssign;
-    case ExprKind::Range: return kBindRange;
-    case ExprKind::Binary: return binop_binding(static_cast<const ExprBinary&>(e).op);
-    case ExprKind::Cast: return kBindCast;
+    case ExprKind::Let: return kPrecJump;
+    case ExprKind::Assign: return kPrecAssign;
+    case ExprKind::Range: return kPrecRange;
+    case ExprKind::Binary: return binop_precedence(static_cast<const ExprBinary&>(e).op);
+    case ExprKind::Cast: return kPrecCast;
     case ExprKind::Unary:
     case ExprKind::Reference:
-    case ExprKind::RawAddr: return kBindPrefix;
-    default: return kBindPostfix;
+    case ExprKind::RawAddr: return kPrecPrefix;
+    case ExprKind::Array:
+    case ExprKind::Async:
+    case ExprKind::Await:
+    case ExprKind::Block:
+    case ExprKind::Call:
+    case ExprKind::Const:
+    case ExprKind::Field:
+    case ExprKind::ForLoop:
+    case ExprKind::If:
+    case ExprKind::Index:
+    case ExprKind::Infer:
+    case ExprKind::Lit:
+    case ExprKind::Loop:
+    case ExprKind::Macro:
+    case ExprKind::Match:
+    case ExprKind::MethodCall:
+    case ExprKind::Paren:
+    case ExprKind::Path:
+    case ExprKind::Repeat:
+    case ExprKind::Struct:
+    case ExprKind::Try:
+    case ExprKind::Tuple:
+    case ExprKind::Unsafe:
+    case ExprKind::While: return kPrecPostfix;
   }
+  return kPrecPostfix;
 }
 
 // True when the last tokens of `e` are a cast's type, which a following
@@ -162,7 +107,37 @@ bool ends_with_cast(const Expr& e) {
       case ExprKind::Unary: cur = static_cast<const ExprUnary*>(cur)->expr.get(); continue;
       case ExprKind::Reference: cur = static_cast<const ExprReference*>(cur)->expr.get(); continue;
       case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
-      default: return false;
+      case ExprKind::Array:
+      case ExprKind::Async:
+      case ExprKind::Await:
+      case ExprKind::Become:
+      case ExprKind::Block:
+      case ExprKind::Break:
+      case ExprKind::Call:
+      case ExprKind::Closure:
+      case ExprKind::Const:
+      case ExprKind::Continue:
+      case ExprKind::Field:
+      case ExprKind::ForLoop:
+      case ExprKind::If:
+      case ExprKind::Index:
+      case ExprKind::Infer:
+      case ExprKind::Let:
+      case ExprKind::Lit:
+      case ExprKind::Loop:
+      case ExprKind::Macro:
+      case ExprKind::Match:
+      case ExprKind::MethodCall:
+      case ExprKind::Paren:
+      case ExprKind::Path:
+      case ExprKind::Range:
+      case ExprKind::Repeat:
+      case ExprKind::Return:
+      case ExprKind::Struct:
+      case ExprKind::Try:
+      case ExprKind::Tuple:
+      case ExprKind::Unsafe:
+      case ExprKind::While: return false;
     }
   }
 }
@@ -201,6 +176,7 @@ bool exposes_struct_literal(const Expr& e) {
       case ExprKind::RawAddr: cur = static_cast<const ExprRawAddr*>(cur)->expr.get(); continue;
       case ExprKind::Cast: cur = static_cast<const ExprCast*>(cur)->expr.get(); continue;
       case ExprKind::Let: cur = static_cast<const ExprLet*>(cur)->expr.get(); continue;
+      case ExprKind::Become: cur = static_cast<const ExprBecome*>(cur)->expr.get(); continue;
       case ExprKind::Return: {
         const auto* n = static_cast<const ExprReturn*>(cur);
         if (!n->expr) return false;
@@ -222,7 +198,25 @@ bool exposes_struct_literal(const Expr& e) {
       case ExprKind::Try: cur = static_cast<const ExprTry*>(cur)->expr.get(); continue;
       case ExprKind::Await: cur = static_cast<const ExprAwait*>(cur)->base.get(); continue;
       case ExprKind::Call: cur = static_cast<const ExprCall*>(cur)->func.get(); continue;
-      default: return false;
+      case ExprKind::Array:
+      case ExprKind::Async:
+      case ExprKind::Block:
+      case ExprKind::Closure:
+      case ExprKind::Const:
+      case ExprKind::Continue:
+      case ExprKind::ForLoop:
+      case ExprKind::If:
+      case ExprKind::Infer:
+      case ExprKind::Lit:
+      case ExprKind::Loop:
+      case ExprKind::Macro:
+      case ExprKind::Match:
+      case ExprKind::Paren:
+      case ExprKind::Path:
+      case ExprKind::Repeat:
+      case ExprKind::Tuple:
+      case ExprKind::Unsafe:
+      case ExprKind::While: return false;
     }
   }
 }
@@ -230,7 +224,7 @@ bool exposes_struct_literal(const Expr& e) {
 // What an operand position needs of an invisible group's content so that
 // the tokens read the same without the group.
 struct Operand {
-  int min = kBindJump;     // the loosest binding that may stand here
+  int min = kPrecJump;     // the loosest binding that may stand here
   bool callee = false;     // `f(...)`: a field access would become a method call
   bool before_lt = false;  // a `<` may follow: a trailing cast would take it
   bool no_struct = false;  // the head of `if`, `while`, `match`, `for`
@@ -264,32 +258,32 @@ Operand left_position(const Expr& link) {
   switch (link.kind) {
     case ExprKind::Binary: {
       const auto& n = static_cast<const ExprBinary&>(link);
-      int prec = binop_binding(n.op);
+      int prec = binop_precedence(n.op);
       Operand at;
-      if (prec == kBindAssign) {
-        at.min = kBindOr;  // `a..b += c` does not parse
+      if (prec == kPrecAssign) {
+        at.min = kPrecOr;  // `a..b += c` does not parse
       } else {
         // Comparisons do not chain; the others associate to the left.
-        at.min = is_comparison_op(n.op) ? prec + 1 : prec;
+        at.min = is_comparison(n.op) ? prec + 1 : prec;
       }
       at.before_lt = n.op == BinOp::Lt || n.op == BinOp::Shl;
       return at;
     }
-    case ExprKind::Cast: return at_least(kBindCast);
+    case ExprKind::Cast: return at_least(kPrecCast);
     case ExprKind::Call: {
-      Operand at = at_least(kBindPostfix);
+      Operand at = at_least(kPrecPostfix);
       at.callee = true;
       return at;
     }
-    default: return at_least(kBindPostfix);
+    default: return at_least(kPrecPostfix);
   }
 }
 
 // The position of a binary operator's right operand.
 Operand right_position(BinOp op) {
-  int prec = binop_binding(op);
+  int prec = binop_precedence(op);
   // A compound assignment takes any expression on its right.
-  Operand at = at_least(prec == kBindAssign ? kBindJump : prec + 1);
+  Operand at = at_least(prec == kPrecAssign ? kPrecJump : prec + 1);
   // What follows the operator expression may be a `<`.
   at.before_lt = true;
   return at;
@@ -416,7 +410,7 @@ void print_chain(Printer& p, const Expr& top) {
   // The chain up to such a cast goes in parentheses at the spans of the
   // type's group: `(x as u8) < y`.
   TokenStream acc;
-  Printer q(acc);
+  Printer q(acc, p);
   print_operand(q, *leaf, left_position(*links.back()));
   for (size_t i = links.size(); i-- > 0;) {
     if (i + 1 < links.size()) {
@@ -432,51 +426,6 @@ void print_chain(Printer& p, const Expr& top) {
 }
 
 }  // namespace
-
-void print(Printer& p, const Expr& node) {
-  switch (node.kind) {
-#define KESTREL_EXPR_CASE(Kind, Type) \
-  case ExprKind::Kind: print(p, static_cast<const Type&>(node)); return;
-    KESTREL_EXPR_CASE(Array, ExprArray)
-    KESTREL_EXPR_CASE(Assign, ExprAssign)
-    KESTREL_EXPR_CASE(Async, ExprAsync)
-    KESTREL_EXPR_CASE(Await, ExprAwait)
-    KESTREL_EXPR_CASE(Binary, ExprBinary)
-    KESTREL_EXPR_CASE(Block, ExprBlock)
-    KESTREL_EXPR_CASE(Break, ExprBreak)
-    KESTREL_EXPR_CASE(Call, ExprCall)
-    KESTREL_EXPR_CASE(Cast, ExprCast)
-    KESTREL_EXPR_CASE(Closure, ExprClosure)
-    KESTREL_EXPR_CASE(Const, ExprConst)
-    KESTREL_EXPR_CASE(Continue, ExprContinue)
-    KESTREL_EXPR_CASE(Field, ExprField)
-    KESTREL_EXPR_CASE(ForLoop, ExprForLoop)
-    KESTREL_EXPR_CASE(Group, ExprGroup)
-    KESTREL_EXPR_CASE(If, ExprIf)
-    KESTREL_EXPR_CASE(Index, ExprIndex)
-    KESTREL_EXPR_CASE(Infer, ExprInfer)
-    KESTREL_EXPR_CASE(Let, ExprLet)
-    KESTREL_EXPR_CASE(Lit, ExprLit)
-    KESTREL_EXPR_CASE(Loop, ExprLoop)
-    KESTREL_EXPR_CASE(Macro, ExprMacro)
-    KESTREL_EXPR_CASE(Match, ExprMatch)
-    KESTREL_EXPR_CASE(MethodCall, ExprMethodCall)
-    KESTREL_EXPR_CASE(Paren, ExprParen)
-    KESTREL_EXPR_CASE(Path, ExprPath)
-    KESTREL_EXPR_CASE(Range, ExprRange)
-    KESTREL_EXPR_CASE(RawAddr, ExprRawAddr)
-    KESTREL_EXPR_CASE(Reference, ExprReference)
-    KESTREL_EXPR_CASE(Repeat, ExprRepeat)
-    KESTREL_EXPR_CASE(Return, ExprReturn)
-    KESTREL_EXPR_CASE(Struct, ExprStruct)
-    KESTREL_EXPR_CASE(Try, ExprTry)
-    KESTREL_EXPR_CASE(Tuple, ExprTuple)
-    KESTREL_EXPR_CASE(Unary, ExprUnary)
-    KESTREL_EXPR_CASE(Unsafe, ExprUnsafe)
-    KESTREL_EXPR_CASE(While, ExprWhile)
-#undef KESTREL_EXPR_CASE
-  }
-}
 
 void print(Printer& p, const Label& node) {
   print_label_name(p, node.group, node.name);
@@ -519,7 +468,7 @@ void print(Printer& p, const ExprArray& node) {
 
 void print(Printer& p, const ExprAssign& node) {
   print_attrs(p, node.attrs);
-  print_operand(p, *node.left, at_least(kBindOr));
+  print_operand(p, *node.left, at_least(kPrecOr));
   p.punct("=", node.eq_token);
   print(p, *node.right);
 }
@@ -556,7 +505,7 @@ void print(Printer& p, const ExprClosure& node) {
   if (node.capture) p.keyword("move", *node.capture);
   if (node.inputs.empty()) {
     // `||` as the lexer reads it: the first bar joint to the second.
-    Tok bars = node.or1_token;
+    FixedToken bars = node.or1_token;
     bars.spans[1] = node.or2_token.span();
     p.punct("||", bars);
   } else {
@@ -633,7 +582,7 @@ void print(Printer& p, const ExprLet& node) {
   p.punct("=", node.eq_token);
   // The scrutinee ends before `&&` and `||`, which chain conditions.
   Operand at = head_position();
-  at.min = kBindCompare;
+  at.min = kPrecCompare;
   print_operand(p, *node.expr, at);
 }
 
@@ -683,9 +632,9 @@ void print(Printer& p, const ExprPath& node) {
 void print(Printer& p, const ExprRange& node) {
   print_attrs(p, node.attrs);
   // Ranges do not chain: a bound binds more tightly than `..`.
-  if (node.start) print_operand(p, *node.start, at_least(kBindOr));
+  if (node.start) print_operand(p, *node.start, at_least(kPrecOr));
   p.punct(node.limits == RangeLimits::Closed ? "..=" : "..", node.limits_token);
-  if (node.end) print_operand(p, *node.end, at_least(kBindOr));
+  if (node.end) print_operand(p, *node.end, at_least(kPrecOr));
 }
 
 void print(Printer& p, const ExprRawAddr& node) {
@@ -693,14 +642,14 @@ void print(Printer& p, const ExprRawAddr& node) {
   p.punct("&", node.and_token);
   p.ident(Ident("raw", node.raw_token.span()));
   p.keyword(node.is_mut ? "mut" : "const", node.mutability);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprReference& node) {
   print_attrs(p, node.attrs);
   p.punct("&", node.and_token);
   if (node.mutability) p.keyword("mut", *node.mutability);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprRepeat& node) {
@@ -710,6 +659,12 @@ void print(Printer& p, const ExprRepeat& node) {
     q.punct(";", node.semi_token);
     print(q, *node.len);
   });
+}
+
+void print(Printer& p, const ExprBecome& node) {
+  print_attrs(p, node.attrs);
+  p.keyword("become", node.become_token);
+  print(p, *node.expr);
 }
 
 void print(Printer& p, const ExprReturn& node) {
@@ -739,7 +694,7 @@ void print(Printer& p, const ExprUnary& node) {
   print_attrs(p, node.attrs);
   const char* op = node.op == UnOp::Deref ? "*" : node.op == UnOp::Not ? "!" : "-";
   p.punct(op, node.op_token);
-  print_operand(p, *node.expr, at_least(kBindPrefix));
+  print_operand(p, *node.expr, at_least(kPrecPrefix));
 }
 
 void print(Printer& p, const ExprUnsafe& node) {

@@ -6,146 +6,118 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_attrs(VisitMut& v, List<Attribute>& attrs) {
-  for (Attribute& a : attrs) v.visit_attribute(a);
+template <class V>
+void walk_attrs(V& v, Walked<V, List<Attribute>>& attrs) {
+  for (auto& a : attrs) v.visit_attribute(a);
 }
 
-void walk_exprs(VisitMut& v, Punctuated<P<Expr>>& list) {
-  for (P<Expr>& e : list) v.visit_expr(e);
+template <class V>
+void walk_exprs(V& v, Walked<V, Punctuated<P<Expr>>>& list) {
+  for (auto& e : list) v.visit_expr(e);
 }
 
-void walk_opt_label(VisitMut& v, std::optional<Label>& label) {
+template <class V>
+void walk_opt_label(V& v, Walked<V, std::optional<Label>>& label) {
   if (label) v.visit_label(*label);
 }
 
-void walk_qpath(VisitMut& v, std::optional<QSelf>& qself, Path& path) {
+template <class V>
+void walk_qpath(V& v, Walked<V, std::optional<QSelf>>& qself, Walked<V, Path>& path) {
   if (qself) v.visit_qself(*qself);
   v.visit_path(path);
 }
 
 }  // namespace
 
-void walk_expr(VisitMut& v, P<Expr>& slot) {
-  Expr& e = *slot;
-  switch (e.kind) {
-#define KESTREL_EXPR_CASE(Kind, Type, name) \
-  case ExprKind::Kind: v.visit_##name(static_cast<Type&>(e)); return;
-    KESTREL_EXPR_CASE(Array, ExprArray, expr_array)
-    KESTREL_EXPR_CASE(Assign, ExprAssign, expr_assign)
-    KESTREL_EXPR_CASE(Async, ExprAsync, expr_async)
-    KESTREL_EXPR_CASE(Await, ExprAwait, expr_await)
-    KESTREL_EXPR_CASE(Binary, ExprBinary, expr_binary)
-    KESTREL_EXPR_CASE(Block, ExprBlock, expr_block)
-    KESTREL_EXPR_CASE(Break, ExprBreak, expr_break)
-    KESTREL_EXPR_CASE(Call, ExprCall, expr_call)
-    KESTREL_EXPR_CASE(Cast, ExprCast, expr_cast)
-    KESTREL_EXPR_CASE(Closure, ExprClosure, expr_closure)
-    KESTREL_EXPR_CASE(Const, ExprConst, expr_const)
-    KESTREL_EXPR_CASE(Continue, ExprContinue, expr_continue)
-    KESTREL_EXPR_CASE(Field, ExprField, expr_field)
-    KESTREL_EXPR_CASE(ForLoop, ExprForLoop, expr_for_loop)
-    KESTREL_EXPR_CASE(Group, ExprGroup, expr_group)
-    KESTREL_EXPR_CASE(If, ExprIf, expr_if)
-    KESTREL_EXPR_CASE(Index, ExprIndex, expr_index)
-    KESTREL_EXPR_CASE(Infer, ExprInfer, expr_infer)
-    KESTREL_EXPR_CASE(Let, ExprLet, expr_let)
-    KESTREL_EXPR_CASE(Lit, ExprLit, expr_lit)
-    KESTREL_EXPR_CASE(Loop, ExprLoop, expr_loop)
-    KESTREL_EXPR_CASE(Macro, ExprMacro, expr_macro)
-    KESTREL_EXPR_CASE(Match, ExprMatch, expr_match)
-    KESTREL_EXPR_CASE(MethodCall, ExprMethodCall, expr_method_call)
-    KESTREL_EXPR_CASE(Paren, ExprParen, expr_paren)
-    KESTREL_EXPR_CASE(Path, ExprPath, expr_path)
-    KESTREL_EXPR_CASE(Range, ExprRange, expr_range)
-    KESTREL_EXPR_CASE(RawAddr, ExprRawAddr, expr_raw_addr)
-    KESTREL_EXPR_CASE(Reference, ExprReference, expr_reference)
-    KESTREL_EXPR_CASE(Repeat, ExprRepeat, expr_repeat)
-    KESTREL_EXPR_CASE(Return, ExprReturn, expr_return)
-    KESTREL_EXPR_CASE(Struct, ExprStruct, expr_struct)
-    KESTREL_EXPR_CASE(Try, ExprTry, expr_try)
-    KESTREL_EXPR_CASE(Tuple, ExprTuple, expr_tuple)
-    KESTREL_EXPR_CASE(Unary, ExprUnary, expr_unary)
-    KESTREL_EXPR_CASE(Unsafe, ExprUnsafe, expr_unsafe)
-    KESTREL_EXPR_CASE(While, ExprWhile, expr_while)
-#undef KESTREL_EXPR_CASE
-  }
-}
-
-void walk_expr_array(VisitMut& v, ExprArray& node) {
+template <class V>
+void walk_expr_array(V& v, Walked<V, ExprArray>& node) {
   walk_attrs(v, node.attrs);
   walk_exprs(v, node.elems);
 }
 
-void walk_expr_assign(VisitMut& v, ExprAssign& node) {
+template <class V>
+void walk_expr_assign(V& v, Walked<V, ExprAssign>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.left);
   v.visit_expr(node.right);
 }
 
-void walk_expr_async(VisitMut& v, ExprAsync& node) {
+template <class V>
+void walk_expr_async(V& v, Walked<V, ExprAsync>& node) {
   walk_attrs(v, node.attrs);
   v.visit_block(node.block);
 }
 
-void walk_expr_await(VisitMut& v, ExprAwait& node) {
+template <class V>
+void walk_expr_await(V& v, Walked<V, ExprAwait>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.base);
 }
 
-void walk_expr_binary(VisitMut& v, ExprBinary& node) {
+template <class V>
+void walk_expr_binary(V& v, Walked<V, ExprBinary>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.left);
   v.visit_expr(node.right);
 }
 
-void walk_expr_block(VisitMut& v, ExprBlock& node) {
+template <class V>
+void walk_expr_block(V& v, Walked<V, ExprBlock>& node) {
   walk_attrs(v, node.attrs);
   walk_opt_label(v, node.label);
   v.visit_block(node.block);
 }
 
-void walk_expr_break(VisitMut& v, ExprBreak& node) {
+template <class V>
+void walk_expr_break(V& v, Walked<V, ExprBreak>& node) {
   walk_attrs(v, node.attrs);
   if (node.label) v.visit_lifetime(*node.label);
   if (node.expr) v.visit_expr(node.expr);
 }
 
-void walk_expr_call(VisitMut& v, ExprCall& node) {
+template <class V>
+void walk_expr_call(V& v, Walked<V, ExprCall>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.func);
   walk_exprs(v, node.args);
 }
 
-void walk_expr_cast(VisitMut& v, ExprCast& node) {
+template <class V>
+void walk_expr_cast(V& v, Walked<V, ExprCast>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
   v.visit_type(node.ty);
 }
 
-void walk_expr_closure(VisitMut& v, ExprClosure& node) {
+template <class V>
+void walk_expr_closure(V& v, Walked<V, ExprClosure>& node) {
   walk_attrs(v, node.attrs);
-  for (P<Pat>& input : node.inputs) v.visit_pat(input);
+  for (auto& input : node.inputs) v.visit_pat(input);
   v.visit_return_type(node.output);
   v.visit_expr(node.body);
 }
 
-void walk_expr_const(VisitMut& v, ExprConst& node) {
+template <class V>
+void walk_expr_const(V& v, Walked<V, ExprConst>& node) {
   walk_attrs(v, node.attrs);
   v.visit_block(node.block);
 }
 
-void walk_expr_continue(VisitMut& v, ExprContinue& node) {
+template <class V>
+void walk_expr_continue(V& v, Walked<V, ExprContinue>& node) {
   walk_attrs(v, node.attrs);
   if (node.label) v.visit_lifetime(*node.label);
 }
 
-void walk_expr_field(VisitMut& v, ExprField& node) {
+template <class V>
+void walk_expr_field(V& v, Walked<V, ExprField>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.base);
   v.visit_member(node.member);
 }
 
-void walk_expr_for_loop(VisitMut& v, ExprForLoop& node) {
+template <class V>
+void walk_expr_for_loop(V& v, Walked<V, ExprForLoop>& node) {
   walk_attrs(v, node.attrs);
   walk_opt_label(v, node.label);
   v.visit_pat(node.pat);
@@ -153,135 +125,167 @@ void walk_expr_for_loop(VisitMut& v, ExprForLoop& node) {
   v.visit_block(node.body);
 }
 
-void walk_expr_group(VisitMut& v, ExprGroup& node) {
+template <class V>
+void walk_expr_group(V& v, Walked<V, ExprGroup>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_if(VisitMut& v, ExprIf& node) {
+template <class V>
+void walk_expr_if(V& v, Walked<V, ExprIf>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.cond);
   v.visit_block(node.then_branch);
   if (node.else_branch) v.visit_expr(node.else_branch);
 }
 
-void walk_expr_index(VisitMut& v, ExprIndex& node) {
+template <class V>
+void walk_expr_index(V& v, Walked<V, ExprIndex>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
   v.visit_expr(node.index);
 }
 
-void walk_expr_infer(VisitMut& v, ExprInfer& node) { walk_attrs(v, node.attrs); }
+template <class V>
+void walk_expr_infer(V& v, Walked<V, ExprInfer>& node) {
+  walk_attrs(v, node.attrs);
+}
 
-void walk_expr_let(VisitMut& v, ExprLet& node) {
+template <class V>
+void walk_expr_let(V& v, Walked<V, ExprLet>& node) {
   walk_attrs(v, node.attrs);
   v.visit_pat(node.pat);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_lit(VisitMut& v, ExprLit& node) {
+template <class V>
+void walk_expr_lit(V& v, Walked<V, ExprLit>& node) {
   walk_attrs(v, node.attrs);
   v.visit_lit(node.lit);
 }
 
-void walk_expr_loop(VisitMut& v, ExprLoop& node) {
+template <class V>
+void walk_expr_loop(V& v, Walked<V, ExprLoop>& node) {
   walk_attrs(v, node.attrs);
   walk_opt_label(v, node.label);
   v.visit_block(node.body);
 }
 
-void walk_expr_macro(VisitMut& v, ExprMacro& node) {
+template <class V>
+void walk_expr_macro(V& v, Walked<V, ExprMacro>& node) {
   walk_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_expr_match(VisitMut& v, ExprMatch& node) {
+template <class V>
+void walk_expr_match(V& v, Walked<V, ExprMatch>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
   walk_attrs(v, node.inner_attrs);
-  for (Arm& arm : node.arms) v.visit_arm(arm);
+  for (auto& arm : node.arms) v.visit_arm(arm);
 }
 
-void walk_expr_method_call(VisitMut& v, ExprMethodCall& node) {
+template <class V>
+void walk_expr_method_call(V& v, Walked<V, ExprMethodCall>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.receiver);
   v.visit_ident(node.method);
-  if (node.turbofish) v.visit_angle_bracketed_generic_arguments(*node.turbofish);
+  visit_ptr(v, node.turbofish, &V::visit_angle_bracketed_generic_arguments);
   walk_exprs(v, node.args);
 }
 
-void walk_expr_paren(VisitMut& v, ExprParen& node) {
+template <class V>
+void walk_expr_paren(V& v, Walked<V, ExprParen>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_path(VisitMut& v, ExprPath& node) {
+template <class V>
+void walk_expr_path(V& v, Walked<V, ExprPath>& node) {
   walk_attrs(v, node.attrs);
   walk_qpath(v, node.qself, node.path);
 }
 
-void walk_expr_range(VisitMut& v, ExprRange& node) {
+template <class V>
+void walk_expr_range(V& v, Walked<V, ExprRange>& node) {
   walk_attrs(v, node.attrs);
   if (node.start) v.visit_expr(node.start);
   if (node.end) v.visit_expr(node.end);
 }
 
-void walk_expr_raw_addr(VisitMut& v, ExprRawAddr& node) {
+template <class V>
+void walk_expr_raw_addr(V& v, Walked<V, ExprRawAddr>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_reference(VisitMut& v, ExprReference& node) {
+template <class V>
+void walk_expr_reference(V& v, Walked<V, ExprReference>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_repeat(VisitMut& v, ExprRepeat& node) {
+template <class V>
+void walk_expr_repeat(V& v, Walked<V, ExprRepeat>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
   v.visit_expr(node.len);
 }
 
-void walk_expr_return(VisitMut& v, ExprReturn& node) {
+template <class V>
+void walk_expr_become(V& v, Walked<V, ExprBecome>& node) {
+  walk_attrs(v, node.attrs);
+  v.visit_expr(node.expr);
+}
+
+template <class V>
+void walk_expr_return(V& v, Walked<V, ExprReturn>& node) {
   walk_attrs(v, node.attrs);
   if (node.expr) v.visit_expr(node.expr);
 }
 
-void walk_expr_struct(VisitMut& v, ExprStruct& node) {
+template <class V>
+void walk_expr_struct(V& v, Walked<V, ExprStruct>& node) {
   walk_attrs(v, node.attrs);
   walk_qpath(v, node.qself, node.path);
-  for (FieldValue& f : node.fields) v.visit_field_value(f);
+  for (auto& f : node.fields) v.visit_field_value(f);
   if (node.rest) v.visit_expr(node.rest);
 }
 
-void walk_expr_try(VisitMut& v, ExprTry& node) {
+template <class V>
+void walk_expr_try(V& v, Walked<V, ExprTry>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_tuple(VisitMut& v, ExprTuple& node) {
+template <class V>
+void walk_expr_tuple(V& v, Walked<V, ExprTuple>& node) {
   walk_attrs(v, node.attrs);
   walk_exprs(v, node.elems);
 }
 
-void walk_expr_unary(VisitMut& v, ExprUnary& node) {
+template <class V>
+void walk_expr_unary(V& v, Walked<V, ExprUnary>& node) {
   walk_attrs(v, node.attrs);
   v.visit_expr(node.expr);
 }
 
-void walk_expr_unsafe(VisitMut& v, ExprUnsafe& node) {
+template <class V>
+void walk_expr_unsafe(V& v, Walked<V, ExprUnsafe>& node) {
   walk_attrs(v, node.attrs);
   v.visit_block(node.block);
 }
 
-void walk_expr_while(VisitMut& v, ExprWhile& node) {
+template <class V>
+void walk_expr_while(V& v, Walked<V, ExprWhile>& node) {
   walk_attrs(v, node.attrs);
   walk_opt_label(v, node.label);
   v.visit_expr(node.cond);
   v.visit_block(node.body);
 }
 
-void walk_arm(VisitMut& v, Arm& node) {
+template <class V>
+void walk_arm(V& v, Walked<V, Arm>& node) {
   walk_attrs(v, node.attrs);
   v.visit_pat(node.pat);
   if (node.guard) v.visit_expr(node.guard);
@@ -290,20 +294,32 @@ void walk_arm(VisitMut& v, Arm& node) {
 
 // A shorthand field's `expr` is the same token as its member and is not
 // visited a second time.
-void walk_field_value(VisitMut& v, FieldValue& node) {
+template <class V>
+void walk_field_value(V& v, Walked<V, FieldValue>& node) {
   walk_attrs(v, node.attrs);
   v.visit_member(node.member);
   if (!node.shorthand()) v.visit_expr(node.expr);
 }
 
-void walk_label(VisitMut& v, Label& node) { v.visit_lifetime(node.name); }
+template <class V>
+void walk_label(V& v, Walked<V, Label>& node) {
+  v.visit_lifetime(node.name);
+}
 
-void walk_member(VisitMut& v, Member& node) {
+template <class V>
+void walk_member(V& v, Walked<V, Member>& node) {
   if (node.named) {
     v.visit_ident(node.ident);
   } else {
     v.visit_lit(node.index);
   }
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_expr
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

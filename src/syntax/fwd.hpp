@@ -8,52 +8,36 @@
 
 #include "base/arena.hpp"
 #include "base/list.hpp"
+#include "syntax/kinds.hpp"
 
 namespace kestrel::syntax {
 
 using kestrel::List;
 
-// A child node in the current arena. It owns its node the way a
-// unique_ptr would (it moves, it does not copy, and a moved-from P is
-// null), but nothing is ever freed: the node goes with the arena. Sum
-// types (Type, Expr, Pat, ...) are base structs with a kind tag, held as
-// P<Base>.
+// A child node: a pointer into the current arena. It copies like a plain
+// pointer, and the node goes with the arena, never freed on its own; two
+// copies point at one node, so a subtree placed twice is cloned first
+// (syntax/clone.hpp). Sum types (Type, Expr, Pat, ...) are base structs
+// with a kind tag, held as P<Base>.
 template <class T>
 class P {
  public:
+  using element_type = T;
+
   P() = default;
   P(std::nullptr_t) {}
   explicit P(T* p) : p_(p) {}
-  P(P&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
-  P(P<U>&& other)
-  noexcept : p_(other.release()) {}
-  P& operator=(P&& other) noexcept {
-    p_ = other.p_;
-    other.p_ = nullptr;
-    return *this;
-  }
-  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
-  P& operator=(P<U>&& other) noexcept {
-    p_ = other.release();
-    return *this;
-  }
+  P(const P<U>& other) : p_(other.get()) {}
   P& operator=(std::nullptr_t) {
     p_ = nullptr;
     return *this;
   }
-  P(const P&) = delete;
-  P& operator=(const P&) = delete;
 
   T* get() const { return p_; }
   T& operator*() const { return *p_; }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
-  T* release() {
-    T* p = p_;
-    p_ = nullptr;
-    return p;
-  }
   void reset(T* p = nullptr) { p_ = p; }
 
   friend bool operator==(const P& a, std::nullptr_t) { return a.p_ == nullptr; }
@@ -72,7 +56,5 @@ P<T> make_node(A&&... args) {
 #define KESTREL_NODE(Type, name) struct Type;
 #define KESTREL_SUM(Type, name) struct Type;
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 }  // namespace kestrel::syntax

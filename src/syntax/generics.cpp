@@ -67,7 +67,7 @@ P<GenericParam> parse_generic_param(Cursor& c) {
 
 // where_clause: ('where' (predicate (',' predicate)* ','?)?)?
 void parse_opt_where_clause(Cursor& c, Generics& generics) {
-  std::optional<Tok> where = c.eat_keyword("where");
+  std::optional<FixedToken> where = c.eat_keyword("where");
   if (!where) return;
   WhereClause clause;
   clause.where_token = *where;
@@ -135,7 +135,7 @@ P<TraitBound> parse_trait_bound(Cursor& c) {
   auto bound = make_node<TraitBound>();
   bound->lifetimes = parse_opt_bound_lifetimes(c);
   if (c.peek_punct("~") && c.peek_keyword("const", 1)) {
-    Tok tilde_const = c.expect_punct("~");
+    FixedToken tilde_const = c.expect_punct("~");
     tilde_const.spans[1] = c.expect_keyword("const").span();
     bound->tilde_const = tilde_const;
   }
@@ -239,7 +239,7 @@ std::optional<BoundLifetimes> parse_opt_bound_lifetimes(Cursor& c) {
 
 void print(Printer& p, const Generics& node) {
   if (!node.lt_token && node.params.empty()) return;
-  const Tok call_site = Tok::at(Span::call_site());
+  const FixedToken call_site = FixedToken::at(Span::call_site());
   p.punct("<", node.lt_token ? *node.lt_token : call_site);
   // Lifetimes first, then type and const parameters; the k-th separator
   // printed is the k-th separator of the list, so an untouched list prints
@@ -250,29 +250,21 @@ void print(Printer& p, const Generics& node) {
     if (k < node.params.seps.size()) p.punct(",", node.params.seps[k]);
     ++k;
   };
-  for (const P<GenericParam>& param : node.params) {
+  for (auto& param : node.params) {
     if (param->kind == GenericParamKind::Lifetime) emit(*param);
   }
-  for (const P<GenericParam>& param : node.params) {
+  for (auto& param : node.params) {
     if (param->kind != GenericParamKind::Lifetime) emit(*param);
   }
   p.punct(">", node.gt_token ? *node.gt_token : call_site);
-}
-
-void print(Printer& p, const GenericParam& node) {
-  switch (node.kind) {
-    case GenericParamKind::Lifetime: return print(p, static_cast<const LifetimeParam&>(node));
-    case GenericParamKind::Type: return print(p, static_cast<const TypeParam&>(node));
-    case GenericParamKind::Const: return print(p, static_cast<const ConstParam&>(node));
-  }
 }
 
 namespace {
 
 // `:` before bounds: the written one, or one at the call site when a
 // rewrite added bounds to a parameter that had none.
-void print_colon(Printer& p, const std::optional<Tok>& colon) {
-  p.punct(":", colon ? *colon : Tok::at(Span::call_site()));
+void print_colon(Printer& p, const std::optional<FixedToken>& colon) {
+  p.punct(":", colon ? *colon : FixedToken::at(Span::call_site()));
 }
 
 }  // namespace
@@ -294,7 +286,7 @@ void print(Printer& p, const TypeParam& node) {
     print_punctuated(p, node.bounds, "+");
   }
   if (node.default_ty) {
-    p.punct("=", node.eq_token ? *node.eq_token : Tok::at(Span::call_site()));
+    p.punct("=", node.eq_token ? *node.eq_token : FixedToken::at(Span::call_site()));
     print(p, *node.default_ty);
   }
 }
@@ -306,7 +298,7 @@ void print(Printer& p, const ConstParam& node) {
   p.punct(":", node.colon_token);
   print(p, *node.ty);
   if (node.default_value) {
-    p.punct("=", node.eq_token ? *node.eq_token : Tok::at(Span::call_site()));
+    p.punct("=", node.eq_token ? *node.eq_token : FixedToken::at(Span::call_site()));
     print(p, *node.default_value);
   }
 }
@@ -318,22 +310,13 @@ void print(Printer& p, const BoundLifetimes& node) {
   p.punct(">", node.gt_token);
 }
 
-void print(Printer& p, const TypeParamBound& node) {
-  switch (node.kind) {
-    case TypeParamBoundKind::Trait: return print(p, static_cast<const TraitBound&>(node));
-    case TypeParamBoundKind::Lifetime: return print(p, static_cast<const LifetimeBound&>(node));
-    case TypeParamBoundKind::PreciseCapture:
-      return print(p, static_cast<const PreciseCapture&>(node));
-  }
-}
-
 namespace {
 
 void print_trait_bound_body(Printer& p, const TraitBound& node) {
   if (node.lifetimes) print(p, *node.lifetimes);
   if (node.tilde_const) {
     p.punct("~", *node.tilde_const);
-    p.keyword("const", Tok::at(node.tilde_const->spans[1]));
+    p.keyword("const", FixedToken::at(node.tilde_const->spans[1]));
   }
   if (node.question) p.punct("?", *node.question);
   print(p, node.path);
@@ -376,13 +359,6 @@ void print_where_clause(Printer& p, const Generics& generics) {
   if (generics.where_clause) print(p, *generics.where_clause);
 }
 
-void print(Printer& p, const WherePredicate& node) {
-  switch (node.kind) {
-    case WherePredicateKind::Lifetime: return print(p, static_cast<const PredicateLifetime&>(node));
-    case WherePredicateKind::Type: return print(p, static_cast<const PredicateType&>(node));
-  }
-}
-
 void print(Printer& p, const PredicateLifetime& node) {
   p.lifetime(node.lifetime);
   p.punct(":", node.colon_token);
@@ -398,68 +374,58 @@ void print(Printer& p, const PredicateType& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_generics(VisitMut& v, Generics& node) {
-  for (P<GenericParam>& param : node.params) v.visit_generic_param(param);
+template <class V>
+void walk_generics(V& v, Walked<V, Generics>& node) {
+  for (auto& param : node.params) v.visit_generic_param(param);
   if (node.where_clause) v.visit_where_clause(*node.where_clause);
 }
 
-void walk_generic_param(VisitMut& v, P<GenericParam>& slot) {
-  GenericParam& node = *slot;
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      return v.visit_lifetime_param(static_cast<LifetimeParam&>(node));
-    case GenericParamKind::Type: return v.visit_type_param(static_cast<TypeParam&>(node));
-    case GenericParamKind::Const: return v.visit_const_param(static_cast<ConstParam&>(node));
-  }
-}
-
-void walk_lifetime_param(VisitMut& v, LifetimeParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_lifetime_param(V& v, Walked<V, LifetimeParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  for (auto& b : node.bounds) v.visit_lifetime(b);
 }
 
-void walk_type_param(VisitMut& v, TypeParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_type_param(V& v, Walked<V, TypeParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_ident(node.ident);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
   if (node.default_ty) v.visit_type(node.default_ty);
 }
 
-void walk_const_param(VisitMut& v, ConstParam& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_const_param(V& v, Walked<V, ConstParam>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
   if (node.default_value) v.visit_expr(node.default_value);
 }
 
-void walk_bound_lifetimes(VisitMut& v, BoundLifetimes& node) {
-  for (P<GenericParam>& param : node.lifetimes) v.visit_generic_param(param);
+template <class V>
+void walk_bound_lifetimes(V& v, Walked<V, BoundLifetimes>& node) {
+  for (auto& param : node.lifetimes) v.visit_generic_param(param);
 }
 
-void walk_type_param_bound(VisitMut& v, P<TypeParamBound>& slot) {
-  TypeParamBound& node = *slot;
-  switch (node.kind) {
-    case TypeParamBoundKind::Trait: return v.visit_trait_bound(static_cast<TraitBound&>(node));
-    case TypeParamBoundKind::Lifetime:
-      return v.visit_lifetime_bound(static_cast<LifetimeBound&>(node));
-    case TypeParamBoundKind::PreciseCapture:
-      return v.visit_precise_capture(static_cast<PreciseCapture&>(node));
-  }
-}
-
-void walk_trait_bound(VisitMut& v, TraitBound& node) {
+template <class V>
+void walk_trait_bound(V& v, Walked<V, TraitBound>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   v.visit_path(node.path);
 }
 
-void walk_lifetime_bound(VisitMut& v, LifetimeBound& node) { v.visit_lifetime(node.lifetime); }
-
-void walk_precise_capture(VisitMut& v, PreciseCapture& node) {
-  for (CapturedParam& param : node.params) v.visit_captured_param(param);
+template <class V>
+void walk_lifetime_bound(V& v, Walked<V, LifetimeBound>& node) {
+  v.visit_lifetime(node.lifetime);
 }
 
-void walk_captured_param(VisitMut& v, CapturedParam& node) {
+template <class V>
+void walk_precise_capture(V& v, Walked<V, PreciseCapture>& node) {
+  for (auto& param : node.params) v.visit_captured_param(param);
+}
+
+template <class V>
+void walk_captured_param(V& v, Walked<V, CapturedParam>& node) {
   if (node.is_lifetime) {
     v.visit_lifetime(node.lifetime);
   } else {
@@ -467,28 +433,29 @@ void walk_captured_param(VisitMut& v, CapturedParam& node) {
   }
 }
 
-void walk_where_clause(VisitMut& v, WhereClause& node) {
-  for (P<WherePredicate>& pred : node.predicates) v.visit_where_predicate(pred);
+template <class V>
+void walk_where_clause(V& v, Walked<V, WhereClause>& node) {
+  for (auto& pred : node.predicates) v.visit_where_predicate(pred);
 }
 
-void walk_where_predicate(VisitMut& v, P<WherePredicate>& slot) {
-  WherePredicate& node = *slot;
-  switch (node.kind) {
-    case WherePredicateKind::Lifetime:
-      return v.visit_predicate_lifetime(static_cast<PredicateLifetime&>(node));
-    case WherePredicateKind::Type: return v.visit_predicate_type(static_cast<PredicateType&>(node));
-  }
-}
-
-void walk_predicate_lifetime(VisitMut& v, PredicateLifetime& node) {
+template <class V>
+void walk_predicate_lifetime(V& v, Walked<V, PredicateLifetime>& node) {
   v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  for (auto& b : node.bounds) v.visit_lifetime(b);
 }
 
-void walk_predicate_type(VisitMut& v, PredicateType& node) {
+template <class V>
+void walk_predicate_type(V& v, Walked<V, PredicateType>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   v.visit_type(node.bounded_ty);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_generics
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -19,13 +19,13 @@ namespace kestrel::syntax {
 
 // --- Generic parameters ----------------------------------------------------
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
-
 struct GenericParam {
   const GenericParamKind kind;
   explicit GenericParam(GenericParamKind k) : kind(k) {}
-  GenericParam(const GenericParam&) = delete;
   GenericParam& operator=(const GenericParam&) = delete;
+
+ protected:
+  GenericParam(const GenericParam&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a: 'b + 'c`
@@ -34,7 +34,7 @@ struct LifetimeParam : GenericParam {
   LifetimeParam() : GenericParam(KIND) {}
   List<Attribute> attrs;
   Lifetime lifetime;
-  std::optional<Tok> colon_token;
+  std::optional<FixedToken> colon_token;
   Punctuated<Lifetime> bounds;  // separated by `+`
 };
 
@@ -44,9 +44,9 @@ struct TypeParam : GenericParam {
   TypeParam() : GenericParam(KIND) {}
   List<Attribute> attrs;
   Ident ident;
-  std::optional<Tok> colon_token;
+  std::optional<FixedToken> colon_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
-  std::optional<Tok> eq_token;
+  std::optional<FixedToken> eq_token;
   P<Type> default_ty;  // null when not written
 };
 
@@ -55,17 +55,17 @@ struct ConstParam : GenericParam {
   static constexpr GenericParamKind KIND = GenericParamKind::Const;
   ConstParam() : GenericParam(KIND) {}
   List<Attribute> attrs;
-  Tok const_token;
+  FixedToken const_token;
   Ident ident;
-  Tok colon_token;
+  FixedToken colon_token;
   P<Type> ty;
-  std::optional<Tok> eq_token;
+  std::optional<FixedToken> eq_token;
   P<Expr> default_value;  // null when not written
 };
 
 // `where T: Bound, 'a: 'b`. It prints nothing when it has no predicates.
 struct WhereClause {
-  Tok where_token;
+  FixedToken where_token;
   Punctuated<P<WherePredicate>> predicates;  // separated by `,`
 };
 
@@ -75,29 +75,29 @@ struct WhereClause {
 // where clause is not printed with the list (it stands elsewhere in the
 // item): print it with print_where_clause.
 struct Generics {
-  std::optional<Tok> lt_token;
+  std::optional<FixedToken> lt_token;
   Punctuated<P<GenericParam>> params;  // separated by `,`
-  std::optional<Tok> gt_token;
+  std::optional<FixedToken> gt_token;
   std::optional<WhereClause> where_clause;
 };
 
 // `for<'a, 'b>`
 struct BoundLifetimes {
-  Tok for_token;
-  Tok lt_token;
+  FixedToken for_token;
+  FixedToken lt_token;
   Punctuated<P<GenericParam>> lifetimes;  // separated by `,`
-  Tok gt_token;
+  FixedToken gt_token;
 };
 
 // --- Bounds ----------------------------------------------------------------
 
-enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
-
 struct TypeParamBound {
   const TypeParamBoundKind kind;
   explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
-  TypeParamBound(const TypeParamBound&) = delete;
   TypeParamBound& operator=(const TypeParamBound&) = delete;
+
+ protected:
+  TypeParamBound(const TypeParamBound&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`, `~const Trait`. A bound that
@@ -108,8 +108,8 @@ struct TraitBound : TypeParamBound {
   TraitBound() : TypeParamBound(KIND) {}
   std::optional<Delimited> paren;
   Delim paren_delim = Delim::Paren;
-  std::optional<Tok> tilde_const;  // `~const`: spans of `~` and `const`
-  std::optional<Tok> question;     // the `?` of `?Sized`
+  std::optional<FixedToken> tilde_const;  // `~const`: spans of `~` and `const`
+  std::optional<FixedToken> question;     // the `?` of `?Sized`
   std::optional<BoundLifetimes> lifetimes;
   Path path;
 };
@@ -133,21 +133,21 @@ struct CapturedParam {
 struct PreciseCapture : TypeParamBound {
   static constexpr TypeParamBoundKind KIND = TypeParamBoundKind::PreciseCapture;
   PreciseCapture() : TypeParamBound(KIND) {}
-  Tok use_token;
-  Tok lt_token;
+  FixedToken use_token;
+  FixedToken lt_token;
   Punctuated<CapturedParam> params;  // separated by `,`
-  Tok gt_token;
+  FixedToken gt_token;
 };
 
 // --- Where predicates -------------------------------------------------------
 
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
-
 struct WherePredicate {
   const WherePredicateKind kind;
   explicit WherePredicate(WherePredicateKind k) : kind(k) {}
-  WherePredicate(const WherePredicate&) = delete;
   WherePredicate& operator=(const WherePredicate&) = delete;
+
+ protected:
+  WherePredicate(const WherePredicate&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a: 'b + 'c`
@@ -155,7 +155,7 @@ struct PredicateLifetime : WherePredicate {
   static constexpr WherePredicateKind KIND = WherePredicateKind::Lifetime;
   PredicateLifetime() : WherePredicate(KIND) {}
   Lifetime lifetime;
-  Tok colon_token;
+  FixedToken colon_token;
   Punctuated<Lifetime> bounds;  // separated by `+`
 };
 
@@ -165,7 +165,7 @@ struct PredicateType : WherePredicate {
   PredicateType() : WherePredicate(KIND) {}
   std::optional<BoundLifetimes> lifetimes;
   P<Type> bounded_ty;
-  Tok colon_token;
+  FixedToken colon_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
 };
 

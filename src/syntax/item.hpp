@@ -25,29 +25,27 @@ namespace kestrel::syntax {
 struct Variadic {
   List<Attribute> attrs;
   P<Pat> pat;  // the name before `:`, or null
-  std::optional<Tok> colon;
-  Tok dots;
-  std::optional<Tok> comma;  // a trailing comma after `...`
+  std::optional<FixedToken> colon;
+  FixedToken dots;
+  std::optional<FixedToken> comma;  // a trailing comma after `...`
 };
-
-enum class FnArgKind : uint8_t { Receiver, Typed };
 
 // One entry of a parameter list; `attrs` are the parameter's attributes.
 struct FnArg {
   const FnArgKind kind;
   List<Attribute> attrs;
 
-  FnArg(const FnArg&) = delete;
   FnArg& operator=(const FnArg&) = delete;
 
  protected:
+  FnArg(const FnArg&) = default;  // a variant copies (syntax/clone.hpp)
   explicit FnArg(FnArgKind k) : kind(k) {}
 };
 
 // The `&` and optional lifetime of a receiver written `&self`,
 // `&'a self`, `&mut self` or `&'a mut self`.
 struct ReceiverRef {
-  Tok and_token;
+  FixedToken and_token;
   std::optional<Lifetime> lifetime;
 };
 
@@ -56,9 +54,9 @@ struct Receiver : FnArg {
   static constexpr FnArgKind KIND = FnArgKind::Receiver;
   Receiver() : FnArg(KIND) {}
   std::optional<ReceiverRef> reference;
-  std::optional<Tok> mutability;
-  Tok self_token;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> mutability;
+  FixedToken self_token;
+  std::optional<FixedToken> colon;
   P<Type> ty;  // the explicit type after `:`, null when none is written
 };
 
@@ -67,19 +65,19 @@ struct FnArgTyped : FnArg {
   static constexpr FnArgKind KIND = FnArgKind::Typed;
   FnArgTyped() : FnArg(KIND) {}
   P<Pat> pat;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
 };
 
 // `const? async? (unsafe | safe)? (extern "abi"?)? fn name<...>(inputs) -> T
 // where ...`. The where clause lives in `generics.where_clause`.
 struct Signature {
-  std::optional<Tok> constness;
-  std::optional<Tok> asyncness;
-  std::optional<Tok> unsafety;
-  std::optional<Tok> safe_token;  // `safe`, in extern blocks only
+  std::optional<FixedToken> constness;
+  std::optional<FixedToken> asyncness;
+  std::optional<FixedToken> unsafety;
+  std::optional<FixedToken> safe_token;  // `safe`, in extern blocks only
   std::optional<Abi> abi;
-  Tok fn_token;
+  FixedToken fn_token;
   Ident ident;
   Generics generics;
   Delimited paren;
@@ -98,8 +96,8 @@ struct Signature {
 struct Field {
   List<Attribute> attrs;
   Visibility vis;
-  Ident ident;               // meaningful when `colon` is set
-  std::optional<Tok> colon;  // set for a named field
+  Ident ident;                      // meaningful when `colon` is set
+  std::optional<FixedToken> colon;  // set for a named field
   P<Type> ty;
 };
 
@@ -118,39 +116,20 @@ struct Variant {
   List<Attribute> attrs;
   Ident ident;
   Fields fields;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Expr> discriminant;  // set exactly when `eq` is
 };
 
 // --- Items ------------------------------------------------------------------
 
-enum class ItemKind : uint8_t {
-  Const,
-  Enum,
-  ExternCrate,
-  Fn,
-  ForeignMod,
-  Impl,
-  Macro,
-  Mod,
-  Static,
-  Struct,
-  Trait,
-  TraitAlias,
-  Type,
-  Union,
-  Use,
-  Verbatim,
-};
-
 struct Item {
   const ItemKind kind;
   List<Attribute> attrs;
 
-  Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
 
  protected:
+  Item(const Item&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Item(ItemKind k) : kind(k) {}
 };
 
@@ -159,13 +138,13 @@ struct ItemConst : Item {
   static constexpr ItemKind KIND = ItemKind::Const;
   ItemConst() : Item(KIND) {}
   Visibility vis;
-  Tok const_token;
+  FixedToken const_token;
   Ident ident;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  Tok eq;
+  FixedToken eq;
   P<Expr> expr;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis enum Name<...> where ... { variants }`.
@@ -173,7 +152,7 @@ struct ItemEnum : Item {
   static constexpr ItemKind KIND = ItemKind::Enum;
   ItemEnum() : Item(KIND) {}
   Visibility vis;
-  Tok enum_token;
+  FixedToken enum_token;
   Ident ident;
   Generics generics;
   Delimited brace;
@@ -185,12 +164,12 @@ struct ItemExternCrate : Item {
   static constexpr ItemKind KIND = ItemKind::ExternCrate;
   ItemExternCrate() : Item(KIND) {}
   Visibility vis;
-  Tok extern_token;
-  Tok crate_token;
+  FixedToken extern_token;
+  FixedToken crate_token;
   Ident ident;  // may be `self`
-  std::optional<Tok> as_token;
+  std::optional<FixedToken> as_token;
   Ident rename;  // meaningful when `as_token` is set; may be `_`
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis fn ... { body }`.
@@ -206,7 +185,7 @@ struct ItemFn : Item {
 struct ItemForeignMod : Item {
   static constexpr ItemKind KIND = ItemKind::ForeignMod;
   ItemForeignMod() : Item(KIND) {}
-  std::optional<Tok> unsafety;
+  std::optional<FixedToken> unsafety;
   Abi abi;
   Delimited brace;
   List<P<ForeignItem>> items;
@@ -214,18 +193,18 @@ struct ItemForeignMod : Item {
 
 // The `!? Path for` of a trait impl.
 struct ImplTrait {
-  std::optional<Tok> bang;
+  std::optional<FixedToken> bang;
   Path path;
-  Tok for_token;
+  FixedToken for_token;
 };
 
 // `default? unsafe? impl<...> (!? Trait for)? Type where ... { members }`.
 struct ItemImpl : Item {
   static constexpr ItemKind KIND = ItemKind::Impl;
   ItemImpl() : Item(KIND) {}
-  std::optional<Tok> defaultness;
-  std::optional<Tok> unsafety;
-  Tok impl_token;
+  std::optional<FixedToken> defaultness;
+  std::optional<FixedToken> unsafety;
+  FixedToken impl_token;
   Generics generics;
   std::optional<ImplTrait> trait_;  // empty for an inherent impl
   P<Type> self_ty;
@@ -240,7 +219,7 @@ struct ItemMacro : Item {
   ItemMacro() : Item(KIND) {}
   std::optional<Ident> ident;
   Macro mac;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // `vis unsafe? mod name;` or `vis unsafe? mod name { items }`.
@@ -248,12 +227,12 @@ struct ItemMod : Item {
   static constexpr ItemKind KIND = ItemKind::Mod;
   ItemMod() : Item(KIND) {}
   Visibility vis;
-  std::optional<Tok> unsafety;
-  Tok mod_token;
+  std::optional<FixedToken> unsafety;
+  FixedToken mod_token;
   Ident ident;
   std::optional<Delimited> brace;  // the inline body, if any
   List<P<Item>> items;
-  std::optional<Tok> semi;  // set for `mod name;`
+  std::optional<FixedToken> semi;  // set for `mod name;`
 };
 
 // `vis static mut? NAME: Type = expr;`.
@@ -261,14 +240,14 @@ struct ItemStatic : Item {
   static constexpr ItemKind KIND = ItemKind::Static;
   ItemStatic() : Item(KIND) {}
   Visibility vis;
-  Tok static_token;
-  std::optional<Tok> mutability;
+  FixedToken static_token;
+  std::optional<FixedToken> mutability;
   Ident ident;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  Tok eq;
+  FixedToken eq;
   P<Expr> expr;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis struct Name<...> { fields }`, `vis struct Name<...>(fields) where ...;`,
@@ -278,11 +257,11 @@ struct ItemStruct : Item {
   static constexpr ItemKind KIND = ItemKind::Struct;
   ItemStruct() : Item(KIND) {}
   Visibility vis;
-  Tok struct_token;
+  FixedToken struct_token;
   Ident ident;
   Generics generics;
   Fields fields;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // `vis unsafe? auto? trait Name<...>: Supertraits where ... { members }`.
@@ -290,12 +269,12 @@ struct ItemTrait : Item {
   static constexpr ItemKind KIND = ItemKind::Trait;
   ItemTrait() : Item(KIND) {}
   Visibility vis;
-  std::optional<Tok> unsafety;
-  std::optional<Tok> auto_token;
-  Tok trait_token;
+  std::optional<FixedToken> unsafety;
+  std::optional<FixedToken> auto_token;
+  FixedToken trait_token;
   Ident ident;
   Generics generics;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   Punctuated<P<TypeParamBound>> supertraits;
   Delimited brace;
   List<P<TraitItem>> items;
@@ -306,12 +285,12 @@ struct ItemTraitAlias : Item {
   static constexpr ItemKind KIND = ItemKind::TraitAlias;
   ItemTraitAlias() : Item(KIND) {}
   Visibility vis;
-  Tok trait_token;
+  FixedToken trait_token;
   Ident ident;
   Generics generics;
-  Tok eq;
+  FixedToken eq;
   Punctuated<P<TypeParamBound>> bounds;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis type Name<...>: Bounds = Type where ...;` with the bounds and the
@@ -321,15 +300,15 @@ struct ItemType : Item {
   static constexpr ItemKind KIND = ItemKind::Type;
   ItemType() : Item(KIND) {}
   Visibility vis;
-  Tok type_token;
+  FixedToken type_token;
   Ident ident;
   Generics generics;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   Punctuated<P<TypeParamBound>> bounds;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Type> ty;  // set exactly when `eq` is
   bool where_after_ty = false;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis union Name<...> where ... { fields }`; `union` is a contextual keyword.
@@ -337,7 +316,7 @@ struct ItemUnion : Item {
   static constexpr ItemKind KIND = ItemKind::Union;
   ItemUnion() : Item(KIND) {}
   Visibility vis;
-  Tok union_token;
+  FixedToken union_token;
   Ident ident;
   Generics generics;
   Fields fields;  // always Named
@@ -348,34 +327,32 @@ struct ItemUse : Item {
   static constexpr ItemKind KIND = ItemKind::Use;
   ItemUse() : Item(KIND) {}
   Visibility vis;
-  Tok use_token;
-  std::optional<Tok> leading_colon;
+  FixedToken use_token;
+  std::optional<FixedToken> leading_colon;
   P<UseTree> tree;
-  Tok semi;
+  FixedToken semi;
 };
 
 // An item kept as raw tokens after its outer attributes (which stay in
 // `attrs`): a form that Rust accepts as syntax but the structured shapes do
 // not cover, such as a free `fn f();` without a body or a negative
 // inherent impl `impl !Type {}`.
-struct ItemVerbatim : Item {
-  static constexpr ItemKind KIND = ItemKind::Verbatim;
-  ItemVerbatim() : Item(KIND) {}
+struct ItemRaw : Item {
+  static constexpr ItemKind KIND = ItemKind::Raw;
+  ItemRaw() : Item(KIND) {}
   TokenStream tokens;
 };
 
 // --- Trait members ------------------------------------------------------------
 
-enum class TraitItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
-
 struct TraitItem {
   const TraitItemKind kind;
   List<Attribute> attrs;
 
-  TraitItem(const TraitItem&) = delete;
   TraitItem& operator=(const TraitItem&) = delete;
 
  protected:
+  TraitItem(const TraitItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit TraitItem(TraitItemKind k) : kind(k) {}
 };
 
@@ -383,13 +360,13 @@ struct TraitItem {
 struct TraitItemConst : TraitItem {
   static constexpr TraitItemKind KIND = TraitItemKind::Const;
   TraitItemConst() : TraitItem(KIND) {}
-  Tok const_token;
+  FixedToken const_token;
   Ident ident;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Expr> default_value;  // set exactly when `eq` is
-  Tok semi;
+  FixedToken semi;
 };
 
 // `sig;` or `sig { default body }`.
@@ -397,53 +374,51 @@ struct TraitItemFn : TraitItem {
   static constexpr TraitItemKind KIND = TraitItemKind::Fn;
   TraitItemFn() : TraitItem(KIND) {}
   Signature sig;
-  P<Block> default_body;    // null when the signature ends in `;`
-  std::optional<Tok> semi;  // set exactly when there is no body
+  P<Block> default_body;           // null when the signature ends in `;`
+  std::optional<FixedToken> semi;  // set exactly when there is no body
 };
 
 // `type Name<...>: Bounds (= Default)? where ...;`.
 struct TraitItemType : TraitItem {
   static constexpr TraitItemKind KIND = TraitItemKind::Type;
   TraitItemType() : TraitItem(KIND) {}
-  Tok type_token;
+  FixedToken type_token;
   Ident ident;
   Generics generics;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   Punctuated<P<TypeParamBound>> bounds;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Type> default_ty;  // set exactly when `eq` is
   bool where_after_ty = false;
-  Tok semi;
+  FixedToken semi;
 };
 
 struct TraitItemMacro : TraitItem {
   static constexpr TraitItemKind KIND = TraitItemKind::Macro;
   TraitItemMacro() : TraitItem(KIND) {}
   Macro mac;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // A member kept as raw tokens, outer attributes included: one written with a
 // visibility or `default`, or an associated const with generic parameters.
 // `attrs` is empty after parsing.
-struct TraitItemVerbatim : TraitItem {
-  static constexpr TraitItemKind KIND = TraitItemKind::Verbatim;
-  TraitItemVerbatim() : TraitItem(KIND) {}
+struct TraitItemRaw : TraitItem {
+  static constexpr TraitItemKind KIND = TraitItemKind::Raw;
+  TraitItemRaw() : TraitItem(KIND) {}
   TokenStream tokens;
 };
 
 // --- Impl members -------------------------------------------------------------
 
-enum class ImplItemKind : uint8_t { Const, Fn, Type, Macro, Verbatim };
-
 struct ImplItem {
   const ImplItemKind kind;
   List<Attribute> attrs;
 
-  ImplItem(const ImplItem&) = delete;
   ImplItem& operator=(const ImplItem&) = delete;
 
  protected:
+  ImplItem(const ImplItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit ImplItem(ImplItemKind k) : kind(k) {}
 };
 
@@ -452,14 +427,14 @@ struct ImplItemConst : ImplItem {
   static constexpr ImplItemKind KIND = ImplItemKind::Const;
   ImplItemConst() : ImplItem(KIND) {}
   Visibility vis;
-  std::optional<Tok> defaultness;
-  Tok const_token;
+  std::optional<FixedToken> defaultness;
+  FixedToken const_token;
   Ident ident;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  Tok eq;
+  FixedToken eq;
   P<Expr> expr;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis default? sig { body }`.
@@ -467,7 +442,7 @@ struct ImplItemFn : ImplItem {
   static constexpr ImplItemKind KIND = ImplItemKind::Fn;
   ImplItemFn() : ImplItem(KIND) {}
   Visibility vis;
-  std::optional<Tok> defaultness;
+  std::optional<FixedToken> defaultness;
   Signature sig;
   P<Block> block;
 };
@@ -477,21 +452,21 @@ struct ImplItemType : ImplItem {
   static constexpr ImplItemKind KIND = ImplItemKind::Type;
   ImplItemType() : ImplItem(KIND) {}
   Visibility vis;
-  std::optional<Tok> defaultness;
-  Tok type_token;
+  std::optional<FixedToken> defaultness;
+  FixedToken type_token;
   Ident ident;
   Generics generics;
-  Tok eq;
+  FixedToken eq;
   P<Type> ty;
   bool where_after_ty = false;
-  Tok semi;
+  FixedToken semi;
 };
 
 struct ImplItemMacro : ImplItem {
   static constexpr ImplItemKind KIND = ImplItemKind::Macro;
   ImplItemMacro() : ImplItem(KIND) {}
   Macro mac;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // The parts of an impl function written with `;` for a body, as the member
@@ -500,9 +475,9 @@ struct ImplItemMacro : ImplItem {
 struct VerbatimFn {
   List<Attribute> attrs;
   Visibility vis;
-  std::optional<Tok> defaultness;
+  std::optional<FixedToken> defaultness;
   Signature sig;
-  Tok semi;
+  FixedToken semi;
 };
 
 // A member kept as raw tokens, outer attributes included: a function whose
@@ -511,25 +486,23 @@ struct VerbatimFn {
 // For a function, `fn` also holds the parts parsed from those tokens, so
 // that a rewrite can change the function without parsing it again; the
 // rewrite then prints the changed parts into `tokens`.
-struct ImplItemVerbatim : ImplItem {
-  static constexpr ImplItemKind KIND = ImplItemKind::Verbatim;
-  ImplItemVerbatim() : ImplItem(KIND) {}
+struct ImplItemRaw : ImplItem {
+  static constexpr ImplItemKind KIND = ImplItemKind::Raw;
+  ImplItemRaw() : ImplItem(KIND) {}
   TokenStream tokens;
   P<VerbatimFn> fn;  // set for a function written with `;`
 };
 
 // --- Foreign items ------------------------------------------------------------
 
-enum class ForeignItemKind : uint8_t { Fn, Static, Type, Macro, Verbatim };
-
 struct ForeignItem {
   const ForeignItemKind kind;
   List<Attribute> attrs;
 
-  ForeignItem(const ForeignItem&) = delete;
   ForeignItem& operator=(const ForeignItem&) = delete;
 
  protected:
+  ForeignItem(const ForeignItem&) = default;  // a variant copies (syntax/clone.hpp)
   explicit ForeignItem(ForeignItemKind k) : kind(k) {}
 };
 
@@ -539,7 +512,7 @@ struct ForeignItemFn : ForeignItem {
   ForeignItemFn() : ForeignItem(KIND) {}
   Visibility vis;
   Signature sig;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis (safe | unsafe)? static mut? NAME: Type;`.
@@ -547,14 +520,14 @@ struct ForeignItemStatic : ForeignItem {
   static constexpr ForeignItemKind KIND = ForeignItemKind::Static;
   ForeignItemStatic() : ForeignItem(KIND) {}
   Visibility vis;
-  std::optional<Tok> unsafety;
-  std::optional<Tok> safe_token;
-  Tok static_token;
-  std::optional<Tok> mutability;
+  std::optional<FixedToken> unsafety;
+  std::optional<FixedToken> safe_token;
+  FixedToken static_token;
+  std::optional<FixedToken> mutability;
   Ident ident;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  Tok semi;
+  FixedToken semi;
 };
 
 // `vis type Name;`.
@@ -562,37 +535,35 @@ struct ForeignItemType : ForeignItem {
   static constexpr ForeignItemKind KIND = ForeignItemKind::Type;
   ForeignItemType() : ForeignItem(KIND) {}
   Visibility vis;
-  Tok type_token;
+  FixedToken type_token;
   Ident ident;
   Generics generics;
-  Tok semi;
+  FixedToken semi;
 };
 
 struct ForeignItemMacro : ForeignItem {
   static constexpr ForeignItemKind KIND = ForeignItemKind::Macro;
   ForeignItemMacro() : ForeignItem(KIND) {}
   Macro mac;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // A foreign item kept as raw tokens, outer attributes included.
-struct ForeignItemVerbatim : ForeignItem {
-  static constexpr ForeignItemKind KIND = ForeignItemKind::Verbatim;
-  ForeignItemVerbatim() : ForeignItem(KIND) {}
+struct ForeignItemRaw : ForeignItem {
+  static constexpr ForeignItemKind KIND = ForeignItemKind::Raw;
+  ForeignItemRaw() : ForeignItem(KIND) {}
   TokenStream tokens;
 };
 
 // --- Use trees --------------------------------------------------------------
 
-enum class UseTreeKind : uint8_t { Path, Name, Rename, Glob, Group };
-
 struct UseTree {
   const UseTreeKind kind;
 
-  UseTree(const UseTree&) = delete;
   UseTree& operator=(const UseTree&) = delete;
 
  protected:
+  UseTree(const UseTree&) = default;  // a variant copies (syntax/clone.hpp)
   explicit UseTree(UseTreeKind k) : kind(k) {}
 };
 
@@ -601,7 +572,7 @@ struct UsePath : UseTree {
   static constexpr UseTreeKind KIND = UseTreeKind::Path;
   UsePath() : UseTree(KIND) {}
   Ident ident;
-  Tok colon2;
+  FixedToken colon2;
   P<UseTree> tree;
 };
 
@@ -617,7 +588,7 @@ struct UseRename : UseTree {
   static constexpr UseTreeKind KIND = UseTreeKind::Rename;
   UseRename() : UseTree(KIND) {}
   Ident ident;
-  Tok as_token;
+  FixedToken as_token;
   Ident rename;
 };
 
@@ -625,7 +596,7 @@ struct UseRename : UseTree {
 struct UseGlob : UseTree {
   static constexpr UseTreeKind KIND = UseTreeKind::Glob;
   UseGlob() : UseTree(KIND) {}
-  Tok star;
+  FixedToken star;
 };
 
 // `{ a, b::c, d as e }`.

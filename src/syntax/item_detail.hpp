@@ -27,20 +27,20 @@ inline bool peek_macro_path_start(const Cursor& c) { return peek_macro_path_star
 Ident expect_ident_or_underscore(Cursor& c);
 
 // macro_invocation: path '!' group ';'?   (`;` required unless braces)
-void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<Tok>& semi);
+void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<FixedToken>& semi);
 
 // The parts shared by every `type` form: name, generics, optional bounds,
 // optional `= Type`, and the where clause before the `=` or after the type.
 struct TypeParts {
-  Tok type_token;
+  FixedToken type_token;
   Ident ident;
   Generics generics;
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   Punctuated<P<TypeParamBound>> bounds;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Type> ty;
   bool where_after_ty = false;
-  Tok semi;
+  FixedToken semi;
 };
 
 // type_rest: 'type' ident generics (':' bounds?)? where? ('=' type where?)? ';'

@@ -18,25 +18,25 @@ struct AssocParts {
   enum class Kind { Const, Fn, Type, Macro } kind = Kind::Fn;
   List<Attribute> attrs;
   Visibility vis;
-  std::optional<Tok> defaultness;
+  std::optional<FixedToken> defaultness;
   // const
-  Tok const_token;
+  FixedToken const_token;
   Ident ident;
   bool const_generics = false;  // `const N<T>: ...`, generic parameters or a where clause
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
-  std::optional<Tok> eq;
+  std::optional<FixedToken> eq;
   P<Expr> expr;
-  Tok semi;
+  FixedToken semi;
   // type
   detail::TypeParts type;
   // fn
   Signature sig;
   P<Block> body;
-  std::optional<Tok> fn_semi;
+  std::optional<FixedToken> fn_semi;
   // macro
   Macro mac;
-  std::optional<Tok> mac_semi;
+  std::optional<FixedToken> mac_semi;
 };
 
 // assoc_const: 'const' (ident | '_') generics ':' type ('=' expr)? where? ';'
@@ -103,7 +103,7 @@ P<TraitItem> parse_trait_item(Cursor& c) {
   bool raw = !m.vis.is_inherited() || m.defaultness ||
              (m.kind == AssocParts::Kind::Const && m.const_generics);
   if (raw) {
-    auto node = make_node<TraitItemVerbatim>();
+    auto node = make_node<TraitItemRaw>();
     node->tokens = c.tokens_since(start);
     return node;
   }
@@ -168,7 +168,7 @@ P<ImplItem> parse_impl_item(Cursor& c) {
     case AssocParts::Kind::Macro: break;
   }
   if (raw) {
-    auto node = make_node<ImplItemVerbatim>();
+    auto node = make_node<ImplItemRaw>();
     node->tokens = c.tokens_since(start);
     if (m.kind == AssocParts::Kind::Fn) {
       node->fn = make_node<VerbatimFn>();
@@ -249,7 +249,7 @@ P<ForeignItem> parse_foreign_item(Cursor& c) {
       // A foreign function with a body is rejected by the compiler later;
       // keep it as written.
       parse_block(c);
-      auto node = make_node<ForeignItemVerbatim>();
+      auto node = make_node<ForeignItemRaw>();
       node->tokens = c.tokens_since(start);
       return node;
     }

@@ -68,7 +68,7 @@ Ident expect_ident_or_underscore(Cursor& c) {
 }
 
 // macro_invocation: path '!' group ';'?   (`;` required unless braces)
-void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<Tok>& semi) {
+void parse_macro_invocation(Cursor& c, Macro& mac, std::optional<FixedToken>& semi) {
   Path path = parse_path(c, PathStyle::Mod);
   mac = parse_macro_rest(c, std::move(path));
   if (mac.delim == Delim::Brace) {
@@ -166,7 +166,7 @@ void parse_fn_inputs(Cursor& inner, Signature& sig) {
       sig.inputs.items.push_back(parse_receiver(inner, std::move(attrs)));
     } else {
       P<Pat> pat = parse_pat_no_top_alt(inner);
-      Tok colon = inner.expect_punct(":");
+      FixedToken colon = inner.expect_punct(":");
       if (inner.peek_punct("...")) {
         Variadic var;
         var.attrs = std::move(attrs);
@@ -253,8 +253,8 @@ P<T> new_item(List<Attribute>& attrs, Visibility& vis) {
 
 // The tokens of an item from `start` (after its outer attributes) as a
 // raw-token item.
-P<Item> verbatim_item(Cursor& c, size_t start, List<Attribute>& attrs) {
-  auto node = make_node<ItemVerbatim>();
+P<Item> raw_item(Cursor& c, size_t start, List<Attribute>& attrs) {
+  auto node = make_node<ItemRaw>();
   node->attrs = std::move(attrs);
   node->tokens = c.tokens_since(start);
   return node;
@@ -265,7 +265,7 @@ P<Item> parse_fn_item(Cursor& c, size_t start, List<Attribute>& attrs, Visibilit
   Signature sig = parse_signature(c);
   if (c.peek_punct(";")) {
     c.expect_punct(";");
-    return verbatim_item(c, start, attrs);
+    return raw_item(c, start, attrs);
   }
   auto node = new_item<ItemFn>(attrs, vis);
   node->sig = std::move(sig);
@@ -557,7 +557,7 @@ P<Item> parse_item_with_attrs(Cursor& c, List<Attribute> attrs) {
       (c.peek_keyword("unsafe") && c.peek_keyword("impl", 1))) {
     bool negative_inherent = false;
     P<ItemImpl> node = parse_impl(c, &negative_inherent);
-    if (negative_inherent) return verbatim_item(c, start, attrs);
+    if (negative_inherent) return raw_item(c, start, attrs);
     attrs.insert(attrs.end(), std::make_move_iterator(node->attrs.begin()),
                  std::make_move_iterator(node->attrs.end()));
     node->attrs = std::move(attrs);

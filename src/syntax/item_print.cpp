@@ -14,7 +14,7 @@ void print_inner(Printer& p, const List<Attribute>& attrs) {
   print_attrs(p, attrs, AttrStyle::Inner);
 }
 
-void print_opt_keyword(Printer& p, const char* kw, const std::optional<Tok>& t) {
+void print_opt_keyword(Printer& p, const char* kw, const std::optional<FixedToken>& t) {
   if (t) p.keyword(kw, *t);
 }
 
@@ -24,10 +24,11 @@ void print_bounds(Printer& p, const Punctuated<P<TypeParamBound>>& bounds) {
 
 // `type Name<...>: Bounds where ... = Type;` or with the where clause after
 // the type.
-void print_type_member(Printer& p, const Tok& type_token, const Ident& ident,
-                       const Generics& generics, const std::optional<Tok>& colon,
-                       const Punctuated<P<TypeParamBound>>& bounds, const std::optional<Tok>& eq,
-                       const P<Type>& ty, bool where_after_ty, const Tok& semi) {
+void print_type_member(Printer& p, const FixedToken& type_token, const Ident& ident,
+                       const Generics& generics, const std::optional<FixedToken>& colon,
+                       const Punctuated<P<TypeParamBound>>& bounds,
+                       const std::optional<FixedToken>& eq, const P<Type>& ty, bool where_after_ty,
+                       const FixedToken& semi) {
   p.keyword("type", type_token);
   p.ident(ident);
   print(p, generics);
@@ -44,7 +45,7 @@ void print_type_member(Printer& p, const Tok& type_token, const Ident& ident,
   p.punct(";", semi);
 }
 
-void print_macro_member(Printer& p, const Macro& mac, const std::optional<Tok>& semi) {
+void print_macro_member(Printer& p, const Macro& mac, const std::optional<FixedToken>& semi) {
   print(p, mac);
   if (semi) p.punct(";", *semi);
 }
@@ -89,13 +90,6 @@ void print(Printer& p, const Variadic& node) {
   if (node.comma) p.punct(",", *node.comma);
 }
 
-void print(Printer& p, const FnArg& node) {
-  switch (node.kind) {
-    case FnArgKind::Receiver: return print(p, static_cast<const Receiver&>(node));
-    case FnArgKind::Typed: return print(p, static_cast<const FnArgTyped&>(node));
-  }
-}
-
 void print(Printer& p, const Receiver& node) {
   print_outer(p, node.attrs);
   if (node.reference) {
@@ -105,7 +99,7 @@ void print(Printer& p, const Receiver& node) {
   print_opt_keyword(p, "mut", node.mutability);
   p.keyword("self", node.self_token);
   if (node.ty) {
-    p.punct(":", node.colon ? *node.colon : Tok::at(node.self_token.span()));
+    p.punct(":", node.colon ? *node.colon : FixedToken::at(node.self_token.span()));
     print(p, *node.ty);
   }
 }
@@ -154,27 +148,6 @@ void print(Printer& p, const Variant& node) {
 }
 
 // --- Items --------------------------------------------------------------------
-
-void print(Printer& p, const Item& node) {
-  switch (node.kind) {
-    case ItemKind::Const: return print(p, static_cast<const ItemConst&>(node));
-    case ItemKind::Enum: return print(p, static_cast<const ItemEnum&>(node));
-    case ItemKind::ExternCrate: return print(p, static_cast<const ItemExternCrate&>(node));
-    case ItemKind::Fn: return print(p, static_cast<const ItemFn&>(node));
-    case ItemKind::ForeignMod: return print(p, static_cast<const ItemForeignMod&>(node));
-    case ItemKind::Impl: return print(p, static_cast<const ItemImpl&>(node));
-    case ItemKind::Macro: return print(p, static_cast<const ItemMacro&>(node));
-    case ItemKind::Mod: return print(p, static_cast<const ItemMod&>(node));
-    case ItemKind::Static: return print(p, static_cast<const ItemStatic&>(node));
-    case ItemKind::Struct: return print(p, static_cast<const ItemStruct&>(node));
-    case ItemKind::Trait: return print(p, static_cast<const ItemTrait&>(node));
-    case ItemKind::TraitAlias: return print(p, static_cast<const ItemTraitAlias&>(node));
-    case ItemKind::Type: return print(p, static_cast<const ItemType&>(node));
-    case ItemKind::Union: return print(p, static_cast<const ItemUnion&>(node));
-    case ItemKind::Use: return print(p, static_cast<const ItemUse&>(node));
-    case ItemKind::Verbatim: return print(p, static_cast<const ItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const ItemConst& node) {
   print_outer(p, node.attrs);
@@ -264,7 +237,7 @@ void print(Printer& p, const ItemMod& node) {
   if (node.brace) {
     print_body(p, *node.brace, node.attrs, node.items);
   } else {
-    p.punct(";", node.semi ? *node.semi : Tok::at(node.ident.span));
+    p.punct(";", node.semi ? *node.semi : FixedToken::at(node.ident.span));
   }
 }
 
@@ -351,22 +324,12 @@ void print(Printer& p, const ItemUse& node) {
   p.punct(";", node.semi);
 }
 
-void print(Printer& p, const ItemVerbatim& node) {
+void print(Printer& p, const ItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
 
 // --- Trait members ------------------------------------------------------------
-
-void print(Printer& p, const TraitItem& node) {
-  switch (node.kind) {
-    case TraitItemKind::Const: return print(p, static_cast<const TraitItemConst&>(node));
-    case TraitItemKind::Fn: return print(p, static_cast<const TraitItemFn&>(node));
-    case TraitItemKind::Type: return print(p, static_cast<const TraitItemType&>(node));
-    case TraitItemKind::Macro: return print(p, static_cast<const TraitItemMacro&>(node));
-    case TraitItemKind::Verbatim: return print(p, static_cast<const TraitItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const TraitItemConst& node) {
   print_outer(p, node.attrs);
@@ -387,7 +350,7 @@ void print(Printer& p, const TraitItemFn& node) {
   if (node.default_body) {
     print(p, *node.default_body);
   } else {
-    p.punct(";", node.semi ? *node.semi : Tok::at(node.sig.paren.close));
+    p.punct(";", node.semi ? *node.semi : FixedToken::at(node.sig.paren.close));
   }
 }
 
@@ -402,22 +365,12 @@ void print(Printer& p, const TraitItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const TraitItemVerbatim& node) {
+void print(Printer& p, const TraitItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
 
 // --- Impl members -------------------------------------------------------------
-
-void print(Printer& p, const ImplItem& node) {
-  switch (node.kind) {
-    case ImplItemKind::Const: return print(p, static_cast<const ImplItemConst&>(node));
-    case ImplItemKind::Fn: return print(p, static_cast<const ImplItemFn&>(node));
-    case ImplItemKind::Type: return print(p, static_cast<const ImplItemType&>(node));
-    case ImplItemKind::Macro: return print(p, static_cast<const ImplItemMacro&>(node));
-    case ImplItemKind::Verbatim: return print(p, static_cast<const ImplItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const ImplItemConst& node) {
   print_outer(p, node.attrs);
@@ -445,7 +398,7 @@ void print(Printer& p, const ImplItemType& node) {
   print(p, node.vis);
   print_opt_keyword(p, "default", node.defaultness);
   print_type_member(p, node.type_token, node.ident, node.generics, std::nullopt, {},
-                    std::optional<Tok>(node.eq), node.ty, node.where_after_ty, node.semi);
+                    std::optional<FixedToken>(node.eq), node.ty, node.where_after_ty, node.semi);
 }
 
 void print(Printer& p, const ImplItemMacro& node) {
@@ -453,22 +406,12 @@ void print(Printer& p, const ImplItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const ImplItemVerbatim& node) {
+void print(Printer& p, const ImplItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
 
 // --- Foreign items ------------------------------------------------------------
-
-void print(Printer& p, const ForeignItem& node) {
-  switch (node.kind) {
-    case ForeignItemKind::Fn: return print(p, static_cast<const ForeignItemFn&>(node));
-    case ForeignItemKind::Static: return print(p, static_cast<const ForeignItemStatic&>(node));
-    case ForeignItemKind::Type: return print(p, static_cast<const ForeignItemType&>(node));
-    case ForeignItemKind::Macro: return print(p, static_cast<const ForeignItemMacro&>(node));
-    case ForeignItemKind::Verbatim: return print(p, static_cast<const ForeignItemVerbatim&>(node));
-  }
-}
 
 void print(Printer& p, const ForeignItemFn& node) {
   print_outer(p, node.attrs);
@@ -505,22 +448,12 @@ void print(Printer& p, const ForeignItemMacro& node) {
   print_macro_member(p, node.mac, node.semi);
 }
 
-void print(Printer& p, const ForeignItemVerbatim& node) {
+void print(Printer& p, const ForeignItemRaw& node) {
   print_outer(p, node.attrs);
   p.tokens(node.tokens);
 }
 
 // --- Use trees ----------------------------------------------------------------
-
-void print(Printer& p, const UseTree& node) {
-  switch (node.kind) {
-    case UseTreeKind::Path: return print(p, static_cast<const UsePath&>(node));
-    case UseTreeKind::Name: return print(p, static_cast<const UseName&>(node));
-    case UseTreeKind::Rename: return print(p, static_cast<const UseRename&>(node));
-    case UseTreeKind::Glob: return print(p, static_cast<const UseGlob&>(node));
-    case UseTreeKind::Group: return print(p, static_cast<const UseGroup&>(node));
-  }
-}
 
 void print(Printer& p, const UsePath& node) {
   p.ident(node.ident);

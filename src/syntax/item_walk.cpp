@@ -7,46 +7,45 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_item_attrs(VisitMut& v, List<Attribute>& attrs) {
-  for (Attribute& a : attrs) v.visit_attribute(a);
+template <class V>
+void walk_item_attrs(V& v, Walked<V, List<Attribute>>& attrs) {
+  for (auto& a : attrs) v.visit_attribute(a);
 }
 
-void walk_item_bounds(VisitMut& v, Punctuated<P<TypeParamBound>>& bounds) {
-  for (P<TypeParamBound>& b : bounds) v.visit_type_param_bound(b);
+template <class V>
+void walk_item_bounds(V& v, Walked<V, Punctuated<P<TypeParamBound>>>& bounds) {
+  for (auto& b : bounds) v.visit_type_param_bound(b);
 }
 
 }  // namespace
 
 // --- Signatures ---------------------------------------------------------------
 
-void walk_signature(VisitMut& v, Signature& node) {
+template <class V>
+void walk_signature(V& v, Walked<V, Signature>& node) {
   if (node.abi) v.visit_abi(*node.abi);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  for (P<FnArg>& arg : node.inputs) v.visit_fn_arg(arg);
+  for (auto& arg : node.inputs) v.visit_fn_arg(arg);
   if (node.variadic) v.visit_variadic(*node.variadic);
   v.visit_return_type(node.output);
 }
 
-void walk_variadic(VisitMut& v, Variadic& node) {
+template <class V>
+void walk_variadic(V& v, Walked<V, Variadic>& node) {
   walk_item_attrs(v, node.attrs);
   if (node.pat) v.visit_pat(node.pat);
 }
 
-void walk_fn_arg(VisitMut& v, P<FnArg>& slot) {
-  switch (slot->kind) {
-    case FnArgKind::Receiver: v.visit_receiver(static_cast<Receiver&>(*slot)); return;
-    case FnArgKind::Typed: v.visit_fn_arg_typed(static_cast<FnArgTyped&>(*slot)); return;
-  }
-}
-
-void walk_receiver(VisitMut& v, Receiver& node) {
+template <class V>
+void walk_receiver(V& v, Walked<V, Receiver>& node) {
   walk_item_attrs(v, node.attrs);
   if (node.reference && node.reference->lifetime) v.visit_lifetime(*node.reference->lifetime);
   if (node.ty) v.visit_type(node.ty);
 }
 
-void walk_fn_arg_typed(VisitMut& v, FnArgTyped& node) {
+template <class V>
+void walk_fn_arg_typed(V& v, Walked<V, FnArgTyped>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_pat(node.pat);
   v.visit_type(node.ty);
@@ -54,18 +53,21 @@ void walk_fn_arg_typed(VisitMut& v, FnArgTyped& node) {
 
 // --- Fields and variants ----------------------------------------------------
 
-void walk_field(VisitMut& v, Field& node) {
+template <class V>
+void walk_field(V& v, Walked<V, Field>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   if (node.colon) v.visit_ident(node.ident);
   v.visit_type(node.ty);
 }
 
-void walk_fields(VisitMut& v, Fields& node) {
-  for (Field& f : node.fields) v.visit_field(f);
+template <class V>
+void walk_fields(V& v, Walked<V, Fields>& node) {
+  for (auto& f : node.fields) v.visit_field(f);
 }
 
-void walk_variant(VisitMut& v, Variant& node) {
+template <class V>
+void walk_variant(V& v, Walked<V, Variant>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_fields(node.fields);
@@ -74,31 +76,8 @@ void walk_variant(VisitMut& v, Variant& node) {
 
 // --- Items --------------------------------------------------------------------
 
-void walk_item(VisitMut& v, P<Item>& slot) {
-  Item& item = *slot;
-  switch (item.kind) {
-    case ItemKind::Const: v.visit_item_const(static_cast<ItemConst&>(item)); return;
-    case ItemKind::Enum: v.visit_item_enum(static_cast<ItemEnum&>(item)); return;
-    case ItemKind::ExternCrate:
-      v.visit_item_extern_crate(static_cast<ItemExternCrate&>(item));
-      return;
-    case ItemKind::Fn: v.visit_item_fn(static_cast<ItemFn&>(item)); return;
-    case ItemKind::ForeignMod: v.visit_item_foreign_mod(static_cast<ItemForeignMod&>(item)); return;
-    case ItemKind::Impl: v.visit_item_impl(static_cast<ItemImpl&>(item)); return;
-    case ItemKind::Macro: v.visit_item_macro(static_cast<ItemMacro&>(item)); return;
-    case ItemKind::Mod: v.visit_item_mod(static_cast<ItemMod&>(item)); return;
-    case ItemKind::Static: v.visit_item_static(static_cast<ItemStatic&>(item)); return;
-    case ItemKind::Struct: v.visit_item_struct(static_cast<ItemStruct&>(item)); return;
-    case ItemKind::Trait: v.visit_item_trait(static_cast<ItemTrait&>(item)); return;
-    case ItemKind::TraitAlias: v.visit_item_trait_alias(static_cast<ItemTraitAlias&>(item)); return;
-    case ItemKind::Type: v.visit_item_type(static_cast<ItemType&>(item)); return;
-    case ItemKind::Union: v.visit_item_union(static_cast<ItemUnion&>(item)); return;
-    case ItemKind::Use: v.visit_item_use(static_cast<ItemUse&>(item)); return;
-    case ItemKind::Verbatim: v.visit_item_verbatim(static_cast<ItemVerbatim&>(item)); return;
-  }
-}
-
-void walk_item_const(VisitMut& v, ItemConst& node) {
+template <class V>
+void walk_item_const(V& v, Walked<V, ItemConst>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -106,56 +85,64 @@ void walk_item_const(VisitMut& v, ItemConst& node) {
   v.visit_expr(node.expr);
 }
 
-void walk_item_enum(VisitMut& v, ItemEnum& node) {
+template <class V>
+void walk_item_enum(V& v, Walked<V, ItemEnum>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
-  for (Variant& var : node.variants) v.visit_variant(var);
+  for (auto& var : node.variants) v.visit_variant(var);
 }
 
-void walk_item_extern_crate(VisitMut& v, ItemExternCrate& node) {
+template <class V>
+void walk_item_extern_crate(V& v, Walked<V, ItemExternCrate>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   if (node.as_token) v.visit_ident(node.rename);
 }
 
-void walk_item_fn(VisitMut& v, ItemFn& node) {
+template <class V>
+void walk_item_fn(V& v, Walked<V, ItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
-void walk_item_foreign_mod(VisitMut& v, ItemForeignMod& node) {
+template <class V>
+void walk_item_foreign_mod(V& v, Walked<V, ItemForeignMod>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_abi(node.abi);
-  for (P<ForeignItem>& it : node.items) v.visit_foreign_item(it);
+  for (auto& it : node.items) v.visit_foreign_item(it);
 }
 
-void walk_item_impl(VisitMut& v, ItemImpl& node) {
+template <class V>
+void walk_item_impl(V& v, Walked<V, ItemImpl>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_generics(node.generics);
   if (node.trait_) v.visit_path(node.trait_->path);
   v.visit_type(node.self_ty);
-  for (P<ImplItem>& it : node.items) v.visit_impl_item(it);
+  for (auto& it : node.items) v.visit_impl_item(it);
 }
 
-void walk_item_macro(VisitMut& v, ItemMacro& node) {
+template <class V>
+void walk_item_macro(V& v, Walked<V, ItemMacro>& node) {
   walk_item_attrs(v, node.attrs);
   if (node.ident) v.visit_ident(*node.ident);
   v.visit_macro(node.mac);
 }
 
-void walk_item_mod(VisitMut& v, ItemMod& node) {
+template <class V>
+void walk_item_mod(V& v, Walked<V, ItemMod>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
-  for (P<Item>& it : node.items) v.visit_item(it);
+  for (auto& it : node.items) v.visit_item(it);
 }
 
-void walk_item_static(VisitMut& v, ItemStatic& node) {
+template <class V>
+void walk_item_static(V& v, Walked<V, ItemStatic>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -163,7 +150,8 @@ void walk_item_static(VisitMut& v, ItemStatic& node) {
   v.visit_expr(node.expr);
 }
 
-void walk_item_struct(VisitMut& v, ItemStruct& node) {
+template <class V>
+void walk_item_struct(V& v, Walked<V, ItemStruct>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -171,16 +159,18 @@ void walk_item_struct(VisitMut& v, ItemStruct& node) {
   v.visit_fields(node.fields);
 }
 
-void walk_item_trait(VisitMut& v, ItemTrait& node) {
+template <class V>
+void walk_item_trait(V& v, Walked<V, ItemTrait>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
   walk_item_bounds(v, node.supertraits);
-  for (P<TraitItem>& it : node.items) v.visit_trait_item(it);
+  for (auto& it : node.items) v.visit_trait_item(it);
 }
 
-void walk_item_trait_alias(VisitMut& v, ItemTraitAlias& node) {
+template <class V>
+void walk_item_trait_alias(V& v, Walked<V, ItemTraitAlias>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -188,7 +178,8 @@ void walk_item_trait_alias(VisitMut& v, ItemTraitAlias& node) {
   walk_item_bounds(v, node.bounds);
 }
 
-void walk_item_type(VisitMut& v, ItemType& node) {
+template <class V>
+void walk_item_type(V& v, Walked<V, ItemType>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -197,7 +188,8 @@ void walk_item_type(VisitMut& v, ItemType& node) {
   if (node.ty) v.visit_type(node.ty);
 }
 
-void walk_item_union(VisitMut& v, ItemUnion& node) {
+template <class V>
+void walk_item_union(V& v, Walked<V, ItemUnion>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -205,43 +197,37 @@ void walk_item_union(VisitMut& v, ItemUnion& node) {
   v.visit_fields(node.fields);
 }
 
-void walk_item_use(VisitMut& v, ItemUse& node) {
+template <class V>
+void walk_item_use(V& v, Walked<V, ItemUse>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_use_tree(node.tree);
 }
 
-void walk_item_verbatim(VisitMut& v, ItemVerbatim& node) { walk_item_attrs(v, node.attrs); }
+template <class V>
+void walk_item_raw(V& v, Walked<V, ItemRaw>& node) {
+  walk_item_attrs(v, node.attrs);
+}
 
 // --- Trait members ------------------------------------------------------------
 
-void walk_trait_item(VisitMut& v, P<TraitItem>& slot) {
-  TraitItem& item = *slot;
-  switch (item.kind) {
-    case TraitItemKind::Const: v.visit_trait_item_const(static_cast<TraitItemConst&>(item)); return;
-    case TraitItemKind::Fn: v.visit_trait_item_fn(static_cast<TraitItemFn&>(item)); return;
-    case TraitItemKind::Type: v.visit_trait_item_type(static_cast<TraitItemType&>(item)); return;
-    case TraitItemKind::Macro: v.visit_trait_item_macro(static_cast<TraitItemMacro&>(item)); return;
-    case TraitItemKind::Verbatim:
-      v.visit_trait_item_verbatim(static_cast<TraitItemVerbatim&>(item));
-      return;
-  }
-}
-
-void walk_trait_item_const(VisitMut& v, TraitItemConst& node) {
+template <class V>
+void walk_trait_item_const(V& v, Walked<V, TraitItemConst>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
   if (node.default_value) v.visit_expr(node.default_value);
 }
 
-void walk_trait_item_fn(VisitMut& v, TraitItemFn& node) {
+template <class V>
+void walk_trait_item_fn(V& v, Walked<V, TraitItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_signature(node.sig);
-  if (node.default_body) v.visit_block(*node.default_body);
+  visit_ptr(v, node.default_body, &V::visit_block);
 }
 
-void walk_trait_item_type(VisitMut& v, TraitItemType& node) {
+template <class V>
+void walk_trait_item_type(V& v, Walked<V, TraitItemType>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
@@ -249,31 +235,21 @@ void walk_trait_item_type(VisitMut& v, TraitItemType& node) {
   if (node.default_ty) v.visit_type(node.default_ty);
 }
 
-void walk_trait_item_macro(VisitMut& v, TraitItemMacro& node) {
+template <class V>
+void walk_trait_item_macro(V& v, Walked<V, TraitItemMacro>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_trait_item_verbatim(VisitMut& v, TraitItemVerbatim& node) {
+template <class V>
+void walk_trait_item_raw(V& v, Walked<V, TraitItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
 // --- Impl members -------------------------------------------------------------
 
-void walk_impl_item(VisitMut& v, P<ImplItem>& slot) {
-  ImplItem& item = *slot;
-  switch (item.kind) {
-    case ImplItemKind::Const: v.visit_impl_item_const(static_cast<ImplItemConst&>(item)); return;
-    case ImplItemKind::Fn: v.visit_impl_item_fn(static_cast<ImplItemFn&>(item)); return;
-    case ImplItemKind::Type: v.visit_impl_item_type(static_cast<ImplItemType&>(item)); return;
-    case ImplItemKind::Macro: v.visit_impl_item_macro(static_cast<ImplItemMacro&>(item)); return;
-    case ImplItemKind::Verbatim:
-      v.visit_impl_item_verbatim(static_cast<ImplItemVerbatim&>(item));
-      return;
-  }
-}
-
-void walk_impl_item_const(VisitMut& v, ImplItemConst& node) {
+template <class V>
+void walk_impl_item_const(V& v, Walked<V, ImplItemConst>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -281,14 +257,16 @@ void walk_impl_item_const(VisitMut& v, ImplItemConst& node) {
   v.visit_expr(node.expr);
 }
 
-void walk_impl_item_fn(VisitMut& v, ImplItemFn& node) {
+template <class V>
+void walk_impl_item_fn(V& v, Walked<V, ImplItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
-void walk_impl_item_type(VisitMut& v, ImplItemType& node) {
+template <class V>
+void walk_impl_item_type(V& v, Walked<V, ImplItemType>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
@@ -296,101 +274,93 @@ void walk_impl_item_type(VisitMut& v, ImplItemType& node) {
   v.visit_type(node.ty);
 }
 
-void walk_impl_item_macro(VisitMut& v, ImplItemMacro& node) {
+template <class V>
+void walk_impl_item_macro(V& v, Walked<V, ImplItemMacro>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_impl_item_verbatim(VisitMut& v, ImplItemVerbatim& node) {
+template <class V>
+void walk_impl_item_raw(V& v, Walked<V, ImplItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
 // --- Foreign items ------------------------------------------------------------
 
-void walk_foreign_item(VisitMut& v, P<ForeignItem>& slot) {
-  ForeignItem& item = *slot;
-  switch (item.kind) {
-    case ForeignItemKind::Fn: v.visit_foreign_item_fn(static_cast<ForeignItemFn&>(item)); return;
-    case ForeignItemKind::Static:
-      v.visit_foreign_item_static(static_cast<ForeignItemStatic&>(item));
-      return;
-    case ForeignItemKind::Type:
-      v.visit_foreign_item_type(static_cast<ForeignItemType&>(item));
-      return;
-    case ForeignItemKind::Macro:
-      v.visit_foreign_item_macro(static_cast<ForeignItemMacro&>(item));
-      return;
-    case ForeignItemKind::Verbatim:
-      v.visit_foreign_item_verbatim(static_cast<ForeignItemVerbatim&>(item));
-      return;
-  }
-}
-
-void walk_foreign_item_fn(VisitMut& v, ForeignItemFn& node) {
+template <class V>
+void walk_foreign_item_fn(V& v, Walked<V, ForeignItemFn>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_signature(node.sig);
 }
 
-void walk_foreign_item_static(VisitMut& v, ForeignItemStatic& node) {
+template <class V>
+void walk_foreign_item_static(V& v, Walked<V, ForeignItemStatic>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_type(node.ty);
 }
 
-void walk_foreign_item_type(VisitMut& v, ForeignItemType& node) {
+template <class V>
+void walk_foreign_item_type(V& v, Walked<V, ForeignItemType>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_ident(node.ident);
   v.visit_generics(node.generics);
 }
 
-void walk_foreign_item_macro(VisitMut& v, ForeignItemMacro& node) {
+template <class V>
+void walk_foreign_item_macro(V& v, Walked<V, ForeignItemMacro>& node) {
   walk_item_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_foreign_item_verbatim(VisitMut& v, ForeignItemVerbatim& node) {
+template <class V>
+void walk_foreign_item_raw(V& v, Walked<V, ForeignItemRaw>& node) {
   walk_item_attrs(v, node.attrs);
 }
 
 // --- Use trees ----------------------------------------------------------------
 
-void walk_use_tree(VisitMut& v, P<UseTree>& slot) {
-  UseTree& tree = *slot;
-  switch (tree.kind) {
-    case UseTreeKind::Path: v.visit_use_path(static_cast<UsePath&>(tree)); return;
-    case UseTreeKind::Name: v.visit_use_name(static_cast<UseName&>(tree)); return;
-    case UseTreeKind::Rename: v.visit_use_rename(static_cast<UseRename&>(tree)); return;
-    case UseTreeKind::Glob: v.visit_use_glob(static_cast<UseGlob&>(tree)); return;
-    case UseTreeKind::Group: v.visit_use_group(static_cast<UseGroup&>(tree)); return;
-  }
-}
-
-void walk_use_path(VisitMut& v, UsePath& node) {
+template <class V>
+void walk_use_path(V& v, Walked<V, UsePath>& node) {
   v.visit_ident(node.ident);
   v.visit_use_tree(node.tree);
 }
 
-void walk_use_name(VisitMut& v, UseName& node) { v.visit_ident(node.ident); }
+template <class V>
+void walk_use_name(V& v, Walked<V, UseName>& node) {
+  v.visit_ident(node.ident);
+}
 
-void walk_use_rename(VisitMut& v, UseRename& node) {
+template <class V>
+void walk_use_rename(V& v, Walked<V, UseRename>& node) {
   v.visit_ident(node.ident);
   v.visit_ident(node.rename);
 }
 
-void walk_use_glob(VisitMut&, UseGlob&) {}
+template <class V>
+void walk_use_glob(V&, Walked<V, UseGlob>&) {}
 
-void walk_use_group(VisitMut& v, UseGroup& node) {
-  for (P<UseTree>& t : node.items) v.visit_use_tree(t);
+template <class V>
+void walk_use_group(V& v, Walked<V, UseGroup>& node) {
+  for (auto& t : node.items) v.visit_use_tree(t);
 }
 
 // --- Files --------------------------------------------------------------------
 
-void walk_file(VisitMut& v, File& node) {
+template <class V>
+void walk_file(V& v, Walked<V, File>& node) {
   walk_item_attrs(v, node.attrs);
-  for (P<Item>& it : node.items) v.visit_item(it);
+  for (auto& it : node.items) v.visit_item(it);
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_item
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

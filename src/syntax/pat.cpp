@@ -269,14 +269,14 @@ P<Pat> parse_pat_primary(Cursor& c) {
   if (c.peek_group(Delim::None)) return parse_group_start(c);
   if (peek_underscore(c)) {
     auto node = make_node<PatWild>();
-    node->underscore = Tok::at(c.next().span);
+    node->underscore = FixedToken::at(c.next().span);
     return node;
   }
   if (c.peek_punct("..=")) return parse_range_rest(c, nullptr);
   if (c.peek_punct("...")) c.error("expected pattern");
   if (c.peek_punct("..")) {
     Cursor ahead = c;
-    Tok dot2 = ahead.expect_punct("..");
+    FixedToken dot2 = ahead.expect_punct("..");
     if (peek_range_bound(ahead)) return parse_range_rest(c, nullptr);
     c.advance_to(ahead);
     auto node = make_node<PatRest>();
@@ -341,7 +341,7 @@ bool peek_underscore(const Cursor& c, size_t n) {
 // pat: '|'? pat_no_top_alt ('|' pat_no_top_alt)*
 P<Pat> parse_pat(Cursor& c) {
   DepthGuard guard(c);
-  std::optional<Tok> leading;
+  std::optional<FixedToken> leading;
   if (peek_or_vert(c)) leading = c.expect_punct("|");
   P<Pat> first = parse_pat_no_top_alt(c);
   if (!leading && !peek_or_vert(c)) return first;
@@ -385,28 +385,6 @@ void print_pat_at(Printer& p, const Pat& node, PatPosition pos) {
   if (!g || !regroups_at(*g->pat, pos)) return print(p, node);
   print_attrs_of(p, node);
   p.group(Delim::Paren, g->group, [&](Printer& q) { print(q, *g->pat); });
-}
-
-void print(Printer& p, const Pat& node) {
-  switch (node.kind) {
-    case PatKind::Const: return print(p, static_cast<const PatConst&>(node));
-    case PatKind::Group: return print(p, static_cast<const PatGroup&>(node));
-    case PatKind::Ident: return print(p, static_cast<const PatIdent&>(node));
-    case PatKind::Lit: return print(p, static_cast<const PatLit&>(node));
-    case PatKind::Macro: return print(p, static_cast<const PatMacro&>(node));
-    case PatKind::Or: return print(p, static_cast<const PatOr&>(node));
-    case PatKind::Paren: return print(p, static_cast<const PatParen&>(node));
-    case PatKind::Path: return print(p, static_cast<const PatPath&>(node));
-    case PatKind::Range: return print(p, static_cast<const PatRange&>(node));
-    case PatKind::Reference: return print(p, static_cast<const PatReference&>(node));
-    case PatKind::Rest: return print(p, static_cast<const PatRest&>(node));
-    case PatKind::Slice: return print(p, static_cast<const PatSlice&>(node));
-    case PatKind::Struct: return print(p, static_cast<const PatStruct&>(node));
-    case PatKind::Tuple: return print(p, static_cast<const PatTuple&>(node));
-    case PatKind::TupleStruct: return print(p, static_cast<const PatTupleStruct&>(node));
-    case PatKind::Type: return print(p, static_cast<const PatType&>(node));
-    case PatKind::Wild: return print(p, static_cast<const PatWild&>(node));
-  }
 }
 
 void print(Printer& p, const PatConst& node) {
@@ -508,7 +486,7 @@ void print(Printer& p, const FieldPat& node) {
     } else {
       p.ident(node.ident);
     }
-    p.punct(":", node.colon ? *node.colon : Tok::at(node.ident.span));
+    p.punct(":", node.colon ? *node.colon : FixedToken::at(node.ident.span));
   }
   print(p, *node.pat);
 }

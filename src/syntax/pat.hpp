@@ -14,26 +14,6 @@
 
 namespace kestrel::syntax {
 
-enum class PatKind : uint8_t {
-  Const,
-  Group,
-  Ident,
-  Lit,
-  Macro,
-  Or,
-  Paren,
-  Path,
-  Range,
-  Reference,
-  Rest,
-  Slice,
-  Struct,
-  Tuple,
-  TupleStruct,
-  Type,
-  Wild,
-};
-
 // A pattern. Outer attributes are legal on a few pattern positions only
 // (closure parameters, typed `let` patterns); the parser of such a position
 // fills `attrs`, and every pattern kind prints them first.
@@ -41,10 +21,10 @@ struct Pat {
   const PatKind kind;
   List<Attribute> attrs;
 
-  Pat(const Pat&) = delete;
   Pat& operator=(const Pat&) = delete;
 
  protected:
+  Pat(const Pat&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Pat(PatKind k) : kind(k) {}
 };
 
@@ -52,7 +32,7 @@ struct Pat {
 struct PatConst : Pat {
   static constexpr PatKind KIND = PatKind::Const;
   PatConst() : Pat(KIND) {}
-  Tok const_token;
+  FixedToken const_token;
   P<Block> block;
 };
 
@@ -68,10 +48,10 @@ struct PatGroup : Pat {
 struct PatIdent : Pat {
   static constexpr PatKind KIND = PatKind::Ident;
   PatIdent() : Pat(KIND) {}
-  std::optional<Tok> by_ref;
-  std::optional<Tok> mutability;
+  std::optional<FixedToken> by_ref;
+  std::optional<FixedToken> mutability;
   Ident ident;
-  std::optional<Tok> at_token;
+  std::optional<FixedToken> at_token;
   P<Pat> subpat;  // set exactly when `at_token` is
 };
 
@@ -79,7 +59,7 @@ struct PatIdent : Pat {
 struct PatLit : Pat {
   static constexpr PatKind KIND = PatKind::Lit;
   PatLit() : Pat(KIND) {}
-  std::optional<Tok> minus;
+  std::optional<FixedToken> minus;
   // After `-`, a literal that came as a `$l:literal` fragment of
   // `macro_rules!` sits inside an invisible group, kept here.
   std::optional<Delimited> lit_group;
@@ -101,7 +81,7 @@ struct PatMacro : Pat {
 struct PatOr : Pat {
   static constexpr PatKind KIND = PatKind::Or;
   PatOr() : Pat(KIND) {}
-  std::optional<Tok> leading_vert;
+  std::optional<FixedToken> leading_vert;
   Punctuated<P<Pat>> cases;
 };
 
@@ -132,7 +112,7 @@ struct PatRange : Pat {
   PatRange() : Pat(KIND) {}
   P<Pat> start;
   RangeLimits limits = RangeLimits::HalfOpen;
-  Tok limits_token;  // `..`, `..=` or `...`
+  FixedToken limits_token;  // `..`, `..=` or `...`
   P<Pat> end;
 };
 
@@ -140,8 +120,8 @@ struct PatRange : Pat {
 struct PatReference : Pat {
   static constexpr PatKind KIND = PatKind::Reference;
   PatReference() : Pat(KIND) {}
-  Tok and_token;
-  std::optional<Tok> mutability;
+  FixedToken and_token;
+  std::optional<FixedToken> mutability;
   P<Pat> pat;
 };
 
@@ -149,7 +129,7 @@ struct PatReference : Pat {
 struct PatRest : Pat {
   static constexpr PatKind KIND = PatKind::Rest;
   PatRest() : Pat(KIND) {}
-  Tok dot2;
+  FixedToken dot2;
 };
 
 // `[a, b, ..]`.
@@ -166,7 +146,7 @@ struct FieldPat {
   List<Attribute> attrs;
   Ident ident;               // the field's name when it is named
   std::optional<Lit> index;  // the field's index instead, as in `0: x`
-  std::optional<Tok> colon;
+  std::optional<FixedToken> colon;
   P<Pat> pat;
 
   bool shorthand() const { return !colon; }
@@ -206,7 +186,7 @@ struct PatType : Pat {
   static constexpr PatKind KIND = PatKind::Type;
   PatType() : Pat(KIND) {}
   P<Pat> pat;
-  Tok colon;
+  FixedToken colon;
   P<Type> ty;
 };
 
@@ -214,7 +194,7 @@ struct PatType : Pat {
 struct PatWild : Pat {
   static constexpr PatKind KIND = PatKind::Wild;
   PatWild() : Pat(KIND) {}
-  Tok underscore;
+  FixedToken underscore;
 };
 
 // --- Parsing ----------------------------------------------------------------

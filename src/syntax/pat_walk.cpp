@@ -6,104 +6,99 @@ namespace kestrel::syntax {
 
 namespace {
 
-void walk_pat_attrs(VisitMut& v, List<Attribute>& attrs) {
-  for (Attribute& a : attrs) v.visit_attribute(a);
+template <class V>
+void walk_pat_attrs(V& v, Walked<V, List<Attribute>>& attrs) {
+  for (auto& a : attrs) v.visit_attribute(a);
 }
 
-void walk_pat_list(VisitMut& v, Punctuated<P<Pat>>& list) {
-  for (P<Pat>& p : list) v.visit_pat(p);
+template <class V>
+void walk_pat_list(V& v, Walked<V, Punctuated<P<Pat>>>& list) {
+  for (auto& p : list) v.visit_pat(p);
 }
 
-void walk_pat_qpath(VisitMut& v, std::optional<QSelf>& qself, Path& path) {
+template <class V>
+void walk_pat_qpath(V& v, Walked<V, std::optional<QSelf>>& qself, Walked<V, Path>& path) {
   if (qself) v.visit_qself(*qself);
   v.visit_path(path);
 }
 
 }  // namespace
 
-void walk_pat(VisitMut& v, P<Pat>& slot) {
-  Pat& pat = *slot;
-  switch (pat.kind) {
-    case PatKind::Const: v.visit_pat_const(static_cast<PatConst&>(pat)); return;
-    case PatKind::Group: v.visit_pat_group(static_cast<PatGroup&>(pat)); return;
-    case PatKind::Ident: v.visit_pat_ident(static_cast<PatIdent&>(pat)); return;
-    case PatKind::Lit: v.visit_pat_lit(static_cast<PatLit&>(pat)); return;
-    case PatKind::Macro: v.visit_pat_macro(static_cast<PatMacro&>(pat)); return;
-    case PatKind::Or: v.visit_pat_or(static_cast<PatOr&>(pat)); return;
-    case PatKind::Paren: v.visit_pat_paren(static_cast<PatParen&>(pat)); return;
-    case PatKind::Path: v.visit_pat_path(static_cast<PatPath&>(pat)); return;
-    case PatKind::Range: v.visit_pat_range(static_cast<PatRange&>(pat)); return;
-    case PatKind::Reference: v.visit_pat_reference(static_cast<PatReference&>(pat)); return;
-    case PatKind::Rest: v.visit_pat_rest(static_cast<PatRest&>(pat)); return;
-    case PatKind::Slice: v.visit_pat_slice(static_cast<PatSlice&>(pat)); return;
-    case PatKind::Struct: v.visit_pat_struct(static_cast<PatStruct&>(pat)); return;
-    case PatKind::Tuple: v.visit_pat_tuple(static_cast<PatTuple&>(pat)); return;
-    case PatKind::TupleStruct: v.visit_pat_tuple_struct(static_cast<PatTupleStruct&>(pat)); return;
-    case PatKind::Type: v.visit_pat_type(static_cast<PatType&>(pat)); return;
-    case PatKind::Wild: v.visit_pat_wild(static_cast<PatWild&>(pat)); return;
-  }
-}
-
-void walk_pat_const(VisitMut& v, PatConst& node) {
+template <class V>
+void walk_pat_const(V& v, Walked<V, PatConst>& node) {
   walk_pat_attrs(v, node.attrs);
-  v.visit_block(*node.block);
+  visit_ptr(v, node.block, &V::visit_block);
 }
 
-void walk_pat_group(VisitMut& v, PatGroup& node) {
+template <class V>
+void walk_pat_group(V& v, Walked<V, PatGroup>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_pat(node.pat);
 }
 
-void walk_pat_ident(VisitMut& v, PatIdent& node) {
+template <class V>
+void walk_pat_ident(V& v, Walked<V, PatIdent>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_ident(node.ident);
   if (node.subpat) v.visit_pat(node.subpat);
 }
 
-void walk_pat_lit(VisitMut& v, PatLit& node) {
+template <class V>
+void walk_pat_lit(V& v, Walked<V, PatLit>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_lit(node.lit);
 }
 
-void walk_pat_macro(VisitMut& v, PatMacro& node) {
+template <class V>
+void walk_pat_macro(V& v, Walked<V, PatMacro>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_macro(node.mac);
 }
 
-void walk_pat_or(VisitMut& v, PatOr& node) {
+template <class V>
+void walk_pat_or(V& v, Walked<V, PatOr>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_list(v, node.cases);
 }
 
-void walk_pat_paren(VisitMut& v, PatParen& node) {
+template <class V>
+void walk_pat_paren(V& v, Walked<V, PatParen>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_pat(node.pat);
 }
 
-void walk_pat_path(VisitMut& v, PatPath& node) {
+template <class V>
+void walk_pat_path(V& v, Walked<V, PatPath>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_qpath(v, node.qself, node.path);
 }
 
-void walk_pat_range(VisitMut& v, PatRange& node) {
+template <class V>
+void walk_pat_range(V& v, Walked<V, PatRange>& node) {
   walk_pat_attrs(v, node.attrs);
   if (node.start) v.visit_pat(node.start);
   if (node.end) v.visit_pat(node.end);
 }
 
-void walk_pat_reference(VisitMut& v, PatReference& node) {
+template <class V>
+void walk_pat_reference(V& v, Walked<V, PatReference>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_pat(node.pat);
 }
 
-void walk_pat_rest(VisitMut& v, PatRest& node) { walk_pat_attrs(v, node.attrs); }
+template <class V>
+void walk_pat_rest(V& v, Walked<V, PatRest>& node) {
+  walk_pat_attrs(v, node.attrs);
+}
 
-void walk_pat_slice(VisitMut& v, PatSlice& node) {
+template <class V>
+void walk_pat_slice(V& v, Walked<V, PatSlice>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_list(v, node.elems);
 }
 
-void walk_field_pat(VisitMut& v, FieldPat& node) {
+template <class V>
+void walk_field_pat(V& v, Walked<V, FieldPat>& node) {
   walk_pat_attrs(v, node.attrs);
   if (!node.shorthand()) {
     // In the shorthand form the name is the binding inside `pat`.
@@ -116,30 +111,44 @@ void walk_field_pat(VisitMut& v, FieldPat& node) {
   v.visit_pat(node.pat);
 }
 
-void walk_pat_struct(VisitMut& v, PatStruct& node) {
+template <class V>
+void walk_pat_struct(V& v, Walked<V, PatStruct>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_qpath(v, node.qself, node.path);
-  for (FieldPat& f : node.fields) v.visit_field_pat(f);
-  if (node.rest) v.visit_pat_rest(*node.rest);
+  for (auto& f : node.fields) v.visit_field_pat(f);
+  visit_ptr(v, node.rest, &V::visit_pat_rest);
 }
 
-void walk_pat_tuple(VisitMut& v, PatTuple& node) {
+template <class V>
+void walk_pat_tuple(V& v, Walked<V, PatTuple>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_list(v, node.elems);
 }
 
-void walk_pat_tuple_struct(VisitMut& v, PatTupleStruct& node) {
+template <class V>
+void walk_pat_tuple_struct(V& v, Walked<V, PatTupleStruct>& node) {
   walk_pat_attrs(v, node.attrs);
   walk_pat_qpath(v, node.qself, node.path);
   walk_pat_list(v, node.elems);
 }
 
-void walk_pat_type(VisitMut& v, PatType& node) {
+template <class V>
+void walk_pat_type(V& v, Walked<V, PatType>& node) {
   walk_pat_attrs(v, node.attrs);
   v.visit_pat(node.pat);
   v.visit_type(node.ty);
 }
 
-void walk_pat_wild(VisitMut& v, PatWild& node) { walk_pat_attrs(v, node.attrs); }
+template <class V>
+void walk_pat_wild(V& v, Walked<V, PatWild>& node) {
+  walk_pat_attrs(v, node.attrs);
+}
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_pat
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

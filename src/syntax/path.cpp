@@ -165,7 +165,7 @@ void parse_qpath(Cursor& c, PathStyle style, std::optional<QSelf>& qself, Path& 
   q.lt_token = c.expect_punct("<");
   q.ty = parse_type(c);
   path = Path();
-  if (std::optional<Tok> as = c.eat_keyword("as")) {
+  if (std::optional<FixedToken> as = c.eat_keyword("as")) {
     q.as_token = as;
     path = parse_path(c, PathStyle::Type);
     // The trait path prints between `as` and `>`, not inside a group of
@@ -177,7 +177,7 @@ void parse_qpath(Cursor& c, PathStyle style, std::optional<QSelf>& qself, Path& 
     c.error("expected `as` or `>`");
   }
   q.gt_token = c.expect_punct(">");
-  Tok colons = c.expect_punct("::");
+  FixedToken colons = c.expect_punct("::");
   if (q.position == 0) {
     path.leading_colon = colons;
   } else {
@@ -200,7 +200,7 @@ P<GenericArgument> parse_ident_generic_argument(Cursor& c) {
         make_node<AngleBracketedGenericArguments>(parse_angle_bracketed_generic_arguments(c));
   }
   if (c.peek_punct("=") && !c.peek_punct("==")) {
-    Tok eq = c.expect_punct("=");
+    FixedToken eq = c.expect_punct("=");
     if (detail::peek_const_arg_start(c)) {
       auto arg = make_node<AssocConst>();
       arg->ident = std::move(ident);
@@ -286,7 +286,7 @@ ReturnType parse_return_type(Cursor& c) { return parse_return_type(c, true); }
 // return_type: ('->' type)?
 ReturnType parse_return_type(Cursor& c, bool allow_plus) {
   ReturnType ret;
-  if (std::optional<Tok> arrow = c.eat_punct("->")) {
+  if (std::optional<FixedToken> arrow = c.eat_punct("->")) {
     ret.arrow = arrow;
     ret.ty = allow_plus ? parse_type(c) : parse_type_no_plus(c);
   }
@@ -341,21 +341,8 @@ void print(Printer& p, const ParenthesizedGenericArguments& node) {
 
 void print(Printer& p, const ReturnType& node) {
   if (!node.ty) return;
-  p.punct("->", node.arrow ? *node.arrow : Tok::at(Span::call_site()));
+  p.punct("->", node.arrow ? *node.arrow : FixedToken::at(Span::call_site()));
   print(p, *node.ty);
-}
-
-void print(Printer& p, const GenericArgument& node) {
-  switch (node.kind) {
-    case GenericArgumentKind::Lifetime:
-      return print(p, static_cast<const GenericArgumentLifetime&>(node));
-    case GenericArgumentKind::Type: return print(p, static_cast<const GenericArgumentType&>(node));
-    case GenericArgumentKind::Const:
-      return print(p, static_cast<const GenericArgumentConst&>(node));
-    case GenericArgumentKind::AssocType: return print(p, static_cast<const AssocType&>(node));
-    case GenericArgumentKind::AssocConst: return print(p, static_cast<const AssocConst&>(node));
-    case GenericArgumentKind::Constraint: return print(p, static_cast<const Constraint&>(node));
-  }
 }
 
 void print(Printer& p, const GenericArgumentLifetime& node) { p.lifetime(node.lifetime); }
@@ -386,7 +373,7 @@ void print(Printer& p, const Constraint& node) {
 void print_qpath(Printer& p, const std::optional<QSelf>& qself, const Path& path) {
   if (!qself) return print(p, path);
   const QSelf& q = *qself;
-  const Tok default_sep = Tok::at(Span::call_site());
+  const FixedToken default_sep = FixedToken::at(Span::call_site());
   size_t n = path.segments.size();
   size_t position = q.position < n ? q.position : n;
   p.punct("<", q.lt_token);
@@ -401,7 +388,7 @@ void print_qpath(Printer& p, const std::optional<QSelf>& qself, const Path& path
   }
   p.punct(">", q.gt_token);
   for (size_t i = position; i < n; ++i) {
-    const Tok* sep = nullptr;
+    const FixedToken* sep = nullptr;
     if (i == 0) {
       if (path.leading_colon) sep = &*path.leading_colon;
     } else if (i - 1 < path.segments.seps.size()) {
@@ -420,77 +407,85 @@ void print(Printer& p, const QSelf& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_path(VisitMut& v, Path& node) {
-  for (PathSegment& seg : node.segments) v.visit_path_segment(seg);
+template <class V>
+void walk_path(V& v, Walked<V, Path>& node) {
+  for (auto& seg : node.segments) v.visit_path_segment(seg);
 }
 
-void walk_path_segment(VisitMut& v, PathSegment& node) {
+template <class V>
+void walk_path_segment(V& v, Walked<V, PathSegment>& node) {
   v.visit_ident(node.ident);
   v.visit_path_arguments(node.arguments);
 }
 
-void walk_path_arguments(VisitMut& v, PathArguments& node) {
-  if (node.angle_bracketed) v.visit_angle_bracketed_generic_arguments(*node.angle_bracketed);
-  if (node.parenthesized) v.visit_parenthesized_generic_arguments(*node.parenthesized);
+template <class V>
+void walk_path_arguments(V& v, Walked<V, PathArguments>& node) {
+  visit_ptr(v, node.angle_bracketed, &V::visit_angle_bracketed_generic_arguments);
+  visit_ptr(v, node.parenthesized, &V::visit_parenthesized_generic_arguments);
 }
 
-void walk_angle_bracketed_generic_arguments(VisitMut& v, AngleBracketedGenericArguments& node) {
-  for (P<GenericArgument>& arg : node.args) v.visit_generic_argument(arg);
+template <class V>
+void walk_angle_bracketed_generic_arguments(V& v, Walked<V, AngleBracketedGenericArguments>& node) {
+  for (auto& arg : node.args) v.visit_generic_argument(arg);
 }
 
-void walk_parenthesized_generic_arguments(VisitMut& v, ParenthesizedGenericArguments& node) {
-  for (P<Type>& ty : node.inputs) v.visit_type(ty);
+template <class V>
+void walk_parenthesized_generic_arguments(V& v, Walked<V, ParenthesizedGenericArguments>& node) {
+  for (auto& ty : node.inputs) v.visit_type(ty);
   v.visit_return_type(node.output);
 }
 
-void walk_return_type(VisitMut& v, ReturnType& node) {
+template <class V>
+void walk_return_type(V& v, Walked<V, ReturnType>& node) {
   if (node.ty) v.visit_type(node.ty);
 }
 
-void walk_generic_argument(VisitMut& v, P<GenericArgument>& slot) {
-  GenericArgument& node = *slot;
-  switch (node.kind) {
-    case GenericArgumentKind::Lifetime:
-      return v.visit_generic_argument_lifetime(static_cast<GenericArgumentLifetime&>(node));
-    case GenericArgumentKind::Type:
-      return v.visit_generic_argument_type(static_cast<GenericArgumentType&>(node));
-    case GenericArgumentKind::Const:
-      return v.visit_generic_argument_const(static_cast<GenericArgumentConst&>(node));
-    case GenericArgumentKind::AssocType: return v.visit_assoc_type(static_cast<AssocType&>(node));
-    case GenericArgumentKind::AssocConst:
-      return v.visit_assoc_const(static_cast<AssocConst&>(node));
-    case GenericArgumentKind::Constraint: return v.visit_constraint(static_cast<Constraint&>(node));
-  }
-}
-
-void walk_generic_argument_lifetime(VisitMut& v, GenericArgumentLifetime& node) {
+template <class V>
+void walk_generic_argument_lifetime(V& v, Walked<V, GenericArgumentLifetime>& node) {
   v.visit_lifetime(node.lifetime);
 }
 
-void walk_generic_argument_type(VisitMut& v, GenericArgumentType& node) { v.visit_type(node.ty); }
-
-void walk_generic_argument_const(VisitMut& v, GenericArgumentConst& node) {
-  v.visit_expr(node.expr);
-}
-
-void walk_assoc_type(VisitMut& v, AssocType& node) {
-  v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+template <class V>
+void walk_generic_argument_type(V& v, Walked<V, GenericArgumentType>& node) {
   v.visit_type(node.ty);
 }
 
-void walk_assoc_const(VisitMut& v, AssocConst& node) {
+template <class V>
+void walk_generic_argument_const(V& v, Walked<V, GenericArgumentConst>& node) {
+  v.visit_expr(node.expr);
+}
+
+template <class V>
+void walk_assoc_type(V& v, Walked<V, AssocType>& node) {
   v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
+  v.visit_type(node.ty);
+}
+
+template <class V>
+void walk_assoc_const(V& v, Walked<V, AssocConst>& node) {
+  v.visit_ident(node.ident);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
   v.visit_expr(node.value);
 }
 
-void walk_constraint(VisitMut& v, Constraint& node) {
+template <class V>
+void walk_constraint(V& v, Walked<V, Constraint>& node) {
   v.visit_ident(node.ident);
-  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+  visit_ptr(v, node.generics, &V::visit_angle_bracketed_generic_arguments);
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
 }
 
-void walk_qself(VisitMut& v, QSelf& node) { v.visit_type(node.ty); }
+template <class V>
+void walk_qself(V& v, Walked<V, QSelf>& node) {
+  v.visit_type(node.ty);
+}
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_path
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -21,7 +21,7 @@ namespace kestrel::syntax {
 
 // `-> T`, or nothing: both fields are empty when no return type is written.
 struct ReturnType {
-  std::optional<Tok> arrow;
+  std::optional<FixedToken> arrow;
   P<Type> ty;
 
   bool is_default() const { return ty == nullptr; }
@@ -30,15 +30,15 @@ struct ReturnType {
 // `<'a, T, N = 3, Item = u8, Item: Bound>`, with an optional turbofish `::`
 // in front (`f::<T>`).
 struct AngleBracketedGenericArguments {
-  std::optional<Tok> colon2_token;  // the turbofish `::`
-  Tok lt_token;
+  std::optional<FixedToken> colon2_token;  // the turbofish `::`
+  FixedToken lt_token;
   Punctuated<P<GenericArgument>> args;  // separated by `,`
-  Tok gt_token;
+  FixedToken gt_token;
 };
 
 // `(A, B) -> C` in `Fn(A, B) -> C`, or `::(A, B) -> C` in `Fn::(A, B) -> C`.
 struct ParenthesizedGenericArguments {
-  std::optional<Tok> colon2_token;  // the `::` before the parentheses
+  std::optional<FixedToken> colon2_token;  // the `::` before the parentheses
   Delimited paren;
   Punctuated<P<Type>> inputs;  // separated by `,`
   ReturnType output;
@@ -67,7 +67,7 @@ struct PathSegment {
 // `$p:path` from `macro_rules!`), `group` keeps the group's spans and the
 // path prints back inside it.
 struct Path {
-  std::optional<Tok> leading_colon;
+  std::optional<FixedToken> leading_colon;
   Punctuated<PathSegment> segments;  // separated by `::`
   std::optional<Delimited> group;
 
@@ -88,27 +88,20 @@ struct Path {
 // `as`). With `as`, the `::` after `>` is the separator after segment
 // position - 1; without `as`, it is the path's `leading_colon`.
 struct QSelf {
-  Tok lt_token;
+  FixedToken lt_token;
   P<Type> ty;
   size_t position = 0;
-  std::optional<Tok> as_token;
-  Tok gt_token;
-};
-
-enum class GenericArgumentKind : uint8_t {
-  Lifetime,
-  Type,
-  Const,
-  AssocType,
-  AssocConst,
-  Constraint
+  std::optional<FixedToken> as_token;
+  FixedToken gt_token;
 };
 
 struct GenericArgument {
   const GenericArgumentKind kind;
   explicit GenericArgument(GenericArgumentKind k) : kind(k) {}
-  GenericArgument(const GenericArgument&) = delete;
   GenericArgument& operator=(const GenericArgument&) = delete;
+
+ protected:
+  GenericArgument(const GenericArgument&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `'a`
@@ -140,7 +133,7 @@ struct AssocType : GenericArgument {
   AssocType() : GenericArgument(KIND) {}
   Ident ident;
   P<AngleBracketedGenericArguments> generics;  // null when not written
-  Tok eq_token;
+  FixedToken eq_token;
   P<Type> ty;
 };
 
@@ -150,7 +143,7 @@ struct AssocConst : GenericArgument {
   AssocConst() : GenericArgument(KIND) {}
   Ident ident;
   P<AngleBracketedGenericArguments> generics;  // null when not written
-  Tok eq_token;
+  FixedToken eq_token;
   P<Expr> value;
 };
 
@@ -160,7 +153,7 @@ struct Constraint : GenericArgument {
   Constraint() : GenericArgument(KIND) {}
   Ident ident;
   P<AngleBracketedGenericArguments> generics;  // null when not written
-  Tok colon_token;
+  FixedToken colon_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
 };
 

@@ -4,11 +4,11 @@
 
 namespace kestrel::syntax {
 
-void Printer::keyword(std::string_view kw, const Tok& t) {
+void Printer::keyword(std::string_view kw, const FixedToken& t) {
   token(TokenTree::ident(keyword_text(kw), t.span()));
 }
 
-void Printer::punct(std::string_view p, const Tok& t) {
+void Printer::punct(std::string_view p, const FixedToken& t) {
   for (size_t i = 0; i < p.size(); ++i) {
     bool last = i + 1 == p.size();
     Span s = t.spans[i < t.spans.size() ? i : t.spans.size() - 1];
@@ -38,6 +38,7 @@ TokenStream Printer::ScratchMark::take() {
 }
 
 void Printer::push_group(Delim d, const Delimited& spans, TokenStream inner) {
+  if (ends_) return ends_->add(spans.span);
   token(TokenTree::group(d, make_stream(std::move(inner)), spans.span, spans.open, spans.close));
 }
 

@@ -13,30 +13,55 @@
 
 namespace kestrel::syntax {
 
+// The spans of the first and the last token a node prints, a group
+// counting whole; both the call site when it prints nothing.
+struct TokenEnds {
+  Span first = Span::call_site();
+  Span last = Span::call_site();
+  bool empty = true;
+
+  void add(Span s) {
+    if (empty) first = s;
+    last = s;
+    empty = false;
+  }
+};
+
 class Printer {
  public:
   explicit Printer(TokenStream& out) : out_(&out) {}
+  // A printer into `out` with the options of `like`.
+  Printer(TokenStream& out, const Printer& like)
+      : out_(&out), impl_trait_as_infer_(like.impl_trait_as_infer_) {}
+  // Keeps only the spans of the first and the last token, and does not
+  // print the contents of groups.
+  explicit Printer(TokenEnds& ends) : out_(nullptr), ends_(&ends) {}
 
   // A keyword, as an identifier token at the token's span.
-  void keyword(std::string_view kw, const Tok& t);
+  void keyword(std::string_view kw, const FixedToken& t);
   // Punctuation: each character at its own span, every character but the
   // last joint to the next, the last alone.
-  void punct(std::string_view p, const Tok& t);
+  void punct(std::string_view p, const FixedToken& t);
   void ident(const Ident& id);
   void lifetime(const Lifetime& lt);  // `'` joint, then the identifier
   void literal(const Lit& lit);
   void token(const TokenTree& tt) {
     if (scratch_) {
       scratch_->push_back(tt);
-    } else {
+    } else if (out_) {
       out_->push(tt);
+    } else {
+      ends_->add(tt.span);
     }
   }
   void tokens(const TokenStream& ts) {
     if (scratch_) {
       scratch_->insert(scratch_->end(), ts.begin(), ts.end());
-    } else {
+    } else if (out_) {
       out_->append(ts);
+    } else if (!ts.empty()) {
+      ends_->add(ts[0].span);
+      ends_->add(ts.back().span);
     }
   }
 
@@ -46,16 +71,24 @@ class Printer {
   // their exact size when the group closes: no array grows in the arena.
   template <class F>
   void group(Delim d, const Delimited& spans, F&& body) {
+    if (ends_) return ends_->add(spans.span);
     TokenStream contents;
     {
       ScratchMark mark;
       Printer inner(mark.scratch);
+      inner.impl_trait_as_infer_ = impl_trait_as_infer_;
       body(inner);
       contents = mark.take();
     }
     push_group(d, spans, std::move(contents));
   }
   void push_group(Delim d, const Delimited& spans, TokenStream inner);
+
+  // Prints every `impl Trait` type as `_` at its `impl` keyword, without
+  // its bounds: the body rewrite writes the return type that way where an
+  // opaque type may not stand.
+  void set_impl_trait_as_infer(bool on) { impl_trait_as_infer_ = on; }
+  bool impl_trait_as_infer() const { return impl_trait_as_infer_; }
 
  private:
   // The contents of the group being printed: the end of the thread's
@@ -76,19 +109,19 @@ class Printer {
 
   TokenStream* out_;
   std::vector<TokenTree>* scratch_ = nullptr;
+  TokenEnds* ends_ = nullptr;
+  bool impl_trait_as_infer_ = false;
 };
 
 #define KESTREL_NODE(Type, name) void print(Printer& p, const Type& node);
 #define KESTREL_SUM(Type, name) void print(Printer& p, const Type& node);
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 // The token stored in an optional slot, first creating it at `span` when the
 // source had none. Rewrites use it for tokens they must add (a `where`, a
 // `:` before new bounds, the `<` and `>` of a new generic list).
-inline Tok& token_or_default(std::optional<Tok>& slot, Span span) {
-  if (!slot) slot = Tok::at(span);
+inline FixedToken& token_or_default(std::optional<FixedToken>& slot, Span span) {
+  if (!slot) slot = FixedToken::at(span);
   return *slot;
 }
 
@@ -114,6 +147,16 @@ TokenStream to_tokens(const T& node) {
   Printer p(out);
   print(p, node);
   return out;
+}
+
+// The spans of a node's first and last tokens, without building its
+// tokens.
+template <class T>
+TokenEnds token_ends(const T& node) {
+  TokenEnds ends;
+  Printer p(ends);
+  print(p, node);
+  return ends;
 }
 
 }  // namespace kestrel::syntax

@@ -223,25 +223,13 @@ void print(Printer& p, const Block& node) {
   auto braces = [&](Printer& q) {
     q.group(Delim::Brace, node.brace, [&](Printer& r) {
       print_attrs(r, node.inner_attrs);
-      for (const P<Stmt>& s : node.stmts) print(r, *s);
+      for (auto& s : node.stmts) print(r, *s);
     });
   };
   if (node.group) {
     p.group(Delim::None, *node.group, braces);
   } else {
     braces(p);
-  }
-}
-
-void print(Printer& p, const Stmt& node) {
-  switch (node.kind) {
-    case StmtKind::Local: print(p, static_cast<const StmtLocal&>(node)); return;
-    case StmtKind::Item: print(p, static_cast<const StmtItem&>(node)); return;
-    case StmtKind::Expr: print(p, static_cast<const StmtExpr&>(node)); return;
-    case StmtKind::Macro: print(p, static_cast<const StmtMacro&>(node)); return;
-    case StmtKind::Empty: print(p, static_cast<const StmtEmpty&>(node)); return;
-    case StmtKind::Group: print(p, static_cast<const StmtGroup&>(node)); return;
-    case StmtKind::Verbatim: print(p, static_cast<const StmtVerbatim&>(node)); return;
   }
 }
 
@@ -292,53 +280,62 @@ void print(Printer& p, const StmtGroup& node) {
   if (node.semi) p.punct(";", *node.semi);
 }
 
-void print(Printer& p, const StmtVerbatim& node) { p.tokens(node.tokens); }
+void print(Printer& p, const StmtTokens& node) { p.tokens(node.tokens); }
 
 // --- Walks -----------------------------------------------------------------
 
-void walk_block(VisitMut& v, Block& node) {
-  for (Attribute& a : node.inner_attrs) v.visit_attribute(a);
-  for (P<Stmt>& s : node.stmts) v.visit_stmt(s);
+template <class V>
+void walk_block(V& v, Walked<V, Block>& node) {
+  for (auto& a : node.inner_attrs) v.visit_attribute(a);
+  for (auto& s : node.stmts) v.visit_stmt(s);
 }
 
-void walk_stmt(VisitMut& v, P<Stmt>& slot) {
-  Stmt& s = *slot;
-  switch (s.kind) {
-    case StmtKind::Local: v.visit_stmt_local(static_cast<StmtLocal&>(s)); return;
-    case StmtKind::Item: v.visit_stmt_item(static_cast<StmtItem&>(s)); return;
-    case StmtKind::Expr: v.visit_stmt_expr(static_cast<StmtExpr&>(s)); return;
-    case StmtKind::Macro: v.visit_stmt_macro(static_cast<StmtMacro&>(s)); return;
-    case StmtKind::Empty: v.visit_stmt_empty(static_cast<StmtEmpty&>(s)); return;
-    case StmtKind::Group: v.visit_stmt_group(static_cast<StmtGroup&>(s)); return;
-    case StmtKind::Verbatim: v.visit_stmt_verbatim(static_cast<StmtVerbatim&>(s)); return;
-  }
-}
-
-void walk_local_init(VisitMut& v, LocalInit& node) {
+template <class V>
+void walk_local_init(V& v, Walked<V, LocalInit>& node) {
   v.visit_expr(node.expr);
-  if (node.diverge) v.visit_block(*node.diverge);
+  visit_ptr(v, node.diverge, &V::visit_block);
 }
 
-void walk_stmt_local(VisitMut& v, StmtLocal& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_stmt_local(V& v, Walked<V, StmtLocal>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_pat(node.pat);
   if (node.init) v.visit_local_init(*node.init);
 }
 
-void walk_stmt_item(VisitMut& v, StmtItem& node) { v.visit_item(node.item); }
+template <class V>
+void walk_stmt_item(V& v, Walked<V, StmtItem>& node) {
+  v.visit_item(node.item);
+}
 
-void walk_stmt_expr(VisitMut& v, StmtExpr& node) { v.visit_expr(node.expr); }
+template <class V>
+void walk_stmt_expr(V& v, Walked<V, StmtExpr>& node) {
+  v.visit_expr(node.expr);
+}
 
-void walk_stmt_macro(VisitMut& v, StmtMacro& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_stmt_macro(V& v, Walked<V, StmtMacro>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   v.visit_macro(node.mac);
 }
 
-void walk_stmt_empty(VisitMut&, StmtEmpty&) {}
+template <class V>
+void walk_stmt_empty(V&, Walked<V, StmtEmpty>&) {}
 
-void walk_stmt_group(VisitMut& v, StmtGroup& node) { v.visit_stmt(node.stmt); }
+template <class V>
+void walk_stmt_group(V& v, Walked<V, StmtGroup>& node) {
+  v.visit_stmt(node.stmt);
+}
 
 // Its tokens are not syntax nodes: nothing to walk.
-void walk_stmt_verbatim(VisitMut&, StmtVerbatim&) {}
+template <class V>
+void walk_stmt_tokens(V&, Walked<V, StmtTokens>&) {}
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_stmt
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -29,23 +29,21 @@ struct Block {
   List<P<Stmt>> stmts;
 };
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty, Group, Verbatim };
-
 struct Stmt {
   const StmtKind kind;
 
-  Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
  protected:
+  Stmt(const Stmt&) = default;  // a variant copies (syntax/clone.hpp)
   explicit Stmt(StmtKind k) : kind(k) {}
 };
 
 // `= expr` of a `let`, with the diverging `else { ... }` of `let ... else`.
 struct LocalInit {
-  Tok eq_token;
+  FixedToken eq_token;
   P<Expr> expr;
-  std::optional<Tok> else_token;
+  std::optional<FixedToken> else_token;
   P<Block> diverge;  // set exactly when `else_token` is
 };
 
@@ -55,12 +53,12 @@ struct StmtLocal : Stmt {
   static constexpr StmtKind KIND = StmtKind::Local;
   StmtLocal() : Stmt(KIND) {}
   List<Attribute> attrs;
-  Tok let_token;
+  FixedToken let_token;
   P<Pat> pat;
   std::optional<LocalInit> init;
   // Absent only for a `let` inside an invisible group (`$s:stmt`), which
   // the compiler hands over without its `;`.
-  std::optional<Tok> semi_token;
+  std::optional<FixedToken> semi_token;
 };
 
 // An item among the statements (`fn`, `struct`, `impl`, `use`,
@@ -79,7 +77,7 @@ struct StmtExpr : Stmt {
   static constexpr StmtKind KIND = StmtKind::Expr;
   StmtExpr() : Stmt(KIND) {}
   P<Expr> expr;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // A macro invocation standing as a statement: `m! { ... }` (no `;`
@@ -92,14 +90,14 @@ struct StmtMacro : Stmt {
   StmtMacro() : Stmt(KIND) {}
   List<Attribute> attrs;
   Macro mac;
-  std::optional<Tok> semi;
+  std::optional<FixedToken> semi;
 };
 
 // A lone `;`. Kept, so the statements print back token for token.
 struct StmtEmpty : Stmt {
   static constexpr StmtKind KIND = StmtKind::Empty;
   StmtEmpty() : Stmt(KIND) {}
-  Tok semi;
+  FixedToken semi;
 };
 
 // A statement inside an invisible group (a `$s:stmt` or `$i:item` from
@@ -111,14 +109,14 @@ struct StmtGroup : Stmt {
   StmtGroup() : Stmt(KIND) {}
   Delimited group;
   P<Stmt> stmt;
-  std::optional<Tok> semi;  // a `;` written after the group
+  std::optional<FixedToken> semi;  // a `;` written after the group
 };
 
 // Statements held as tokens that a rewrite generated, never produced by the
 // parser: they print their tokens as they are.
-struct StmtVerbatim : Stmt {
-  static constexpr StmtKind KIND = StmtKind::Verbatim;
-  StmtVerbatim() : Stmt(KIND) {}
+struct StmtTokens : Stmt {
+  static constexpr StmtKind KIND = StmtKind::Tokens;
+  StmtTokens() : Stmt(KIND) {}
   TokenStream tokens;
 };
 

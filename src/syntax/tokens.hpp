@@ -23,11 +23,11 @@ using tok::TokenTree;
 // A keyword or punctuation token that a node keeps. Punctuation of several
 // characters (`::`, `->`, `..=`) keeps the span of each character; a keyword
 // uses spans[0]. Which text it stands for is known from the field it sits in.
-struct Tok {
+struct FixedToken {
   std::array<Span, 3> spans{};
 
   Span span() const { return spans[0]; }
-  static Tok at(Span s) { return Tok{{s, s, s}}; }
+  static FixedToken at(Span s) { return FixedToken{{s, s, s}}; }
 };
 
 struct Ident {
@@ -81,7 +81,7 @@ struct Delimited {
 template <class T>
 struct Punctuated {
   List<T> items;
-  List<Tok> seps;
+  List<FixedToken> seps;
 
   bool empty() const { return items.empty(); }
   size_t size() const { return items.size(); }
@@ -90,7 +90,7 @@ struct Punctuated {
   // Appends an item; when the list does not end in a separator, a new one
   // at `sep_span` goes between the old last item and the new one.
   void push(T item, Span sep_span = Span::call_site()) {
-    if (!items.empty() && seps.size() < items.size()) seps.push_back(Tok::at(sep_span));
+    if (!items.empty() && seps.size() < items.size()) seps.push_back(FixedToken::at(sep_span));
     items.push_back(std::move(item));
   }
   // Room for `n` items and the separators between them, so that building a
@@ -101,12 +101,12 @@ struct Punctuated {
     if (n > 1) seps.reserve(n - 1);
   }
   // Appends an item followed by an explicit separator.
-  void push_with_sep(T item, Tok sep) {
+  void push_with_sep(T item, FixedToken sep) {
     push(std::move(item), sep.span());
     seps.push_back(sep);
   }
   // Inserts an item at the front, followed by a separator `sep`.
-  void push_front(T item, Tok sep) {
+  void push_front(T item, FixedToken sep) {
     if (items.empty()) {
       items.push_back(std::move(item));
       return;

@@ -8,6 +8,7 @@
 #include "syntax/cursor.hpp"
 #include "syntax/printer.hpp"
 #include "syntax/visit.hpp"
+#include "syntax/clone.hpp"
 
 #include "syntax/attr.hpp"
 #include "syntax/path.hpp"
@@ -29,15 +30,13 @@ namespace kestrel::syntax {
                 #Type " must be trivially destructible (arena node)");
 #define KESTREL_SUM(Type, name) KESTREL_NODE(Type, name)
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 // The leaves every node is made of stay small.
 static_assert(sizeof(Ident) == 16, "Ident: text, span and raw flag");
 static_assert(sizeof(Lit) == 16, "Lit: text and span");
-static_assert(sizeof(Tok) == 12, "Tok: a span per character");
+static_assert(sizeof(FixedToken) == 12, "FixedToken: a span per character");
 static_assert(sizeof(Delimited) == 12, "Delimited: three spans");
 static_assert(sizeof(P<Expr>) == sizeof(void*), "P: one pointer");
-static_assert(sizeof(List<Tok>) == 16, "List: pointer, size, capacity");
+static_assert(sizeof(List<FixedToken>) == 16, "List: pointer, size, capacity");
 
 }  // namespace kestrel::syntax

@@ -22,7 +22,7 @@ namespace kestrel::syntax {
 
 // `extern` or `extern "C"`
 struct Abi {
-  Tok extern_token;
+  FixedToken extern_token;
   std::optional<Lit> name;
 };
 
@@ -30,7 +30,7 @@ struct Abi {
 struct BareFnArg {
   List<Attribute> attrs;
   std::optional<Ident> name;  // `_` is kept as an identifier named "_"
-  std::optional<Tok> colon_token;
+  std::optional<FixedToken> colon_token;
   P<Type> ty;
 };
 
@@ -38,36 +38,20 @@ struct BareFnArg {
 struct BareVariadic {
   List<Attribute> attrs;
   std::optional<Ident> name;
-  std::optional<Tok> colon_token;
-  Tok dots;  // `...`: the spans of its three dots
-  std::optional<Tok> comma;
+  std::optional<FixedToken> colon_token;
+  FixedToken dots;  // `...`: the spans of its three dots
+  std::optional<FixedToken> comma;
 };
 
 // --- Types -----------------------------------------------------------------
 
-enum class TypeKind : uint8_t {
-  Array,
-  BareFn,
-  Group,
-  ImplTrait,
-  Infer,
-  Macro,
-  Never,
-  Paren,
-  Path,
-  RawPtr,
-  Reference,
-  Slice,
-  TraitObject,
-  Tuple,
-  Verbatim,
-};
-
 struct Type {
   const TypeKind kind;
   explicit Type(TypeKind k) : kind(k) {}
-  Type(const Type&) = delete;
   Type& operator=(const Type&) = delete;
+
+ protected:
+  Type(const Type&) = default;  // a variant copies (syntax/clone.hpp)
 };
 
 // `[T; N]`
@@ -76,7 +60,7 @@ struct TypeArray : Type {
   TypeArray() : Type(KIND) {}
   Delimited bracket;
   P<Type> elem;
-  Tok semi_token;
+  FixedToken semi_token;
   P<Expr> len;
 };
 
@@ -85,9 +69,9 @@ struct TypeBareFn : Type {
   static constexpr TypeKind KIND = TypeKind::BareFn;
   TypeBareFn() : Type(KIND) {}
   std::optional<BoundLifetimes> lifetimes;
-  std::optional<Tok> unsafety;
+  std::optional<FixedToken> unsafety;
   std::optional<Abi> abi;
-  Tok fn_token;
+  FixedToken fn_token;
   Delimited paren;
   Punctuated<BareFnArg> inputs;  // separated by `,`
   std::optional<BareVariadic> variadic;
@@ -106,7 +90,7 @@ struct TypeGroup : Type {
 struct TypeImplTrait : Type {
   static constexpr TypeKind KIND = TypeKind::ImplTrait;
   TypeImplTrait() : Type(KIND) {}
-  Tok impl_token;
+  FixedToken impl_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
 };
 
@@ -114,7 +98,7 @@ struct TypeImplTrait : Type {
 struct TypeInfer : Type {
   static constexpr TypeKind KIND = TypeKind::Infer;
   TypeInfer() : Type(KIND) {}
-  Tok underscore_token;
+  FixedToken underscore_token;
 };
 
 // `mac!(...)`
@@ -128,7 +112,7 @@ struct TypeMacro : Type {
 struct TypeNever : Type {
   static constexpr TypeKind KIND = TypeKind::Never;
   TypeNever() : Type(KIND) {}
-  Tok bang_token;
+  FixedToken bang_token;
 };
 
 // `(T)`
@@ -151,9 +135,9 @@ struct TypePath : Type {
 struct TypeRawPtr : Type {
   static constexpr TypeKind KIND = TypeKind::RawPtr;
   TypeRawPtr() : Type(KIND) {}
-  Tok star_token;
-  std::optional<Tok> const_token;
-  std::optional<Tok> mutability;
+  FixedToken star_token;
+  std::optional<FixedToken> const_token;
+  std::optional<FixedToken> mutability;
   P<Type> elem;
 };
 
@@ -161,9 +145,9 @@ struct TypeRawPtr : Type {
 struct TypeReference : Type {
   static constexpr TypeKind KIND = TypeKind::Reference;
   TypeReference() : Type(KIND) {}
-  Tok and_token;
+  FixedToken and_token;
   std::optional<Lifetime> lifetime;
-  std::optional<Tok> mutability;
+  std::optional<FixedToken> mutability;
   P<Type> elem;
 };
 
@@ -180,7 +164,7 @@ struct TypeSlice : Type {
 struct TypeTraitObject : Type {
   static constexpr TypeKind KIND = TypeKind::TraitObject;
   TypeTraitObject() : Type(KIND) {}
-  std::optional<Tok> dyn_token;
+  std::optional<FixedToken> dyn_token;
   Punctuated<P<TypeParamBound>> bounds;  // separated by `+`
 };
 
@@ -194,9 +178,9 @@ struct TypeTuple : Type {
 
 // A type held as tokens that a rewrite generated or printed once, never
 // produced by the parser: it prints its tokens as they are.
-struct TypeVerbatim : Type {
-  static constexpr TypeKind KIND = TypeKind::Verbatim;
-  TypeVerbatim() : Type(KIND) {}
+struct TypeTokens : Type {
+  static constexpr TypeKind KIND = TypeKind::Tokens;
+  TypeTokens() : Type(KIND) {}
   TokenStream tokens;
 };
 

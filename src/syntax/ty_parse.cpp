@@ -29,7 +29,7 @@ P<TraitBound> paren_as_bound(P<Type>& elem, const Delimited& paren) {
              obj->bounds[0]->kind == TypeParamBoundKind::Trait) {
     auto* first = static_cast<TraitBound*>(obj->bounds[0].get());
     if (first->paren) return nullptr;
-    bound.reset(static_cast<TraitBound*>(obj->bounds.items[0].release()));
+    bound.reset(static_cast<TraitBound*>(obj->bounds.items[0].get()));
   } else {
     return nullptr;
   }
@@ -136,7 +136,7 @@ void parse_bare_fn_params(Cursor& in, TypeBareFn& fn) {
     List<Attribute> attrs;
     parse_outer_attrs(in, attrs);
     std::optional<Ident> name;
-    std::optional<Tok> colon;
+    std::optional<FixedToken> colon;
     if ((in.peek_ident() || detail::peek_underscore_token(in)) && in.peek_punct(":", 1) &&
         !in.peek_punct("::", 1)) {
       name = in.expect_any_ident();
@@ -236,7 +236,7 @@ P<Type> parse_type_impl(Cursor& c, bool allow_plus) {
   }
   if (detail::peek_underscore_token(c)) {
     auto infer = make_node<TypeInfer>();
-    infer->underscore_token = Tok::at(c.next().span);
+    infer->underscore_token = FixedToken::at(c.next().span);
     return infer;
   }
   if (c.peek_keyword("for")) return parse_for_type(c, allow_plus);

@@ -33,28 +33,8 @@ void print_type_no_plus(Printer& p, const Type& node) {
 
 void print_return_type_no_plus(Printer& p, const ReturnType& node) {
   if (!node.ty) return;
-  p.punct("->", node.arrow ? *node.arrow : Tok::at(Span::call_site()));
+  p.punct("->", node.arrow ? *node.arrow : FixedToken::at(Span::call_site()));
   print_type_no_plus(p, *node.ty);
-}
-
-void print(Printer& p, const Type& node) {
-  switch (node.kind) {
-    case TypeKind::Array: return print(p, static_cast<const TypeArray&>(node));
-    case TypeKind::BareFn: return print(p, static_cast<const TypeBareFn&>(node));
-    case TypeKind::Group: return print(p, static_cast<const TypeGroup&>(node));
-    case TypeKind::ImplTrait: return print(p, static_cast<const TypeImplTrait&>(node));
-    case TypeKind::Infer: return print(p, static_cast<const TypeInfer&>(node));
-    case TypeKind::Macro: return print(p, static_cast<const TypeMacro&>(node));
-    case TypeKind::Never: return print(p, static_cast<const TypeNever&>(node));
-    case TypeKind::Paren: return print(p, static_cast<const TypeParen&>(node));
-    case TypeKind::Path: return print(p, static_cast<const TypePath&>(node));
-    case TypeKind::RawPtr: return print(p, static_cast<const TypeRawPtr&>(node));
-    case TypeKind::Reference: return print(p, static_cast<const TypeReference&>(node));
-    case TypeKind::Slice: return print(p, static_cast<const TypeSlice&>(node));
-    case TypeKind::TraitObject: return print(p, static_cast<const TypeTraitObject&>(node));
-    case TypeKind::Tuple: return print(p, static_cast<const TypeTuple&>(node));
-    case TypeKind::Verbatim: return print(p, static_cast<const TypeVerbatim&>(node));
-  }
 }
 
 void print(Printer& p, const TypeArray& node) {
@@ -82,6 +62,7 @@ void print(Printer& p, const TypeGroup& node) {
 }
 
 void print(Printer& p, const TypeImplTrait& node) {
+  if (p.impl_trait_as_infer()) return p.keyword("_", FixedToken::at(node.impl_token.span()));
   p.keyword("impl", node.impl_token);
   print_punctuated(p, node.bounds, "+");
 }
@@ -103,7 +84,7 @@ void print(Printer& p, const TypeRawPtr& node) {
   if (node.mutability) {
     p.keyword("mut", *node.mutability);
   } else {
-    p.keyword("const", node.const_token ? *node.const_token : Tok::at(Span::call_site()));
+    p.keyword("const", node.const_token ? *node.const_token : FixedToken::at(Span::call_site()));
   }
   print_type_no_plus(p, *node.elem);
 }
@@ -128,7 +109,7 @@ void print(Printer& p, const TypeTuple& node) {
   p.group(Delim::Paren, node.paren, [&](Printer& q) { print_punctuated(q, node.elems, ","); });
 }
 
-void print(Printer& p, const TypeVerbatim& node) { p.tokens(node.tokens); }
+void print(Printer& p, const TypeTokens& node) { p.tokens(node.tokens); }
 
 void print(Printer& p, const Abi& node) {
   p.keyword("extern", node.extern_token);
@@ -139,7 +120,7 @@ void print(Printer& p, const BareFnArg& node) {
   print_attrs(p, node.attrs);
   if (node.name) {
     p.ident(*node.name);
-    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+    p.punct(":", node.colon_token ? *node.colon_token : FixedToken::at(Span::call_site()));
   }
   print(p, *node.ty);
 }
@@ -148,7 +129,7 @@ void print(Printer& p, const BareVariadic& node) {
   print_attrs(p, node.attrs);
   if (node.name) {
     p.ident(*node.name);
-    p.punct(":", node.colon_token ? *node.colon_token : Tok::at(Span::call_site()));
+    p.punct(":", node.colon_token ? *node.colon_token : FixedToken::at(Span::call_site()));
   }
   p.punct("...", node.dots);
   if (node.comma) p.punct(",", *node.comma);
@@ -156,93 +137,106 @@ void print(Printer& p, const BareVariadic& node) {
 
 // --- Walking -----------------------------------------------------------------
 
-void walk_type(VisitMut& v, P<Type>& slot) {
-  Type& node = *slot;
-  switch (node.kind) {
-    case TypeKind::Array: return v.visit_type_array(static_cast<TypeArray&>(node));
-    case TypeKind::BareFn: return v.visit_type_bare_fn(static_cast<TypeBareFn&>(node));
-    case TypeKind::Group: return v.visit_type_group(static_cast<TypeGroup&>(node));
-    case TypeKind::ImplTrait: return v.visit_type_impl_trait(static_cast<TypeImplTrait&>(node));
-    case TypeKind::Infer: return v.visit_type_infer(static_cast<TypeInfer&>(node));
-    case TypeKind::Macro: return v.visit_type_macro(static_cast<TypeMacro&>(node));
-    case TypeKind::Never: return v.visit_type_never(static_cast<TypeNever&>(node));
-    case TypeKind::Paren: return v.visit_type_paren(static_cast<TypeParen&>(node));
-    case TypeKind::Path: return v.visit_type_path(static_cast<TypePath&>(node));
-    case TypeKind::RawPtr: return v.visit_type_raw_ptr(static_cast<TypeRawPtr&>(node));
-    case TypeKind::Reference: return v.visit_type_reference(static_cast<TypeReference&>(node));
-    case TypeKind::Slice: return v.visit_type_slice(static_cast<TypeSlice&>(node));
-    case TypeKind::TraitObject:
-      return v.visit_type_trait_object(static_cast<TypeTraitObject&>(node));
-    case TypeKind::Tuple: return v.visit_type_tuple(static_cast<TypeTuple&>(node));
-    case TypeKind::Verbatim: return v.visit_type_verbatim(static_cast<TypeVerbatim&>(node));
-  }
-}
-
-void walk_type_array(VisitMut& v, TypeArray& node) {
+template <class V>
+void walk_type_array(V& v, Walked<V, TypeArray>& node) {
   v.visit_type(node.elem);
   v.visit_expr(node.len);
 }
 
-void walk_type_bare_fn(VisitMut& v, TypeBareFn& node) {
+template <class V>
+void walk_type_bare_fn(V& v, Walked<V, TypeBareFn>& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
   if (node.abi) v.visit_abi(*node.abi);
-  for (BareFnArg& arg : node.inputs) v.visit_bare_fn_arg(arg);
+  for (auto& arg : node.inputs) v.visit_bare_fn_arg(arg);
   if (node.variadic) v.visit_bare_variadic(*node.variadic);
   v.visit_return_type(node.output);
 }
 
-void walk_type_group(VisitMut& v, TypeGroup& node) { v.visit_type(node.elem); }
-
-void walk_type_impl_trait(VisitMut& v, TypeImplTrait& node) {
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+template <class V>
+void walk_type_group(V& v, Walked<V, TypeGroup>& node) {
+  v.visit_type(node.elem);
 }
 
-void walk_type_infer(VisitMut&, TypeInfer&) {}
+template <class V>
+void walk_type_impl_trait(V& v, Walked<V, TypeImplTrait>& node) {
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
+}
 
-void walk_type_macro(VisitMut& v, TypeMacro& node) { v.visit_macro(node.mac); }
+template <class V>
+void walk_type_infer(V&, Walked<V, TypeInfer>&) {}
 
-void walk_type_never(VisitMut&, TypeNever&) {}
+template <class V>
+void walk_type_macro(V& v, Walked<V, TypeMacro>& node) {
+  v.visit_macro(node.mac);
+}
 
-void walk_type_paren(VisitMut& v, TypeParen& node) { v.visit_type(node.elem); }
+template <class V>
+void walk_type_never(V&, Walked<V, TypeNever>&) {}
 
-void walk_type_path(VisitMut& v, TypePath& node) {
+template <class V>
+void walk_type_paren(V& v, Walked<V, TypeParen>& node) {
+  v.visit_type(node.elem);
+}
+
+template <class V>
+void walk_type_path(V& v, Walked<V, TypePath>& node) {
   if (node.qself) v.visit_qself(*node.qself);
   v.visit_path(node.path);
 }
 
-void walk_type_raw_ptr(VisitMut& v, TypeRawPtr& node) { v.visit_type(node.elem); }
+template <class V>
+void walk_type_raw_ptr(V& v, Walked<V, TypeRawPtr>& node) {
+  v.visit_type(node.elem);
+}
 
-void walk_type_reference(VisitMut& v, TypeReference& node) {
+template <class V>
+void walk_type_reference(V& v, Walked<V, TypeReference>& node) {
   if (node.lifetime) v.visit_lifetime(*node.lifetime);
   v.visit_type(node.elem);
 }
 
-void walk_type_slice(VisitMut& v, TypeSlice& node) { v.visit_type(node.elem); }
-
-void walk_type_trait_object(VisitMut& v, TypeTraitObject& node) {
-  for (P<TypeParamBound>& b : node.bounds) v.visit_type_param_bound(b);
+template <class V>
+void walk_type_slice(V& v, Walked<V, TypeSlice>& node) {
+  v.visit_type(node.elem);
 }
 
-void walk_type_tuple(VisitMut& v, TypeTuple& node) {
-  for (P<Type>& elem : node.elems) v.visit_type(elem);
+template <class V>
+void walk_type_trait_object(V& v, Walked<V, TypeTraitObject>& node) {
+  for (auto& b : node.bounds) v.visit_type_param_bound(b);
+}
+
+template <class V>
+void walk_type_tuple(V& v, Walked<V, TypeTuple>& node) {
+  for (auto& elem : node.elems) v.visit_type(elem);
 }
 
 // Its tokens are not syntax nodes: nothing to walk.
-void walk_type_verbatim(VisitMut&, TypeVerbatim&) {}
+template <class V>
+void walk_type_tokens(V&, Walked<V, TypeTokens>&) {}
 
-void walk_abi(VisitMut& v, Abi& node) {
+template <class V>
+void walk_abi(V& v, Walked<V, Abi>& node) {
   if (node.name) v.visit_lit(*node.name);
 }
 
-void walk_bare_fn_arg(VisitMut& v, BareFnArg& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_bare_fn_arg(V& v, Walked<V, BareFnArg>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   if (node.name) v.visit_ident(*node.name);
   v.visit_type(node.ty);
 }
 
-void walk_bare_variadic(VisitMut& v, BareVariadic& node) {
-  for (Attribute& a : node.attrs) v.visit_attribute(a);
+template <class V>
+void walk_bare_variadic(V& v, Walked<V, BareVariadic>& node) {
+  for (auto& a : node.attrs) v.visit_attribute(a);
   if (node.name) v.visit_ident(*node.name);
 }
+
+// This area's walks, for the mutable and the read-only walker.
+#define KESTREL_ONLY_AREA_ty
+#define KESTREL_NODE(Type, name)                                                \
+  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
+  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
+#include "syntax/nodes.def"
 
 }  // namespace kestrel::syntax

@@ -24,7 +24,8 @@ fi
 # file (from SRC) | its second line | ok or the text the report must hold
 cases=(
   'token/lexer.cpp|#include "base/error.hpp"|ok'
-  'base/error.hpp|#include "token/token.hpp"|ok'
+  'token/token.hpp|#include "base/span.hpp"|ok'
+  'base/error.hpp|#include "token/token.hpp"|base/error.hpp:2: base/ includes "token/token.hpp" from the higher layer token/'
   'syntax/cursor.hpp|#include "token/token.hpp"|ok'
   'rewrite/body.cpp|#include "syntax/tree.hpp"|ok'
   'bridge/entry.cpp|#include "rewrite/expand.hpp"|ok'

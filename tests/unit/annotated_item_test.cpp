@@ -56,7 +56,7 @@ TokenStream printed(const AnnotatedItem& item) {
 // The parsed item, or an empty one after reporting the error as a failure.
 AnnotatedItem parse_or_fail(const TokenStream& ts) {
   try {
-    return parse_item(ts);
+    return parse_annotated_item(ts);
   } catch (const Error& e) {
     ADD_FAILURE() << "error: " << e.message;
   } catch (const InternalError& e) {
@@ -124,7 +124,7 @@ TEST(ParseItem, RejectedItemsReportTheirMessageAtTheirSpan) {
     SCOPED_TRACE(c.item);
     Source src(c.item);
     try {
-      parse_item(src.tokens);
+      parse_annotated_item(src.tokens);
       ADD_FAILURE() << "parsed";
     } catch (const Error& e) {
       EXPECT_EQ(e.message, c.message);
@@ -214,7 +214,7 @@ TEST(ParseItem, ShapeOfTheParsedItem) {
     ASSERT_TRUE(i.trait_.has_value());
     EXPECT_TRUE(i.trait_->bang.has_value());
     ASSERT_EQ(i.items.size(), 2u);
-    EXPECT_EQ(i.items[0]->kind, syntax::ImplItemKind::Verbatim);
+    EXPECT_EQ(i.items[0]->kind, syntax::ImplItemKind::Raw);
     EXPECT_EQ(i.items[1]->kind, syntax::ImplItemKind::Fn);
   }
 }
@@ -298,7 +298,7 @@ TEST(ParseItem, VisibilityFromAMacroFragment) {
       continue;
     }
     try {
-      parse_item(in);
+      parse_annotated_item(in);
       ADD_FAILURE() << "parsed";
     } catch (const Error& e) {
       EXPECT_EQ(e.message, c.message);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/token_testing.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/context.hpp"
 #include "rewrite/annotated_item.hpp"
+#include "rewrite/context.hpp"
+#include "rewrite/expand.hpp"
 #include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
@@ -25,7 +26,8 @@ using tok::TokenTree;
 
 using tok::Source;
 
-// The annotated item, its context and its first `async fn` with a body.
+// The annotated item, its context as the expansion makes it, and its first
+// `async fn` with a body.
 struct Parsed {
   AnnotatedItem item;
   std::vector<std::string> assoc;
@@ -33,10 +35,9 @@ struct Parsed {
   Signature* sig = nullptr;
   Block* body = nullptr;
 
-  explicit Parsed(const TokenStream& tokens) : item(parse_item(tokens)) {
+  explicit Parsed(const TokenStream& tokens) : item(parse_annotated_item(tokens)) {
     if (item.trait_def) {
-      cx.generics = &item.trait_def->generics;
-      cx.supertraits = &item.trait_def->supertraits;
+      cx = Context::of_trait(*item.trait_def, false);
       for (auto& m : item.trait_def->items) {
         auto* fn = node_as<TraitItemFn>(*m);
         if (fn && fn->default_body) {
@@ -46,13 +47,8 @@ struct Parsed {
         }
       }
     } else {
-      for (auto& m : item.impl_block->items) {
-        const auto* ty = node_as<ImplItemType>(*m);
-        if (ty && ty->ty->kind == TypeKind::ImplTrait) assoc.push_back(ty->ident.text);
-      }
-      cx = Context{Context::Kind::Impl};
-      cx.generics = &item.impl_block->generics;
-      cx.impl_trait_assoc_types = &assoc;
+      assoc = impl_trait_assoc_types(*item.impl_block);
+      cx = Context::of_impl(*item.impl_block, assoc, false);
       for (auto& m : item.impl_block->items) {
         if (auto* fn = node_as<ImplItemFn>(*m)) {
           sig = &fn->sig;

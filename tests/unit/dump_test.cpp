@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/syntax_dump.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {

@@ -63,7 +63,7 @@ TokenStream members(const AnnotatedItem& item) {
 }
 
 TokenStream expand_members(const std::string& src, bool local = false) {
-  AnnotatedItem item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_annotated_item(tok::lex_text(src));
   expand(item, local);
   return members(item);
 }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Members, ExpandTable, ::testing::ValuesIn(kExpandCases)
 // --- Whole functions -------------------------------------------------------------------
 
 TokenStream expand_whole(const std::string& src, bool local = false) {
-  AnnotatedItem item = parse_item(tok::lex_text(src));
+  AnnotatedItem item = parse_annotated_item(tok::lex_text(src));
   expand(item, local);
   TokenStream out;
   print_item(item, out);
@@ -225,7 +225,7 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
            "trait Empty {}",
        }) {
     SCOPED_TRACE(src);
-    AnnotatedItem item = parse_item(tok::lex_text(src));
+    AnnotatedItem item = parse_annotated_item(tok::lex_text(src));
     const std::string before = printed(item);
     expand(item, false);
     EXPECT_EQ(printed(item), before);
@@ -233,11 +233,9 @@ TEST(Expand, ItemsWithoutAsyncFnComeBackUnchanged) {
 }
 
 TEST(Expand, RawMembersThatAreNotAsyncFnsKeepEveryTokenAndSpan) {
-  AnnotatedItem item =
-      parse_item(tok::lex_text("impl T for S { fn f(&self); const X: u8; async fn g(&self); }"));
-  auto raw = [&](size_t i) {
-    return node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[i]);
-  };
+  AnnotatedItem item = parse_annotated_item(
+      tok::lex_text("impl T for S { fn f(&self); const X: u8; async fn g(&self); }"));
+  auto raw = [&](size_t i) { return node_as<syntax::ImplItemRaw>(*item.impl_block->items[i]); };
   ASSERT_NE(raw(0), nullptr);
   ASSERT_NE(raw(1), nullptr);
   ASSERT_NE(raw(2), nullptr);
@@ -262,9 +260,9 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
   tok::LexError err;
   ASSERT_TRUE(
       tok::lex("impl T for S { #[doc = \"x\"] async fn g(&self, v: u8); }", table, in, err));
-  AnnotatedItem item = parse_item(in);
+  AnnotatedItem item = parse_annotated_item(in);
   expand(item, false);
-  const auto* raw = node_as<syntax::ImplItemVerbatim>(*item.impl_block->items[0]);
+  const auto* raw = node_as<syntax::ImplItemRaw>(*item.impl_block->items[0]);
   ASSERT_NE(raw, nullptr);
   // Names of the user's tokens that survive, each with the span it was lexed with.
   std::vector<std::pair<std::string, Span>> want;
@@ -301,7 +299,7 @@ TEST(Expand, RewrittenRawMemberKeepsTheSpansOfItsInputTokens) {
 // --- Associated types defined as impl Trait ----------------------------------------
 
 TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
-  AnnotatedItem item = parse_item(tok::lex_text(
+  AnnotatedItem item = parse_annotated_item(tok::lex_text(
       "impl T for S { async fn f(&self) -> Self::Fut { todo!() } "
       "type Fut = impl Future<Output = ()>; type Boxed = Box<impl Future<Output = ()>>; "
       "type Paren = (impl Send); type Plain = u8; type Out = impl Display + Send; }"));
@@ -309,7 +307,7 @@ TEST(ImplTraitAssocTypes, TopLevelImplTraitOnlyAnywhereInTheBlock) {
 }
 
 TEST(ImplTraitAssocTypes, EmptyWithoutAssociatedTypes) {
-  AnnotatedItem item = parse_item(tok::lex_text("impl T for S { fn f() {} }"));
+  AnnotatedItem item = parse_annotated_item(tok::lex_text("impl T for S { fn f() {} }"));
   EXPECT_TRUE(impl_trait_assoc_types(*item.impl_block).empty());
 }
 
@@ -349,7 +347,7 @@ TEST(LintAttributes, ExactTokensSpacingAndSpans) {
 }
 
 TEST(LintAttributes, MustUseIsAtTheCallSite) {
-  AnnotatedItem item = parse_item(tok::lex_text("trait T { async fn g(&self); }"));
+  AnnotatedItem item = parse_annotated_item(tok::lex_text("trait T { async fn g(&self); }"));
   expand(item, false);
   const auto* fn = node_as<syntax::TraitItemFn>(*item.trait_def->items[0]);
   ASSERT_EQ(fn->attrs.size(), 2u);

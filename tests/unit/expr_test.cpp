@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/token_testing.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -288,6 +288,8 @@ TEST(Expr, EveryFormParsesToItsKindAndPrintsBack) {
       {"[0; 4]", ExprKind::Repeat},
       {"[S {}; N + 1]", ExprKind::Repeat},
       {"return x", ExprKind::Return},
+      {"become f(x)", ExprKind::Become},
+      {"become self.g::<T>(1, 2)", ExprKind::Become},
       {"S {}", ExprKind::Struct},
       {"S { a, b: 1, }", ExprKind::Struct},
       {"S { a: 1, ..base }", ExprKind::Struct},
@@ -636,6 +638,7 @@ TEST(Expr, InvisibleGroupsPrintInParenthesesWhereTheirContentWouldRegroup) {
       {"$ + 1", "x..y", "(x..y) + 1"},
       {"$ + 1", "|| 2", "(|| 2) + 1"},
       {"$ + 1", "return 2", "(return 2) + 1"},
+      {"$ + 1", "become f()", "(become f()) + 1"},
       {"$ + 1", "continue", "(continue) + 1"},
       // A cast's type takes a `<` that follows as generic arguments.
       {"$ < b", "x as u8", "(x as u8) < b"},

@@ -3,7 +3,7 @@
 // a rewrite adds, errors and walk order.
 #include <gtest/gtest.h>
 
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {

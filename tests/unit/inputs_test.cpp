@@ -1,5 +1,4 @@
-// The plan of an async fn's inputs, and the first token of a pattern found
-// without printing it.
+// The plan of an async fn's inputs.
 #include "rewrite/inputs.hpp"
 
 #include <gtest/gtest.h>
@@ -22,32 +21,6 @@ TokenStream lex_with_spans(const std::string& text, tok::SpanTable& table) {
   tok::LexError err;
   EXPECT_TRUE(tok::lex(text, table, ts, err)) << err.message;
   return ts;
-}
-
-// The printed pattern's first token is the oracle: the walk must land on the
-// same span for every pattern form, groups counting whole.
-TEST(FirstTokenSpan, IsThePrintedFirstToken) {
-  const char* cases[] = {
-      "x",           "ref x",        "mut x",
-      "ref mut x",   "r#type",       "x @ Some(_)",
-      "_",           "..",           "(a, b)",
-      "(a)",         "[a, .., z]",   "S { a, b: (c, d), .. }",
-      "T(a, _)",     "<T as Tr>::C", "::m::C",
-      "Self::A",     "-1",           "1",
-      "\"s\"",       "true",         "1..=5",
-      "..=5",        "'a'..",        "&x",
-      "&mut (a, b)", "m!(x)",        "::m::n![x]",
-      "a | b",       "| a | b",      "&(a | b)",
-  };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    tok::SpanTable table;
-    const TokenStream in = lex_with_spans(text, table);
-    const P<Pat> pat = parse_all(in, tok::Span::call_site(), parse_pat);
-    const TokenStream printed = to_tokens(*pat);
-    ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(first_token_span(*pat), printed[0].span);
-  }
 }
 
 const char* kind_name(InputPlan::Kind k) {

@@ -8,7 +8,7 @@
 
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -40,7 +40,7 @@ const char* item_kind(ItemKind k) {
     case ItemKind::Type: return "Type";
     case ItemKind::Union: return "Union";
     case ItemKind::Use: return "Use";
-    case ItemKind::Verbatim: return "Verbatim";
+    case ItemKind::Raw: return "Raw";
   }
   return "?";
 }
@@ -89,8 +89,8 @@ TEST(ItemTest, ItemFormsParseAndPrintBack) {
       {"impl <T as X>::Y {}", "Impl"},
       {"impl dyn Tr + Send {}", "Impl"},
       {"impl ! {}", "Impl"},
-      {"impl !! {}", "Verbatim"},
-      {"impl !A {}", "Verbatim"},
+      {"impl !! {}", "Raw"},
+      {"impl !A {}", "Raw"},
       {"mod m;", "Mod"},
       {"pub mod m { #![allow(x)] fn f() {} mod n {} }", "Mod"},
       {"use a::{b, c::*, d as e, self, f::{g as _}};", "Use"},
@@ -109,8 +109,8 @@ TEST(ItemTest, ItemFormsParseAndPrintBack) {
       {"m!(a b);", "Macro"},
       {"a::m! { }", "Macro"},
       {"m! [x];", "Macro"},
-      {"fn f();", "Verbatim"},
-      {"#[cfg(x)] pub fn f();", "Verbatim"},
+      {"fn f();", "Raw"},
+      {"#[cfg(x)] pub fn f();", "Raw"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.src);
@@ -134,23 +134,23 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
     const char* in_impl;
   };
   const Case cases[] = {
-      {"const X: u8;", "Const", "Verbatim"},
+      {"const X: u8;", "Const", "Raw"},
       {"const X: u8 = 1;", "Const", "Const"},
-      {"const C<T>: u8 = 1;", "Verbatim", "Verbatim"},
-      {"type T;", "Type", "Verbatim"},
-      {"type T: Clone;", "Type", "Verbatim"},
+      {"const C<T>: u8 = 1;", "Raw", "Raw"},
+      {"type T;", "Type", "Raw"},
+      {"type T: Clone;", "Type", "Raw"},
       {"type T = u8;", "Type", "Type"},
       {"type T<'a> = &'a u8 where Self: 'a;", "Type", "Type"},
-      {"type T: Clone = u8;", "Type", "Verbatim"},
-      {"fn f(&self);", "Fn", "Verbatim"},
-      {"async fn f(&self);", "Fn", "Verbatim"},
-      {"#[doc = \"x\"] async fn f(&self) -> u8;", "Fn", "Verbatim"},
+      {"type T: Clone = u8;", "Type", "Raw"},
+      {"fn f(&self);", "Fn", "Raw"},
+      {"async fn f(&self);", "Fn", "Raw"},
+      {"#[doc = \"x\"] async fn f(&self) -> u8;", "Fn", "Raw"},
       {"async fn f(&self) {}", "Fn", "Fn"},
-      {"pub fn f() {}", "Verbatim", "Fn"},
-      {"pub(crate) const X: u8 = 1;", "Verbatim", "Const"},
-      {"default fn f() {}", "Verbatim", "Fn"},
-      {"default type T = u8;", "Verbatim", "Type"},
-      {"#[doc = \"x\"] pub default async fn f(&self) -> u8;", "Verbatim", "Verbatim"},
+      {"pub fn f() {}", "Raw", "Fn"},
+      {"pub(crate) const X: u8 = 1;", "Raw", "Const"},
+      {"default fn f() {}", "Raw", "Fn"},
+      {"default type T = u8;", "Raw", "Type"},
+      {"#[doc = \"x\"] pub default async fn f(&self) -> u8;", "Raw", "Raw"},
       {"m! {}", "Macro", "Macro"},
       {"m!();", "Macro", "Macro"},
   };
@@ -160,7 +160,7 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
       case TraitItemKind::Fn: return "Fn";
       case TraitItemKind::Type: return "Type";
       case TraitItemKind::Macro: return "Macro";
-      case TraitItemKind::Verbatim: return "Verbatim";
+      case TraitItemKind::Raw: return "Raw";
     }
     return "?";
   };
@@ -170,7 +170,7 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
       case ImplItemKind::Fn: return "Fn";
       case ImplItemKind::Type: return "Type";
       case ImplItemKind::Macro: return "Macro";
-      case ImplItemKind::Verbatim: return "Verbatim";
+      case ImplItemKind::Raw: return "Raw";
     }
     return "?";
   };
@@ -194,7 +194,7 @@ TEST(ItemTest, MemberKindsAndRawTokenMembers) {
     TokenStream printed = to_tokens(*im->items[0]);
     std::string diff;
     EXPECT_TRUE(tok::same_tokens(printed, alone.tokens, &diff)) << diff;
-    if (auto* raw = node_as<ImplItemVerbatim>(*im->items[0])) {
+    if (auto* raw = node_as<ImplItemRaw>(*im->items[0])) {
       EXPECT_TRUE(raw->attrs.empty());
       EXPECT_TRUE(testing::same_spans(raw->tokens, *i.tokens[4].stream(), &diff)) << diff;
     }
@@ -399,11 +399,11 @@ TEST(ItemTest, VisibilityGroupInFrontOfAMember) {
       {"impl A for B", "", "async fn f(&self) {}", "Fn", "impl A for B { async fn f(&self) {} }"},
       {"impl A for B", "pub(crate)", "const X: u8 = 1;", "Const",
        "impl A for B { pub(crate) const X: u8 = 1; }"},
-      {"impl A for B", "", "async fn f(&self);", "Verbatim", "impl A for B { async fn f(&self); }"},
+      {"impl A for B", "", "async fn f(&self);", "Raw", "impl A for B { async fn f(&self); }"},
       {"impl A for B", "pub", "type T = u8;", "Type", "impl A for B { pub type T = u8; }"},
       {"trait T", "", "async fn f(&self);", "Fn", "trait T { async fn f(&self); }"},
       // A visibility on a trait member keeps it raw tokens, as written.
-      {"trait T", "pub", "fn f();", "Verbatim", "trait T { pub fn f(); }"},
+      {"trait T", "pub", "fn f();", "Raw", "trait T { pub fn f(); }"},
       {"", "pub(in crate::m)", "struct S;", "Struct", "pub(in crate::m) struct S;"},
       {"", "", "fn f() {}", "Fn", "fn f() {}"},
   };
@@ -427,12 +427,12 @@ TEST(ItemTest, VisibilityGroupInFrontOfAMember) {
           P<ItemTrait> tr = parse_all(src, Span::call_site(), trait_def);
           ASSERT_EQ(tr->items.size(), 1u);
           TraitItemKind k = tr->items[0]->kind;
-          kind = k == TraitItemKind::Fn ? "Fn" : k == TraitItemKind::Verbatim ? "Verbatim" : "?";
+          kind = k == TraitItemKind::Fn ? "Fn" : k == TraitItemKind::Raw ? "Raw" : "?";
           printed = to_tokens(*tr);
         } else {
           P<ItemImpl> im = parse_all(src, Span::call_site(), impl_block);
           ASSERT_EQ(im->items.size(), 1u);
-          const char* names[] = {"Const", "Fn", "Type", "Macro", "Verbatim"};
+          const char* names[] = {"Const", "Fn", "Type", "Macro", "Raw"};
           kind = names[static_cast<int>(im->items[0]->kind)];
           printed = to_tokens(*im);
         }

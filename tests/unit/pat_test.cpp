@@ -7,7 +7,7 @@
 
 #include "support/token_testing.hpp"
 #include "syntax/tree.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -367,7 +367,7 @@ TEST(PatTest, WalkVisitsBindingsInOrderAndReplacesSlots) {
     void visit_pat(P<Pat>& slot) override {
       if (auto* id = node_as<PatIdent>(*slot)) {
         auto wild = make_node<PatWild>();
-        wild->underscore = Tok::at(id->ident.span);
+        wild->underscore = FixedToken::at(id->ident.span);
         slot = std::move(wild);
         return;
       }

@@ -2,7 +2,7 @@
 // qualified self types, and the errors of malformed argument lists.
 #include <gtest/gtest.h>
 
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {

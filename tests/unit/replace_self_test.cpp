@@ -12,7 +12,7 @@
 #include "base/error.hpp"
 #include "support/source_testing.hpp"
 #include "support/token_testing.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 #include "syntax/tree.hpp"
 #include "token/lexer.hpp"
 #include "token/source_map.hpp"

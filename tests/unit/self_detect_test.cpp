@@ -211,7 +211,7 @@ TEST(MutPat, FindsTheLastMutBindingWithItsSpan) {
     Source src(tc.pat);
     syntax::P<syntax::Pat> pat;
     if (!parse_into(src, syntax::parse_pat, pat)) continue;
-    std::optional<syntax::Tok> found = mut_pat(*pat);
+    std::optional<syntax::FixedToken> found = mut_pat(*pat);
     if (!tc.needle) {
       EXPECT_FALSE(found.has_value());
     } else {

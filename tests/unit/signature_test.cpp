@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/context.hpp"
 #include "base/error.hpp"
 #include "rewrite/annotated_item.hpp"
+#include "rewrite/context.hpp"
+#include "rewrite/expand.hpp"
 #include "rewrite/self_detect.hpp"
 #include "support/rewrite_testing.hpp"
 #include "support/source_testing.hpp"
@@ -28,17 +29,17 @@ using tok::TokenTree;
 
 using tok::Source;
 
-// The annotated item and its first `async fn`, whichever kind the item is.
+// The annotated item, its context as the expansion makes it, and its first
+// `async fn`, whichever kind the item is.
 struct Parsed {
   AnnotatedItem item;
   Signature* sig = nullptr;
-  std::vector<std::string> assoc;  // stays empty: the signature rewrite ignores it
+  std::vector<std::string> assoc;
   Context cx{Context::Kind::Trait};
 
-  explicit Parsed(const TokenStream& tokens) : item(parse_item(tokens)) {
+  explicit Parsed(const TokenStream& tokens) : item(parse_annotated_item(tokens)) {
     if (item.trait_def) {
-      cx.generics = &item.trait_def->generics;
-      cx.supertraits = &item.trait_def->supertraits;
+      cx = Context::of_trait(*item.trait_def, false);
       for (auto& m : item.trait_def->items) {
         if (auto* fn = node_as<TraitItemFn>(*m)) {
           sig = &fn->sig;
@@ -46,10 +47,8 @@ struct Parsed {
         }
       }
     } else {
-      cx = Context{Context::Kind::Impl};
-      cx.generics = &item.impl_block->generics;
-      cx.impl_trait_assoc_types = &assoc;
-      cx.impl_items = &item.impl_block->items;
+      assoc = impl_trait_assoc_types(*item.impl_block);
+      cx = Context::of_impl(*item.impl_block, assoc, false);
       for (auto& m : item.impl_block->items) {
         if (auto* fn = node_as<ImplItemFn>(*m)) {
           sig = &fn->sig;
@@ -697,7 +696,7 @@ TEST(TransformSig, NonAsyncSignatureIsAnInternalError) {
 
 TEST(TransformSig, EachSignatureNumbersFromLife0) {
   AnnotatedItem item =
-      parse_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
+      parse_annotated_item(tok::lex_text("trait T { async fn f(&self); async fn g(x: &u8); }"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   cx.supertraits = &item.trait_def->supertraits;
@@ -712,7 +711,8 @@ TEST(TransformSig, EachSignatureNumbersFromLife0) {
 // --- Context::lifetimes ---------------------------------------------------------
 
 TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
-  AnnotatedItem item = parse_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
+  AnnotatedItem item =
+      parse_annotated_item(tok::lex_text("trait Tr<'a, T, 'b, 'c, const N: usize> {}"));
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto names = [&](std::vector<const char*> used) {
@@ -731,7 +731,7 @@ TEST(ContextLifetimes, YieldsEachUsedParameterOnceInDeclarationOrder) {
 
 TEST(ContextLifetimes, YieldsTheHeadersOwnLifetime) {
   Source src("trait Tr<'a> {}");
-  AnnotatedItem item = parse_item(src.tokens);
+  AnnotatedItem item = parse_annotated_item(src.tokens);
   Context cx{Context::Kind::Trait};
   cx.generics = &item.trait_def->generics;
   auto got = cx.lifetimes({Lifetime::at("a", tok::Span::call_site())});

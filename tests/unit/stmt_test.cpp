@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/token_testing.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -36,7 +36,7 @@ const char* kind_name(const Stmt& s) {
     case StmtKind::Macro: return static_cast<const StmtMacro&>(s).semi ? "mac;" : "mac";
     case StmtKind::Empty: return "empty";
     case StmtKind::Group: return "group";
-    case StmtKind::Verbatim: return "verbatim";
+    case StmtKind::Tokens: return "tokens";
   }
   return "?";
 }

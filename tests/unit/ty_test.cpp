@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/token_testing.hpp"
-#include "syntax_testing.hpp"
+#include "support/syntax_testing.hpp"
 
 namespace kestrel::syntax {
 namespace {
@@ -477,6 +477,39 @@ TEST(Type, WalkersReplaceTypesInTheirSlots) {
     ImplToInfer w;
     w.visit_type(ty);
     EXPECT_EQ(testing::text(to_tokens(ty)), normalized(tc.printed)) << tc.src;
+  }
+}
+
+// The printer's impl-Trait-as-`_` option prints what replacing every
+// `impl Trait` slot by `_` at its `impl` keyword prints, spans included,
+// inside groups too, and leaves the type as written.
+TEST(Type, ImplTraitPrintsAsInferWhenAsked) {
+  const char* cases[] = {
+      "impl Display",
+      "Box<impl Display>",
+      "(impl A, &impl B, [impl C])",
+      "[impl A; 2]",
+      "fn(impl A) -> impl B",
+      "<impl A as Tr>::X",
+      "impl Iterator<Item = impl Display>",
+      "Vec<(u8, Option<impl Fn() -> impl A>)>",
+  };
+  for (const char* src : cases) {
+    SCOPED_TRACE(src);
+    auto lexed = testing::lex_source(src);
+    const P<Type> ty = parse_ok(lexed);
+    TokenStream inferred;
+    Printer p(inferred);
+    p.set_impl_trait_as_infer(true);
+    print(p, *ty);
+
+    P<Type> replaced = parse_ok(lexed);
+    ImplToInfer w;
+    w.visit_type(replaced);
+    std::string where;
+    EXPECT_EQ(testing::text(inferred), testing::text(to_tokens(*replaced)));
+    EXPECT_TRUE(testing::same_spans(inferred, to_tokens(*replaced), &where)) << where;
+    EXPECT_EQ(testing::text(to_tokens(*ty)), normalized(src));
   }
 }
 

@@ -165,13 +165,13 @@ TEST(VerbatimFn, TheImplParserKeepsTheParts) {
   const std::string text =
       "impl T for S { #[doc = \"x\"] pub default async fn f(&self) -> u8; const X: u8; "
       "type A; fn g<U>(u: U) where U: Send; }";
-  kestrel::AnnotatedItem item = parse_item(lex_with_spans(text, table));
+  kestrel::AnnotatedItem item = parse_annotated_item(lex_with_spans(text, table));
   const auto& members = item.impl_block->items;
   ASSERT_EQ(members.size(), 4u);
   const bool has_parts[] = {true, false, false, true};
   for (size_t i = 0; i < members.size(); ++i) {
     SCOPED_TRACE(i);
-    const auto* raw = syntax::node_as<syntax::ImplItemVerbatim>(*members[i]);
+    const auto* raw = syntax::node_as<syntax::ImplItemRaw>(*members[i]);
     ASSERT_NE(raw, nullptr);
     ASSERT_EQ(raw->fn != nullptr, has_parts[i]);
     if (!raw->fn) continue;
@@ -179,7 +179,7 @@ TEST(VerbatimFn, TheImplParserKeepsTheParts) {
     const TokenStream out = printed(*raw->fn);
     EXPECT_EQ(spans(out), spans(raw->tokens));
   }
-  const VerbatimFn& f = *syntax::node_as<syntax::ImplItemVerbatim>(*members[0])->fn;
+  const VerbatimFn& f = *syntax::node_as<syntax::ImplItemRaw>(*members[0])->fn;
   ASSERT_EQ(f.attrs.size(), 1u);
   EXPECT_EQ(f.vis.kind, syntax::VisibilityKind::Public);
   ASSERT_TRUE(f.defaultness.has_value());

@@ -58,8 +58,6 @@ class TreeDumper : public Visit {
     --depth_;                                    \
   }
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
  private:
   void line(const char* name, const std::string& text) {
@@ -86,7 +84,5 @@ class TreeDumper : public Visit {
   }
 #define KESTREL_SUM(Type, name) KESTREL_NODE(Type, name)
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 }  // namespace kestrel::syntax

@@ -18,8 +18,6 @@ namespace kestrel::syntax {
 #define KESTREL_NODE(Type, name) std::string dump(const Type& node);
 #define KESTREL_SUM(Type, name) std::string dump(const Type& node);
 #include "syntax/nodes.def"
-#undef KESTREL_NODE
-#undef KESTREL_SUM
 
 template <class T>
 std::string dump(const P<T>& node) {

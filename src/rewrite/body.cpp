@@ -300,6 +300,19 @@ P<Stmt> let_ret(P<Type> ty, List<P<Stmt>> stmts, Span body_span, Span at) {
   return local;
 }
 
+// Where the future's final `__ret` stands: at the first token of the
+// expression the user's statements end in, resolving at the call site as
+// its binding does, so that an error about the value the future returns
+// (a reference to a local, a lifetime too short) points at the user's tail
+// rather than at the attribute. At the call site when they end in a
+// statement.
+Span user_tail_span(const List<P<Stmt>>& stmts) {
+  if (stmts.empty()) return kCallSite;
+  const auto* tail = node_as<StmtExpr>(*stmts.back());
+  if (!tail || tail->semi) return kCallSite;
+  return token_ends(*tail->expr).first.call_site_at();
+}
+
 // The future's statements: rebindings, then the user's statements,
 // evaluated as the declared return type where one can be written out. The
 // generated parts are tokens and nodes built here, never parsed; the
@@ -375,10 +388,11 @@ List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
   // Without a return type the binding is at the body's braces, where the
   // compiler reports a tail that is not `()`.
   const Span let_at = sig.output.is_default() ? body_span : kCallSite;
+  const Span tail_at = user_tail_span(stmts);
   out.push_back(let_ret(std::move(ret_ty), std::move(stmts), body_span, let_at));
 
   auto tail = make_node<StmtExpr>();
-  tail->expr = path_expr({"__ret"}, kCallSite);
+  tail->expr = path_expr({"__ret"}, tail_at);
   tail->expr->attrs.push_back(allow_attr("unreachable_code"));
   out.push_back(std::move(tail));
   return out;

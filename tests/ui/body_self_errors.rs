@@ -4,7 +4,8 @@
 // receiver (`mut self`); the messages name the moved receiver `__self`.
 // With `&self` a moving use and a `&mut self` call are reported at the
 // tokens, with no advice that would break the signature. A `return` with a
-// value in a method without a return type is reported at the value.
+// value in a method without a return type is reported at the value, and a
+// reference to a local returned by the tail at the tail.
 use kestrel::kestrel;
 
 pub struct Item {
@@ -24,6 +25,7 @@ pub trait Moves {
     async fn name(&self) -> String;
     async fn bump_shared(&self);
     async fn unit(&self);
+    async fn local(&self) -> &str;
 }
 
 #[kestrel]
@@ -48,6 +50,10 @@ impl Moves for Item {
         if self.count > 0 {
             return 1;
         }
+    }
+    async fn local(&self) -> &str {
+        let name = format!("{}", self.count);
+        &name
     }
 }
 

@@ -43,7 +43,7 @@ const STACK_CALLER: i32 = 0;
 const STACK_DEEP: i32 = 1;
 
 /// The stack of the thread that runs a call too deep for the compiler's
-/// thread: `kDeepStackBytes` in `src/syntax/cursor.hpp`. Only the pages the
+/// thread: `kDeepStackBytes` in `src/bridge/stack_policy.hpp`. Only the pages the
 /// call touches are ever allocated.
 const DEEP_STACK_BYTES: usize = 256 << 20;
 

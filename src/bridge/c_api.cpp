@@ -13,6 +13,7 @@
 #include "base/arena.hpp"
 #include "base/error.hpp"
 #include "bridge/entry.hpp"
+#include "bridge/stack_policy.hpp"
 #include "bridge/wire.hpp"
 
 namespace {
@@ -20,11 +21,6 @@ namespace {
 using kestrel::bridge::InputIndex;
 using kestrel::bridge::RequestReader;
 using kestrel::tok::TokenStream;
-
-// The limits on the caller's stack: the parser's and the walkers' recursion
-// at these limits takes well under a megabyte. An item nesting deeper is
-// run again on a deep stack rather than refused.
-constexpr kestrel::syntax::ParseLimits kCallerStackLimits{kestrel::syntax::kMaxDepth, 4096, true};
 
 std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
   // Every token and node of the call lives in this arena, and the decoded
@@ -36,8 +32,10 @@ std::vector<uint8_t>* run(const uint8_t* request, size_t len, int32_t stack) {
   TokenStream item = reader.read_stream();
   if (!reader.at_end())
     throw kestrel::InternalError{"malformed token buffer: bytes after the item"};
-  TokenStream out = kestrel::kestrel(
-      args, item, stack == kKestrelDeepStack ? kestrel::syntax::kDeepLimits : kCallerStackLimits);
+  TokenStream out =
+      kestrel::kestrel(args, item,
+                       stack == kKestrelDeepStack ? kestrel::bridge::kDeepLimits
+                                                  : kestrel::bridge::kCallerStackLimits);
   // The reply sends the tokens that come through unchanged back by their
   // span id, and the bridge clones the compiler's own tokens for them.
   InputIndex inputs;

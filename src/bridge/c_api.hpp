@@ -20,7 +20,7 @@ enum : int32_t {
   // The caller's own stack, of unknown size: the syntax may nest as deep as
   // a few megabytes allow, and a deeper item gets kKestrelNeedsStack.
   kKestrelCallerStack = 0,
-  // A stack of at least 256 MiB (kestrel::syntax::kDeepStackBytes): the
+  // A stack of at least 256 MiB (kestrel::bridge::kDeepStackBytes in bridge/stack_policy.hpp): the
   // syntax may nest past every depth that rustc accepts; deeper is the
   // compile error "nesting is too deep".
   kKestrelDeepStack = 1,

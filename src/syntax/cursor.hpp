@@ -33,15 +33,10 @@ struct ParseLimits {
 };
 
 // The limits for a stack of a few megabytes: the command-line tool, the
-// unit tests, and what a parse gets unless told otherwise.
+// unit tests, and what a parse gets unless told otherwise. The bridge's
+// limits for its stacks are in bridge/stack_policy.hpp.
 constexpr int kMaxDepth = 384;
 constexpr ParseLimits kDefaultLimits{kMaxDepth, 100000, false};
-// The limits for a stack of at least kDeepStackBytes: above every depth of
-// nesting that rustc itself accepts (CONTRIBUTING.md, the `depth` step,
-// has the figures), so the attribute never refuses what the compiler
-// takes.
-constexpr ParseLimits kDeepLimits{12000, 100000, false};
-constexpr size_t kDeepStackBytes = size_t(256) << 20;
 
 // State shared by all cursors of one parse: the current nesting depth, the
 // links of the chains open at this point, and the limits of both.

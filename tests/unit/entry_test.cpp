@@ -2,6 +2,7 @@
 // function the Rust bridge calls; nesting and chains as deep as a macro can
 // build them.
 #include "bridge/entry.hpp"
+#include "bridge/stack_policy.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -411,13 +412,13 @@ TEST(Bridge, DeepItemsAskForTheDeepStackAndExpandThereUpToTheLimit) {
         request(TokenStream(), impl_with_body(nested_body(c.kind, c.rustc_accepts)));
     TokenStream out;
     EXPECT_EQ(call(accepted, kKestrelCallerStack, &out), kKestrelNeedsStack) << c.kind;
-    on_stack(syntax::kDeepStackBytes, [&] {
+    on_stack(bridge::kDeepStackBytes, [&] {
       TokenStream ok;
       ASSERT_EQ(call(accepted, kKestrelDeepStack, &ok), kKestrelOk) << c.kind;
       EXPECT_EQ(error_of(ok), "") << c.kind;
       if (!c.one_past_the_limit) return;
       std::vector<uint8_t> deeper = request(
-          TokenStream(), impl_with_body(nested_body(c.kind, syntax::kDeepLimits.depth + 1)));
+          TokenStream(), impl_with_body(nested_body(c.kind, bridge::kDeepLimits.depth + 1)));
       TokenStream too_deep;
       ASSERT_EQ(call(deeper, kKestrelDeepStack, &too_deep), kKestrelOk) << c.kind;
       EXPECT_EQ(error_of(too_deep), kTooDeep) << c.kind;

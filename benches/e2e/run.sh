@@ -211,7 +211,7 @@ replay_crate() {
   mkdir -p "$dir/src"
   printf '[package]\nname = "replay_attr"\nversion = "0.1.0"\nedition = "2021"\nbuild = "build.rs"\n\n[lib]\nproc-macro = true\n' \
     >"$dir/Cargo.toml"
-  printf '#[path = "%s/build_cxx.rs"]\nmod build_cxx;\n\nfn main() {\n    build_cxx::build(&build_cxx::Library {\n        name: "kestrel_core",\n        source_dirs: &["%s/src"],\n        include_dirs: &["%s/src"],\n        leave_out: &[],\n    });\n}\n' \
+  printf '#[path = "%s/build_cxx.rs"]\nmod build_cxx;\n\nfn main() {\n    build_cxx::build(&build_cxx::Library {\n        name: "kestrel_core",\n        source_dirs: &["%s/src"],\n        include_dirs: &["%s/src"],\n        leave_out: &[],\n        rust_side: "src/lib.rs",\n    });\n}\n' \
     "$root" "$root" "$root" >"$dir/build.rs"
   grep -q '^fn call_core(request: &\[u8\], stack: i32) -> (i32, ReplyGuard) {$' "$root/src/lib.rs" ||
     { echo "e2e: src/lib.rs has no call_core to wrap for the replay floor" >&2; exit 1; }

@@ -10,26 +10,15 @@
 // The executor helpers of the crate's own tests.
 #[path = "../../common/mod.rs"]
 mod common;
+mod log;
 
 use common::yield_once;
 use kestrel::kestrel;
-use std::cell::RefCell;
+use log::{log, take_log};
 use std::future::Future;
 use std::pin::Pin;
 use std::sync::Arc;
 use std::task::{Context, Wake, Waker};
-
-thread_local! {
-    static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
-}
-
-fn log(entry: impl Into<String>) {
-    LOG.with(|l| l.borrow_mut().push(entry.into()));
-}
-
-fn take_log() -> Vec<String> {
-    LOG.with(|l| std::mem::take(&mut *l.borrow_mut()))
-}
 
 pub struct Guard(&'static str);
 

@@ -10,22 +10,11 @@
 
 #[path = "../../common/mod.rs"]
 mod common;
+mod log;
 
 use common::{block_on, yield_once};
 use kestrel::kestrel;
-use std::cell::RefCell;
-
-thread_local! {
-    static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
-}
-
-fn log(entry: impl Into<String>) {
-    LOG.with(|l| l.borrow_mut().push(entry.into()));
-}
-
-fn take_log() -> Vec<String> {
-    LOG.with(|l| std::mem::take(&mut *l.borrow_mut()))
-}
+use log::{log, take_log};
 
 pub struct Guard(&'static str, Option<u8>);
 

@@ -317,7 +317,7 @@ Span user_tail_span(const List<P<Stmt>>& stmts) {
 // evaluated as the declared return type where one can be written out. The
 // generated parts are tokens and nodes built here, never parsed; the
 // user's statements move in as parsed.
-List<P<Stmt>> future_stmts(const Context& cx, Signature& sig, TokenStream binds,
+List<P<Stmt>> future_stmts(const Context& cx, const Signature& sig, TokenStream binds,
                            List<P<Stmt>> stmts, Span body_span) {
   List<P<Stmt>> out;
   if (!sig.output.is_default() && contains_associated_type_impl_trait(cx, sig.output.ty)) {
@@ -439,12 +439,12 @@ class ReplaceImplTraitWithInfer : public VisitMut {
 
 namespace kestrel {
 
-void transform_block(const Context& cx, syntax::Signature& sig, syntax::Block& block) {
+void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block) {
   transform_block(cx, sig, plan_inputs(sig), block);
 }
 
-void transform_block(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
-                     syntax::Block& block) {
+void transform_block(const Context& cx, const syntax::Signature& sig,
+                     const std::vector<InputPlan>& plan, syntax::Block& block) {
   using namespace body_detail;
   if (plan.size() != sig.inputs.size()) {
     throw InternalError{"transform_block: the plan does not match the inputs"};

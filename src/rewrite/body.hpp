@@ -19,11 +19,11 @@ struct InputPlan;
 // afterwards. `sig` is only read. Throws InternalError when an argument is
 // of an unknown kind or (the second form) the plan does not match `sig`'s
 // inputs.
-void transform_block(const Context& cx, syntax::Signature& sig, syntax::Block& block);
+void transform_block(const Context& cx, const syntax::Signature& sig, syntax::Block& block);
 // The same with the plan of the inputs already made (plan_inputs on `sig`
 // as written), as the expansion driver shares it with the signature rewrite.
-void transform_block(const Context& cx, syntax::Signature& sig, const std::vector<InputPlan>& plan,
-                     syntax::Block& block);
+void transform_block(const Context& cx, const syntax::Signature& sig,
+                     const std::vector<InputPlan>& plan, syntax::Block& block);
 
 // True when `cx` is an impl block and `ty` mentions `Self::Name` where
 // `Name` is one of the block's associated types defined as `impl Trait`.

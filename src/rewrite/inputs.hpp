@@ -13,7 +13,9 @@ namespace kestrel {
 
 struct InputPlan {
   enum class Kind : uint8_t {
-    // `self`, `&self`, `mut self`, `self: T`: the body rebinds it as `__self`.
+    // `self`, `&self`, `mut self`, `self: T`: the body moves it into the
+    // future as `__self` unless it is a shared reference (`&self`), which the
+    // future uses as it is.
     Receiver,
     // An argument of reference type: the future borrows through it, and the
     // signature keeps its pattern.

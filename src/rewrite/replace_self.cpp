@@ -145,6 +145,23 @@ std::optional<FormatArgs> read_format_args(int leading, const TokenStream& token
   }
 }
 
+// The index past the expression that `tokens` holds when they are one
+// expression and at most a trailing comma (an assertion's condition
+// without a message); nothing otherwise.
+std::optional<size_t> condition_end(const TokenStream& tokens) {
+  try {
+    syntax::ParseState state;
+    syntax::Cursor c(tokens, Span::call_site(), &state);
+    syntax::parse_expr(c);
+    const size_t end = c.pos();
+    if (c.peek_punct(",")) c.next();
+    if (!c.eof()) return std::nullopt;
+    return end;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 // A copy of `group` around new contents, with the old delimiter and span.
 // A group built by the compiler interface has one span for itself and both
 // delimiters; the rebuilt group looks the same.
@@ -177,7 +194,7 @@ class TokenRenamer {
   bool scan(const TokenStream& tokens);
   TokenStream rename(const TokenStream& tokens, bool& modified, int depth);
   bool rename_format_args(std::string_view name, int leading, TokenStream& tokens, int depth);
-  bool add_assert_message(TokenStream& tokens, int depth);
+  bool add_assert_message(TokenStream& tokens, size_t end, int depth);
 
   ReceiverName& name_;
 };
@@ -221,7 +238,14 @@ bool TokenRenamer::rename_format_args(std::string_view name, int leading, TokenS
                                       int depth) {
   if (!scan(tokens)) return false;
   const std::optional<FormatArgs> fmt = read_format_args(leading, tokens);
-  if (!fmt) return rename_stream(tokens, depth);
+  if (!fmt) {
+    if (name == "assert" || name == "debug_assert") {
+      if (const std::optional<size_t> end = condition_end(tokens)) {
+        return add_assert_message(tokens, *end, depth);
+      }
+    }
+    return rename_stream(tokens, depth);
+  }
   std::vector<TokenTree> names;
   for (size_t pos : fmt->self_names) names.push_back(tokens[pos]);
   bool modified = rename_stream(tokens, depth);
@@ -320,21 +344,15 @@ TokenTree TokenRenamer::receiver_in_2021_only(Span at) const {
   return TokenTree::group(Delim::Brace, std::move(block), at);
 }
 
-// `assert!(COND)` (a trailing comma allowed) whose condition names `self`:
+// `assert!(COND)` (a trailing comma allowed, `end` the index past COND)
+// whose condition names `self`:
 // the message the macro makes from its condition would show the renamed
 // receiver, so the condition is renamed and the message is given as the
 // macro would have written it for the tokens as written:
 // `assert!(RENAMED, "{}", ::core::concat!("assertion failed: ",
 // ::core::stringify!(COND)))`, every added token at the condition's first
 // token. An assertion with a message of its own is renamed as usual.
-bool TokenRenamer::add_assert_message(TokenStream& tokens, int depth) {
-  if (!scan(tokens)) return false;
-  size_t end = tokens.size();
-  if (end > 0 && tokens[end - 1].is_punct(',')) --end;
-  for (size_t i = 0; i < end; ++i) {
-    // A comma at the top level ends the condition: a message follows.
-    if (tokens[i].is_punct(',')) return rename_stream(tokens, depth);
-  }
+bool TokenRenamer::add_assert_message(TokenStream& tokens, size_t end, int depth) {
   TokenStream cond;
   cond.reserve(end);
   for (size_t i = 0; i < end; ++i) cond.push(tokens[i]);
@@ -372,10 +390,6 @@ bool TokenRenamer::rename_macro_args(std::string_view name, TokenStream& tokens,
     return false;
   }
   if (depth >= kMaxFormatDepth) return rename_stream(tokens, depth);
-  if (name == "assert" || name == "debug_assert") {
-    const std::optional<FormatArgs> fmt = read_format_args(1, tokens);
-    if (!fmt) return add_assert_message(tokens, depth + 1);
-  }
   const int leading = format_macro_leading(name);
   if (leading >= 0) return rename_format_args(name, leading, tokens, depth + 1);
   return rename_stream(tokens, depth + 1);

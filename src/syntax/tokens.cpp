@@ -18,9 +18,6 @@ void print(Printer& p, const Lit& node) { p.literal(node); }
 
 // This area's walks, for the mutable and the read-only walker.
 #define KESTREL_ONLY_AREA_tokens
-#define KESTREL_NODE(Type, name)                                                \
-  void walk_##name(VisitMut& v, Type& node) { walk_##name<VisitMut>(v, node); } \
-  void walk_##name(Visit& v, const Type& node) { walk_##name<Visit>(v, node); }
-#include "syntax/nodes.def"
+#include "syntax/area_walks.inc"
 
 }  // namespace kestrel::syntax

@@ -180,6 +180,10 @@ const RenameCase kRenameCases[] = {
     {"assert_in_macro", "{ m!(assert!(!self.b)) }",
      "{ m!(assert!(!__self.b, \"{}\", ::core::concat!(\"assertion failed: \", "
      "::core::stringify!(!self.b)))) }"},
+    // A comma between generic arguments does not end the condition.
+    {"assert_generic_arguments", "{ assert!(self.m::<A, B>()) }",
+     "{ assert!(__self.m::<A, B>(), \"{}\", ::core::concat!(\"assertion failed: \", "
+     "::core::stringify!(self.m::<A, B>()))) }"},
     {"assert_with_message", "{ assert!(self.ok(), \"bad {}\", self.x) }",
      "{ assert!(__self.ok(), \"bad {}\", __self.x) }"},
     // A formatting macro named as a raw identifier is the same macro.

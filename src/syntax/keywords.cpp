@@ -8,62 +8,6 @@ namespace kestrel::syntax {
 
 namespace {
 
-// The strict and reserved keywords of Rust 2018 and later. `gen` is
-// reserved only from the 2024 edition on; crates written for 2021 use it as
-// an identifier.
-#define KESTREL_KEYWORDS(X) \
-  X("Self")                 \
-  X("abstract")             \
-  X("as")                   \
-  X("async")                \
-  X("await")                \
-  X("become")               \
-  X("box")                  \
-  X("break")                \
-  X("const")                \
-  X("continue")             \
-  X("crate")                \
-  X("do")                   \
-  X("dyn")                  \
-  X("else")                 \
-  X("enum")                 \
-  X("extern")               \
-  X("false")                \
-  X("final")                \
-  X("fn")                   \
-  X("for")                  \
-  X("if")                   \
-  X("impl")                 \
-  X("in")                   \
-  X("let")                  \
-  X("loop")                 \
-  X("macro")                \
-  X("match")                \
-  X("mod")                  \
-  X("move")                 \
-  X("mut")                  \
-  X("override")             \
-  X("priv")                 \
-  X("pub")                  \
-  X("ref")                  \
-  X("return")               \
-  X("self")                 \
-  X("static")               \
-  X("struct")               \
-  X("super")                \
-  X("trait")                \
-  X("true")                 \
-  X("try")                  \
-  X("type")                 \
-  X("typeof")               \
-  X("unsafe")               \
-  X("unsized")              \
-  X("use")                  \
-  X("virtual")              \
-  X("where")                \
-  X("while")                \
-  X("yield")
-
 // Up to eight bytes of an identifier in one integer, the first byte lowest.
 constexpr uint64_t packed(std::string_view s) {
   uint64_t v = 0;
@@ -110,35 +54,33 @@ bool is_keyword(std::string_view text) {
   // letters, packed into one integer, are one of theirs.
   if (text.size() < 2 || text.size() > 8) return false;
   switch (packed_2_to_8(text)) {
-#define KESTREL_CASE(word) case packed(word):
-    KESTREL_KEYWORDS(KESTREL_CASE)
-#undef KESTREL_CASE
+#define KESTREL_KEYWORD(word) case packed(word):
+#include "syntax/keywords.def"
     return true;
     default: return false;
   }
 }
 
 tok::Text keyword_text(std::string_view word) {
-#define KESTREL_CASE(w)                             \
+#define KESTREL_STATIC_WORD(w)                      \
   case packed(w): {                                 \
     static constexpr StaticText<sizeof(w)> text(w); \
     return tok::Text::borrow(text.bytes);           \
   }
   if (word.size() >= 2 && word.size() <= 8) {
     switch (packed_2_to_8(word)) {
-      KESTREL_KEYWORDS(KESTREL_CASE)
-      KESTREL_CASE("union")
-      KESTREL_CASE("default")
+#define KESTREL_KEYWORD(w) KESTREL_STATIC_WORD(w)
+#include "syntax/keywords.def"
+      KESTREL_STATIC_WORD("union")
+      KESTREL_STATIC_WORD("default")
       default: break;
     }
   } else if (word == "_") {
     static constexpr StaticText<2> underscore("_");
     return tok::Text::borrow(underscore.bytes);
   }
-#undef KESTREL_CASE
+#undef KESTREL_STATIC_WORD
   return tok::Text::copy(word);
 }
-
-#undef KESTREL_KEYWORDS
 
 }  // namespace kestrel::syntax

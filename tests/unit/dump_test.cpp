@@ -85,7 +85,7 @@ TEST(Dump, WritesOneNodePerLineIndentedByDepth) {
     fn_arg_typed
       pat_ident
         ident x
-      type_reference
+      type_reference &
         lifetime
           ident a
         type_path
@@ -104,7 +104,7 @@ TEST(Dump, WritesOneNodePerLineIndentedByDepth) {
       expr_binary +
         expr_unary -
           expr_paren
-            expr_cast
+            expr_cast as
               expr_unary *
                 expr_path
                   path

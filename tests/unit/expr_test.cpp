@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/syntax_dump.hpp"
 #include "support/token_testing.hpp"
 #include "support/syntax_testing.hpp"
 
@@ -26,86 +27,8 @@ P<Expr> parse_ok(const testing::Lexed& lexed) { return testing::parse_ok(lexed, 
 // The printed tokens as text, with their spacing (`::` and `..` joint).
 std::string text_of(const Expr& e) { return tok::to_string(to_tokens(e)); }
 
-// The operator structure of an expression as an s-expression: operators,
-// postfix forms, ranges, closures and jumps show their operands; anything
-// else shows as its printed text. A missing range bound is `nil`.
-std::string shape(const Expr& e);
-
-std::string shape_or_nil(const P<Expr>& e) { return e ? shape(*e) : "nil"; }
-
-std::string shape_list(const Punctuated<P<Expr>>& list) {
-  std::string out;
-  for (const P<Expr>& item : list) out += " " + shape(*item);
-  return out;
-}
-
-std::string shape(const Expr& e) {
-  switch (e.kind) {
-    case ExprKind::Binary: {
-      const auto& n = static_cast<const ExprBinary&>(e);
-      return std::string("(") + binop_text(n.op) + " " + shape(*n.left) + " " + shape(*n.right) +
-             ")";
-    }
-    case ExprKind::Assign: {
-      const auto& n = static_cast<const ExprAssign&>(e);
-      return "(= " + shape(*n.left) + " " + shape(*n.right) + ")";
-    }
-    case ExprKind::Unary: {
-      const auto& n = static_cast<const ExprUnary&>(e);
-      const char* op = n.op == UnOp::Neg ? "-" : n.op == UnOp::Not ? "!" : "*";
-      return std::string("(") + op + " " + shape(*n.expr) + ")";
-    }
-    case ExprKind::Reference: {
-      const auto& n = static_cast<const ExprReference&>(e);
-      return std::string(n.mutability ? "(&mut " : "(& ") + shape(*n.expr) + ")";
-    }
-    case ExprKind::RawAddr: {
-      const auto& n = static_cast<const ExprRawAddr&>(e);
-      return std::string(n.is_mut ? "(&raw-mut " : "(&raw-const ") + shape(*n.expr) + ")";
-    }
-    case ExprKind::Cast: {
-      const auto& n = static_cast<const ExprCast&>(e);
-      return "(as " + shape(*n.expr) + " " + tok::to_string(to_tokens(*n.ty)) + ")";
-    }
-    case ExprKind::Range: {
-      const auto& n = static_cast<const ExprRange&>(e);
-      std::string op = n.limits == RangeLimits::Closed ? "..=" : "..";
-      return "(" + op + " " + shape_or_nil(n.start) + " " + shape_or_nil(n.end) + ")";
-    }
-    case ExprKind::Field: {
-      const auto& n = static_cast<const ExprField&>(e);
-      return "(. " + shape(*n.base) + " " + tok::to_string(to_tokens(n.member)) + ")";
-    }
-    case ExprKind::MethodCall: {
-      const auto& n = static_cast<const ExprMethodCall&>(e);
-      return "(." + n.method.text + " " + shape(*n.receiver) + shape_list(n.args) + ")";
-    }
-    case ExprKind::Await: return "(await " + shape(*static_cast<const ExprAwait&>(e).base) + ")";
-    case ExprKind::Try: return "(? " + shape(*static_cast<const ExprTry&>(e).expr) + ")";
-    case ExprKind::Call: {
-      const auto& n = static_cast<const ExprCall&>(e);
-      return "(call " + shape(*n.func) + shape_list(n.args) + ")";
-    }
-    case ExprKind::Index: {
-      const auto& n = static_cast<const ExprIndex&>(e);
-      return "(index " + shape(*n.expr) + " " + shape(*n.index) + ")";
-    }
-    case ExprKind::Paren: return "(paren " + shape(*static_cast<const ExprParen&>(e).expr) + ")";
-    case ExprKind::Group: return "(group " + shape(*static_cast<const ExprGroup&>(e).expr) + ")";
-    case ExprKind::Closure:
-      return "(closure " + shape(*static_cast<const ExprClosure&>(e).body) + ")";
-    case ExprKind::Return:
-      return "(return " + shape_or_nil(static_cast<const ExprReturn&>(e).expr) + ")";
-    case ExprKind::Break:
-      return "(break " + shape_or_nil(static_cast<const ExprBreak&>(e).expr) + ")";
-    case ExprKind::Let: {
-      const auto& n = static_cast<const ExprLet&>(e);
-      return "(let " + tok::to_string(to_tokens(*n.pat)) + " " + shape(*n.expr) + ")";
-    }
-    default: return text_of(e);
-  }
-}
-
+// The operator structure of `src` parsed as an expression, read off the
+// tree dump (support/syntax_dump.hpp): `a + b * c` is `(+ a (* b c))`.
 std::string shape_of(std::string_view src) {
   auto lexed = testing::lex_source(src);
   try {
@@ -146,7 +69,7 @@ TEST(Expr, PrecedenceAndAssociativity) {
       {"x <<= y || z", "(<<= x (|| y z))"},
       {"x = a..b", "(= x (.. a b))"},
       // Ranges: under `||`, over assignment; bounds bind tighter.
-      {"a..b.c", "(.. a (. b c))"},
+      {"a..b.c", "(.. a (field b c))"},
       {"a..b + c", "(.. a (+ b c))"},
       {"a || b..c", "(.. (|| a b) c)"},
       {"a..=b", "(..= a b)"},
@@ -160,42 +83,42 @@ TEST(Expr, PrecedenceAndAssociativity) {
       {"a as u8 as u16", "(as (as a u8) u16)"},
       {"x as i64 >> 2", "(>> (as x i64) 2)"},
       {"(a as u8) < b", "(< (paren (as a u8)) b)"},
-      {"a as Vec<u8> < b", "(< (as a Vec < u8 >) b)"},
+      {"a as Vec<u8> < b", "(< (as a Vec u8) b)"},
       {"a as u8 > b", "(> (as a u8) b)"},
-      {"&x as *const u8", "(as (& x) * const u8)"},
+      {"&x as *const u8", "(as (& x) *const u8)"},
       // Unary operators take a postfix chain.
-      {"-x.pow(2)", "(- (.pow x 2))"},
-      {"&a.b", "(& (. a b))"},
+      {"-x.pow(2)", "(- (method_call x pow 2))"},
+      {"&a.b", "(& (field a b))"},
       {"&mut *x", "(&mut (* x))"},
       {"&&x", "(& (& x))"},
       {"&&mut x", "(& (&mut x))"},
-      {"!a?", "(! (? a))"},
-      {"*a.b[c]", "(* (index (. a b) c))"},
+      {"!a?", "(! (try a))"},
+      {"*a.b[c]", "(* (index (field a b) c))"},
       {"- -a", "(- (- a))"},
       {"a - -b", "(- a (- b))"},
       {"a < -b", "(< a (- b))"},
-      {"&raw const x.f", "(&raw-const (. x f))"},
-      {"&raw mut x", "(&raw-mut x)"},
+      {"&raw const x.f", "(&raw const (field x f))"},
+      {"&raw mut x", "(&raw mut x)"},
       {"&raw", "(& raw)"},
       // Postfix chains, left to right.
       {"f(a)(b)[c]", "(index (call (call f a) b) c)"},
-      {"x.a.await?", "(? (await (. x a)))"},
-      {"x.f::<u8>(y).g()", "(.g (.f x y))"},
-      {"x.0", "(. x 0)"},
-      {"x.0.1", "(. (. x 0) 1)"},
-      {"x.0.1.2", "(. (. (. x 0) 1) 2)"},
-      {"x.0 .1", "(. (. x 0) 1)"},
-      {"1.f()", "(.f 1)"},
+      {"x.a.await?", "(try (await (field x a)))"},
+      {"x.f::<u8>(y).g()", "(method_call (method_call x f u8 y) g)"},
+      {"x.0", "(field x 0)"},
+      {"x.0.1", "(field (field x 0) 1)"},
+      {"x.0.1.2", "(field (field (field x 0) 1) 2)"},
+      {"x.0 .1", "(field (field x 0) 1)"},
+      {"1.f()", "(method_call 1 f)"},
       // Closures, `return` and `break` take everything after them.
-      {"|x| x + 1", "(closure (+ x 1))"},
-      {"a + |x| x + 1", "(+ a (closure (+ x 1)))"},
+      {"|x| x + 1", "(closure x (+ x 1))"},
+      {"a + |x| x + 1", "(+ a (closure x (+ x 1)))"},
       {"|| a = b", "(closure (= a b))"},
-      {"|| -> u8 { 1 }()", "(call (closure {1}))"},
+      {"|| -> u8 { 1 }()", "(call (closure u8 (block 1)))"},
       {"return a || b", "(return (|| a b))"},
-      {"return", "(return nil)"},
+      {"return", "return"},
       {"a + return b + c", "(+ a (return (+ b c)))"},
-      {"break 'a a + b", "(break (+ a b))"},
-      {"!return", "(! (return nil))"},
+      {"break 'a a + b", "(break a (+ a b))"},
+      {"!return", "(! return)"},
   };
   for (const Case& tc : cases) EXPECT_EQ(shape_of(tc.src), tc.shape) << tc.src;
 }
@@ -400,7 +323,7 @@ TEST(Expr, LetStandsOnlyWhereConditionsAllowIt) {
 
   auto chain = testing::lex_source("if let Some(x) = a && b && let C = d {}");
   P<Expr> chained = parse_ok(chain);
-  EXPECT_EQ(shape(*node_as<ExprIf>(*chained)->cond), "(&& (&& (let Some (x) a) b) (let C d))");
+  EXPECT_EQ(shape(*node_as<ExprIf>(*chained)->cond), "(&& (&& (let Some x a) b) (let C d))");
   auto guard = testing::lex_source("match v { A if let B = c && d => 1 }");
   P<Expr> e = parse_ok(guard);
   const Expr& cond = *node_as<ExprMatch>(*e)->arms[0].guard;
@@ -573,15 +496,15 @@ TEST(Expr, InvisibleGroupsStandForTheirContent) {
   const Case cases[] = {
       // `$e * c` with $e = `a + b` keeps the group as one operand.
       {"$ * c", "a + b", "(* (group (+ a b)) c)", "(a + b) * c"},
-      {"$.f()", "a + b", "(.f (group (+ a b)))", "(a + b).f()"},
+      {"$.f()", "a + b", "(method_call (group (+ a b)) f)", "(a + b).f()"},
       {"-$", "1", "(- (group 1))"},
-      {"x = $", "if a { 1 } else { 2 }", "(= x (group if a {1} else {2}))"},
+      {"x = $", "if a { 1 } else { 2 }", "(= x (group (if a 1 (block 2))))"},
       // `$p { .. }` with $p = `a::B` is a struct literal.
-      {"$ { x: 1 }", "a::B", "a :: B {x : 1}"},
+      {"$ { x: 1 }", "a::B", "(struct a B x 1)"},
       // A `$l:lifetime` names a label, and the `break` or `continue` to it.
-      {"$: loop { break $ 1; }", "'a", "'a : loop {break 'a 1 ;}"},
-      {"$: for x in y { continue $; }", "'a", "'a : for x in y {continue 'a ;}"},
-      {"$: { break $ }", "'a", "'a : {break 'a}"},
+      {"$: loop { break $ 1; }", "'a", "(loop a (break a 1))"},
+      {"$: for x in y { continue $; }", "'a", "(for_loop a x y (continue a))"},
+      {"$: { break $ }", "'a", "(block a (break a))"},
   };
   for (const Case& tc : cases) {
     TokenStream ts = with_group(tc.outer, tc.inner);

@@ -10,15 +10,12 @@
 namespace kestrel::syntax {
 namespace {
 
+// Every word of the list is a keyword, whose text is the word; near misses,
+// weak keywords and other words are not.
 TEST(Keywords, EveryStrictAndReservedKeywordAndNothingElse) {
   const char* keywords[] = {
-      "Self",  "abstract", "as",     "async",  "await",  "become",  "box",      "break",
-      "const", "continue", "crate",  "do",     "dyn",    "else",    "enum",     "extern",
-      "false", "final",    "fn",     "for",    "if",     "impl",    "in",       "let",
-      "loop",  "macro",    "match",  "mod",    "move",   "mut",     "override", "priv",
-      "pub",   "ref",      "return", "self",   "static", "struct",  "super",    "trait",
-      "true",  "try",      "type",   "typeof", "unsafe", "unsized", "use",      "virtual",
-      "where", "while",    "yield",
+#define KESTREL_KEYWORD(word) word,
+#include "syntax/keywords.def"
   };
   for (const char* kw : keywords) {
     EXPECT_TRUE(is_keyword(kw)) << kw;

@@ -4,12 +4,14 @@
 //
 // One node per line, indented two spaces per level of nesting: the node
 // kind's name as the node list spells it (`expr_binary`) and, for a leaf or
-// an operator, its text (an identifier, a literal, `+`, `..=`). Sum types
-// add no line of their own; their variant does. The source's punctuation
-// and keywords are left out. Every line ends in a newline.
+// an operator, its text (an identifier, a literal, `+`, `..=`, `as`, `&mut`,
+// `*const`). Sum types add no line of their own; their variant does. A
+// range's missing bound is a `nil` line in its place. The source's other
+// punctuation and keywords are left out. Every line ends in a newline.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "syntax/fwd.hpp"
 
@@ -22,6 +24,20 @@ namespace kestrel::syntax {
 template <class T>
 std::string dump(const P<T>& node) {
   return dump(*node);
+}
+
+// The operator structure of a dump as an s-expression, for tables of
+// precedence and grouping: an expression node that holds expressions is
+// `(label child ...)`, its label the node's text (`+`, `&mut`, `..=`) or
+// its kind without `expr_` (`call`, `method_call`, `paren`); a subtree
+// without expressions is its leaf texts (`a`, `Vec u8`, `Some x`); a node
+// of another sum that holds expressions (a block, a statement, an arm)
+// adds no parentheses of its own.
+std::string shape_of_dump(std::string_view dump);
+
+template <class T>
+std::string shape(const T& node) {
+  return shape_of_dump(dump(node));
 }
 
 }  // namespace kestrel::syntax

@@ -125,7 +125,7 @@ pub fn build(lib: &Library) {
     println!("cargo:rerun-if-changed={}", rust_side.display());
     let entry_points = archive::declared_entry_points(&rust_side);
     if stamp.changed() {
-        probe::run(&toolchain, &flags.cold, &obj_dir.join("probe"));
+        probe::run(&toolchain, &flags.hot, &obj_dir.join("probe"));
     }
 
     let found = sources::collect(&manifest_dir, lib.source_dirs, lib.leave_out, HOT_SOURCES);

@@ -209,11 +209,13 @@ struct Group<'a> {
     members: Vec<&'a Source>,
 }
 
-// Splits the sources into `n` groups of about equal compile cost (two when
-// `n` is one and there are files of both levels), the costliest group
-// first. A group is compiled at one level: the hot files get as many hot
-// groups as their share of the cost, at least one, and the other files at
-// least one group of their own. Costliest first, each hot file goes to the
+// Splits the sources into `n` groups of about equal compile cost, the
+// costliest group first. A group is compiled at one level: the hot files
+// get as many hot groups as their share of the cost, at least one, and the
+// other files at least one group of their own. With one job
+// (`cargo build -j1`) all files share one group, hot if any file is: CI
+// builds the packages so to check that no two files' file-local names
+// clash, whichever unit they share. Costliest first, each hot file goes to the
 // hot group with the least cost so far, and each other file to the group,
 // of either level, whose cost with it is least; in a hot group it is
 // compiled at the hot level, which balances the groups and costs the
@@ -235,6 +237,13 @@ fn chunk(sources: &[Source], n: usize) -> Vec<Group<'_>> {
     }
     weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.path.cmp(&b.1.path)));
     let levels = (hot_cost > 0) as usize + (cold_cost > 0) as usize;
+    if n <= 1 {
+        let mut all = Vec::new();
+        for (_, source) in weighed {
+            all.push(source);
+        }
+        return vec![Group { cost: hot_cost + cold_cost, hot: hot_cost > 0, members: all }];
+    }
     let n = n.min(sources.len()).max(levels);
     let mut hot_groups = 0;
     if hot_cost > 0 {

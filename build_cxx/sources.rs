@@ -212,16 +212,16 @@ struct Group<'a> {
 // Splits the sources into `n` groups of about equal compile cost, the
 // costliest group first. A group is compiled at one level: the hot files
 // get as many hot groups as their share of the cost, at least one, and the
-// other files at least one group of their own. With one job
-// (`cargo build -j1`) all files share one group, hot if any file is: CI
-// builds the packages so to check that no two files' file-local names
-// clash, whichever unit they share. Costliest first, each hot file goes to the
-// hot group with the least cost so far, and each other file to the group,
-// of either level, whose cost with it is least; in a hot group it is
-// compiled at the hot level, which balances the groups and costs the
-// expansion nothing. Parsing the headers once per group instead of once per
-// file is most of a cold build's time saved. Files keep their file-local
-// helpers in namespaces of their own, so any of them can share a unit.
+// other files at least one group of their own. Costliest first, each hot
+// file goes to the hot group with the least cost so far, and each other
+// file to the group, of either level, whose cost with it is least; in a
+// hot group it is compiled at the hot level, which balances the groups and
+// costs the expansion nothing. With one job (`cargo build -j1`) all files
+// share one group, hot if any file is: CI builds the packages so, to check
+// that no two files' file-local names clash, whichever unit they share.
+// Parsing the headers once per group instead of once per file is most of a
+// cold build's time saved. Files keep their file-local helpers in
+// namespaces of their own, so any of them can share a unit.
 fn chunk(sources: &[Source], n: usize) -> Vec<Group<'_>> {
     let mut weighed: Vec<(u64, &Source)> = Vec::new();
     let mut hot_cost = 0;

@@ -48,14 +48,36 @@ use report::fail;
 use settings::package;
 use toolchain::Toolchain;
 
-// The optimisation level of the core (`/O1` in cl's dialect); the host's
-// CXXFLAGS come after it and may override it. -O1: above it the core is no
-// longer what the expansion waits for, so -O2 costs compile time and buys
-// nothing that shows, and below it the expansion takes about twice as long.
-// Every user pays the cold build once per target directory, and every CI
-// run pays it again. CONTRIBUTING.md has the measurements behind the choice
-// (`benches/e2e/run.sh` prints them side by side).
+// The optimisation levels of the core; the host's CXXFLAGS come after them
+// and may override them. The files the expansion spends its time in
+// (HOT_SOURCES: the wire format, the token cursor, the printer, the path and
+// expression parsers, the arena, the keyword test) are compiled at
+// OPT_LEVEL, -O1: above it the core is no longer what the expansion waits
+// for, so -O2 costs compile time and buys nothing that shows, and below it
+// these files run much slower, -Og leaving their small inline functions
+// (token and text accessors, the cursor's peeks) as calls. Every other file
+// runs a few times per call or less and is compiled at COLD_LEVEL, -Og,
+// which skips most of -O1's passes and compiles in about two thirds of the
+// time, for a small cost to the expansion. cl has no -Og: there both are
+// `/O1`. Every user pays the cold build once per target directory, and
+// every CI run pays it again. CONTRIBUTING.md has the measurements behind
+// the choice (`benches/e2e/run.sh` prints them side by side).
 const OPT_LEVEL: &str = "-O1";
+const COLD_LEVEL: &str = "-Og";
+
+// The core's files compiled at OPT_LEVEL, relative to the core's source
+// directory. A library that has one of them must have all of them, so that
+// a renamed file does not drop to COLD_LEVEL unnoticed.
+const HOT_SOURCES: &[&str] = &[
+    "bridge/wire.cpp",
+    "syntax/cursor.cpp",
+    "syntax/printer.cpp",
+    "syntax/path.cpp",
+    "syntax/expr_parse.cpp",
+    "syntax/attr.cpp",
+    "syntax/keywords.cpp",
+    "base/arena.cpp",
+];
 
 // What one package builds. Directories and files are relative to the
 // package's directory (CARGO_MANIFEST_DIR) and may start with `..`.
@@ -83,7 +105,10 @@ pub fn build(lib: &Library) {
 
     let toolchain = Toolchain::from_env();
     let include_dirs: Vec<PathBuf> = lib.include_dirs.iter().map(|d| resolve(d)).collect();
-    let flags = toolchain.flags(OPT_LEVEL, &include_dirs);
+    let flags = compile::Flags {
+        hot: toolchain.flags(OPT_LEVEL, &include_dirs),
+        cold: toolchain.flags(COLD_LEVEL, &include_dirs),
+    };
     for (undo, flag) in toolchain.neutralise() {
         println!(
             "cargo:warning={} builds its C++ core with {} after the user's {}: the macro runs inside rustc, which \
@@ -100,10 +125,10 @@ pub fn build(lib: &Library) {
     println!("cargo:rerun-if-changed={}", rust_side.display());
     let entry_points = archive::declared_entry_points(&rust_side);
     if stamp.changed() {
-        probe::run(&toolchain, &flags, &obj_dir.join("probe"));
+        probe::run(&toolchain, &flags.hot, &obj_dir.join("probe"));
     }
 
-    let found = sources::collect(&manifest_dir, lib.source_dirs, lib.leave_out);
+    let found = sources::collect(&manifest_dir, lib.source_dirs, lib.leave_out, HOT_SOURCES);
     let units = sources::plan_units(&obj_dir, &found, settings::jobs_allowed(), settings::unity(), &toolchain);
     compile::compile_stale(&toolchain, &flags, &obj_dir, &units, &found.headers, stamp.changed());
     stamp.write();
@@ -111,7 +136,7 @@ pub fn build(lib: &Library) {
     let archive_path = out_dir.join(toolchain.archive_file_name(lib.name));
     let objects: Vec<&Path> = units.iter().map(|u| u.object.as_path()).collect();
     archive::create(&toolchain, &archive_path, &objects);
-    archive::check_defines(&toolchain, &flags, &archive_path, &entry_points, lib.rust_side);
+    archive::check_defines(&toolchain, &flags.hot, &archive_path, &entry_points, lib.rust_side);
     archive::check_internal(&toolchain, &archive_path, lib.leave_out);
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());

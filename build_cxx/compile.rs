@@ -15,6 +15,23 @@ use super::settings::{jobs_allowed, package};
 use super::sources::Unit;
 use super::toolchain::{Dialect, Toolchain};
 
+// The words every unit gets before its own: the hot units' (hot files at
+// the higher level) and the others'.
+pub struct Flags {
+    pub hot: Vec<OsString>,
+    pub cold: Vec<OsString>,
+}
+
+impl Flags {
+    fn of(&self, unit: &Unit) -> &[OsString] {
+        if unit.hot {
+            &self.hot
+        } else {
+            &self.cold
+        }
+    }
+}
+
 // The compiler and flags the objects in a directory were built with. A
 // change of either invalidates every object, and is when the compiler is
 // probed again.
@@ -25,8 +42,8 @@ pub struct Stamp {
 }
 
 impl Stamp {
-    pub fn new(obj_dir: &Path, toolchain: &Toolchain, flags: &[OsString]) -> Stamp {
-        let text = format!("{:?} {:?}", toolchain.command, flags);
+    pub fn new(obj_dir: &Path, toolchain: &Toolchain, flags: &Flags) -> Stamp {
+        let text = format!("{:?} {:?} {:?}", toolchain.command, flags.hot, flags.cold);
         let path = obj_dir.join("flags");
         let changed = fs::read_to_string(&path).map(|s| s != text).unwrap_or(true);
         Stamp { path, text, changed }
@@ -50,7 +67,7 @@ impl Stamp {
 // for a new one.
 pub fn compile_stale(
     toolchain: &Toolchain,
-    flags: &[OsString],
+    flags: &Flags,
     obj_dir: &Path,
     units: &[Unit],
     headers: &[PathBuf],
@@ -113,7 +130,7 @@ fn report_failure(toolchain: &Toolchain, units: &[Unit], failure: &Failure, coun
 // returns the failures, in unit order.
 fn compile_all(
     toolchain: &Toolchain,
-    flags: &[OsString],
+    flags: &Flags,
     obj_dir: &Path,
     units: &[Unit],
     todo: &[usize],
@@ -130,7 +147,7 @@ fn compile_all(
             .map(|u| {
                 let local = |path: &Path| path.strip_prefix(obj_dir).unwrap_or(path).to_path_buf();
                 let args =
-                    toolchain.compile_args(flags, &local(&u.source), &local(&u.object), Some(&local(&u.depfile)));
+                    toolchain.compile_args(flags.of(u), &local(&u.source), &local(&u.object), Some(&local(&u.depfile)));
                 let name = u.source.file_name().map(|n| n.to_string_lossy().into_owned()).unwrap_or_default();
                 (u.object.clone(), name, args)
             })

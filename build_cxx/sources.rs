@@ -12,6 +12,8 @@ use super::toolchain::Toolchain;
 pub struct Source {
     pub path: PathBuf,
     name: String,
+    // One of the hot files, compiled at the higher level.
+    hot: bool,
 }
 
 pub struct Found {
@@ -21,11 +23,12 @@ pub struct Found {
     pub headers: Vec<PathBuf>,
 }
 
-// The `.cpp` files under `source_dirs`, less `leave_out`. Stops when a
+// The `.cpp` files under `source_dirs`, less `leave_out`, those named in
+// `hot` (relative to their source directory) marked hot. Stops when a
 // directory has none, or when a file to leave out is not among them: it was
 // renamed or moved, and under its new name it would be built into the
-// library.
-pub fn collect(manifest_dir: &Path, source_dirs: &[&str], leave_out: &[&str]) -> Found {
+// library; the same when a directory has some of the hot files but not all.
+pub fn collect(manifest_dir: &Path, source_dirs: &[&str], leave_out: &[&str], hot: &[&str]) -> Found {
     let leave_out_paths: Vec<PathBuf> = leave_out.iter().map(|f| package_path(manifest_dir, f)).collect();
     let mut left_out = 0;
     let mut found = Found { sources: Vec::new(), headers: Vec::new() };
@@ -51,7 +54,28 @@ pub fn collect(manifest_dir: &Path, source_dirs: &[&str], leave_out: &[&str]) ->
             Some(name) if source_dirs.len() > 1 => format!("{}_", name.to_string_lossy()),
             _ => String::new(),
         };
-        found.sources.extend(cpp.into_iter().map(|path| Source::new(&dir, &prefix, path)));
+        let mut hot_found = Vec::new();
+        for path in cpp {
+            let source = Source::new(&dir, &prefix, path, hot);
+            if source.hot {
+                hot_found.push(source.path.clone());
+            }
+            found.sources.push(source);
+        }
+        if !hot_found.is_empty() && hot_found.len() != hot.len() {
+            let mut missing = Vec::new();
+            for name in hot {
+                if !hot_found.contains(&dir.join(name)) {
+                    missing.push(*name);
+                }
+            }
+            fail(&format!(
+                "{}: build_cxx.rs's HOT_SOURCES names files that are not C++ sources under {}: {}",
+                package(),
+                dir.display(),
+                missing.join(", ")
+            ));
+        }
     }
     if left_out != leave_out_paths.len() {
         fail(&format!("{}: build.rs leaves out a file that is not a C++ source: {:?}", package(), leave_out));
@@ -96,11 +120,13 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
 }
 
 impl Source {
-    fn new(dir: &Path, prefix: &str, path: PathBuf) -> Source {
+    fn new(dir: &Path, prefix: &str, path: PathBuf, hot: &[&str]) -> Source {
         let rel = path.strip_prefix(dir).unwrap_or(&path);
+        let rel = rel.to_string_lossy().replace('\\', "/");
         let mut name = prefix.to_string();
-        name.extend(rel.to_string_lossy().chars().map(|c| if c == '/' || c == '\\' { '_' } else { c }));
-        Source { path, name }
+        name.push_str(&rel.replace('/', "_"));
+        let hot = hot.contains(&rel.as_str());
+        Source { path, name, hot }
     }
 }
 
@@ -111,45 +137,53 @@ pub struct Unit {
     pub members: Vec<PathBuf>,
     pub object: PathBuf,
     pub depfile: PathBuf,
+    // Compiled at the higher level: it holds a hot file.
+    pub hot: bool,
 }
 
-// The units: with `unity`, the sources in at most `jobs` generated files
-// of about equal cost, else one unit per source.
+// The units: with `unity`, the sources in a few generated files of about
+// equal cost (`chunk`), else one unit per source.
 pub fn plan_units(obj_dir: &Path, found: &Found, jobs: usize, unity: bool, toolchain: &Toolchain) -> Vec<Unit> {
     let ext = toolchain.object_extension();
+    let mut units = Vec::new();
     if !unity {
-        return found.sources.iter().map(|s| Unit::single(obj_dir, s, ext)).collect();
+        for s in &found.sources {
+            units.push(Unit::single(obj_dir, s, s.hot, ext));
+        }
+        return units;
     }
-    chunk(&found.sources, jobs)
-        .into_iter()
-        .enumerate()
-        .map(|(k, members)| {
-            if members.len() == 1 {
-                Unit::single(obj_dir, members[0], ext)
-            } else {
-                Unit::unity(obj_dir, k, &members, ext)
-            }
-        })
-        .collect()
+    for (k, group) in chunk(&found.sources, jobs).into_iter().enumerate() {
+        if group.members.len() == 1 {
+            units.push(Unit::single(obj_dir, group.members[0], group.hot, ext));
+        } else {
+            units.push(Unit::unity(obj_dir, k, &group.members, group.hot, ext));
+        }
+    }
+    units
 }
 
 impl Unit {
-    fn single(obj_dir: &Path, source: &Source, ext: &str) -> Unit {
+    fn single(obj_dir: &Path, source: &Source, hot: bool, ext: &str) -> Unit {
         Unit {
             source: source.path.clone(),
             members: vec![source.path.clone()],
             object: obj_dir.join(format!("{}.{}", source.name, ext)),
             depfile: obj_dir.join(format!("{}.d", source.name)),
+            hot,
         }
     }
 
     // Writes the file only when its text changes, so its time stamp keeps
     // the objects of an unchanged chunk up to date.
-    fn unity(obj_dir: &Path, k: usize, members: &[&Source], ext: &str) -> Unit {
+    fn unity(obj_dir: &Path, k: usize, members: &[&Source], hot: bool, ext: &str) -> Unit {
         let source = obj_dir.join(format!("unity-{}.cpp", k));
         let mut text = String::from("// Generated by build.rs: several C++ files compiled as one unit.\n");
+        let mut paths = Vec::new();
         for m in members {
-            text.push_str(&format!("#include \"{}\"\n", m.path.display()));
+            text.push_str("#include \"");
+            text.push_str(&m.path.display().to_string());
+            text.push_str("\"\n");
+            paths.push(m.path.clone());
         }
         if fs::read_to_string(&source).map(|old| old != text).unwrap_or(true) {
             fs::write(&source, &text)
@@ -158,33 +192,87 @@ impl Unit {
         Unit {
             object: obj_dir.join(format!("unity-{}.{}", k, ext)),
             depfile: obj_dir.join(format!("unity-{}.d", k)),
-            members: members.iter().map(|m| m.path.clone()).collect(),
+            members: paths,
             source,
+            hot,
         }
     }
 }
 
-// Splits the sources into at most `n` groups of about equal compile cost,
-// the costliest group first: each file, costliest first, goes to the group
-// with the least cost so far. Parsing the headers once per group instead of
-// once per file is most of a cold build's time saved. Files keep their
-// file-local helpers in namespaces of their own, so any of them can share a
-// unit; with one job (`cargo build -j1`) all of them share one.
-fn chunk(sources: &[Source], n: usize) -> Vec<Vec<&Source>> {
-    let n = n.max(1).min(sources.len());
-    let mut weighed: Vec<(u64, &Source)> =
-        sources.iter().map(|s| (compile_cost(&fs::read(&s.path).unwrap_or_default()), s)).collect();
-    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.path.cmp(&b.1.path)));
-    let mut groups: Vec<(u64, Vec<&Source>)> = (0..n).map(|_| (0, Vec::new())).collect();
-    for (cost, source) in weighed {
-        if let Some(g) = groups.iter_mut().min_by_key(|g| g.0) {
-            g.0 += cost;
-            g.1.push(source);
+// A unit costs about this many halves as much to compile at the hot level
+// as at the cold one, its headers included.
+const HOT_HALVES: u64 = 3;
+
+struct Group<'a> {
+    cost: u64,
+    hot: bool,
+    members: Vec<&'a Source>,
+}
+
+// Splits the sources into `n` groups of about equal compile cost, the
+// costliest group first. A group is compiled at one level: the hot files
+// get as many hot groups as their share of the cost, at least one, and the
+// other files at least one group of their own. Costliest first, each hot
+// file goes to the hot group with the least cost so far, and each other
+// file to the group, of either level, whose cost with it is least; in a
+// hot group it is compiled at the hot level, which balances the groups and
+// costs the expansion nothing. With one job (`cargo build -j1`) all files
+// share one group, hot if any file is: CI builds the packages so, to check
+// that no two files' file-local names clash, whichever unit they share.
+// Parsing the headers once per group instead of once per file is most of a
+// cold build's time saved. Files keep their file-local helpers in
+// namespaces of their own, so any of them can share a unit.
+fn chunk(sources: &[Source], n: usize) -> Vec<Group<'_>> {
+    let mut weighed: Vec<(u64, &Source)> = Vec::new();
+    let mut hot_cost = 0;
+    let mut cold_cost = 0;
+    for s in sources {
+        let cost = compile_cost(&fs::read(&s.path).unwrap_or_default());
+        if s.hot {
+            hot_cost += cost * HOT_HALVES / 2;
+        } else {
+            cold_cost += cost;
         }
+        weighed.push((cost, s));
     }
-    groups.retain(|g| !g.1.is_empty());
-    groups.sort_by_key(|g| std::cmp::Reverse(g.0));
-    groups.into_iter().map(|g| g.1).collect()
+    weighed.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.path.cmp(&b.1.path)));
+    let levels = (hot_cost > 0) as usize + (cold_cost > 0) as usize;
+    if n <= 1 {
+        let mut all = Vec::new();
+        for (_, source) in weighed {
+            all.push(source);
+        }
+        return vec![Group { cost: hot_cost + cold_cost, hot: hot_cost > 0, members: all }];
+    }
+    let n = n.min(sources.len()).max(levels);
+    let mut hot_groups = 0;
+    if hot_cost > 0 {
+        let share = (n as u64 * hot_cost + (hot_cost + cold_cost) / 2) / (hot_cost + cold_cost);
+        hot_groups = (share as usize).max(1).min(n + 1 - levels);
+    }
+    let mut groups: Vec<Group> = Vec::new();
+    for k in 0..n {
+        groups.push(Group { cost: 0, hot: k < hot_groups, members: Vec::new() });
+    }
+    for (cost, source) in weighed {
+        let mut best = usize::MAX;
+        let mut best_cost = u64::MAX;
+        for (k, g) in groups.iter().enumerate() {
+            if source.hot && !g.hot {
+                continue;
+            }
+            let added = if g.hot { cost * HOT_HALVES / 2 } else { cost };
+            if g.cost + added < best_cost {
+                best = k;
+                best_cost = g.cost + added;
+            }
+        }
+        groups[best].cost = best_cost;
+        groups[best].members.push(source);
+    }
+    groups.retain(|g| !g.members.is_empty());
+    groups.sort_by(|a, b| b.cost.cmp(&a.cost));
+    groups
 }
 
 // A rough compile cost: code is dense in identifiers, calls and statements,

@@ -99,7 +99,12 @@ impl Toolchain {
                 "-I"
             }
             Dialect::Msvc => {
-                let level = format!("/{}", opt_level.trim_start_matches('-'));
+                // cl's `/Og` is another thing than GCC's -Og, and cl has no
+                // level between none and `/O1`.
+                let level = match opt_level {
+                    "-Og" => "/O1".to_string(),
+                    _ => format!("/{}", opt_level.trim_start_matches('-')),
+                };
                 // The C runtime Rust links: the DLL one unless the target
                 // asks for the static one.
                 let crt = if host_cfg("FEATURE").split(',').any(|f| f == "crt-static") { "/MT" } else { "/MD" };

@@ -235,7 +235,8 @@ inline ReadFrame read_group_header(ByteIn& in, uint8_t tag, size_t min_record) {
 // (`bool other(uint8_t tag, ByteIn&, TokenStream& into)`, false for a tag
 // it does not know), numbers the group records as they start
 // (`uint32_t group_started(uint8_t tag)`) and is shown each once read
-// (`void group_read(uint32_t number, const TokenTree&)`). Streams are read
+// (`void group_read(uint32_t number, const TokenTree&)`), and is shown each
+// identifier record read (`void ident_read(const TokenTree&)`). Streams are read
 // from an explicit stack, not by recursion: input built by another macro
 // can nest groups far deeper than source text, and a reader that recursed
 // once per group would overflow the call stack on it.
@@ -265,6 +266,7 @@ tok::TokenStream read_stream(ByteIn& in, Records& records, size_t min_record) {
       stack.push_back(std::move(inner));  // `top` is invalid from here
     } else if (tag == wire::kIdent || tag == wire::kPunct || tag == wire::kLiteral) {
       top.trees.push(read_leaf(in, tag));
+      if (tag == wire::kIdent) records.ident_read(top.trees.back());
     } else if (!records.other(tag, in, top.trees)) {
       malformed("unknown record tag");
     }

@@ -16,6 +16,15 @@
 #include "bridge/wire.hpp"
 #include "token/token.hpp"
 
+// The byte readers run once per field of every token read, and at -O1
+// GCC keeps a reader out of line once it has callers enough; this keeps
+// them inline with compilers that know the attribute.
+#if defined(__GNUC__)
+#define KESTREL_WIRE_READER __attribute__((always_inline))
+#else
+#define KESTREL_WIRE_READER
+#endif
+
 namespace kestrel::bridge {
 
 // Throws InternalError "malformed token buffer: <what>".
@@ -132,18 +141,18 @@ class ByteIn {
   const uint8_t* pos() const { return pos_; }
   size_t left() const { return static_cast<size_t>(end_ - pos_); }
 
-  uint8_t u8() {
+  KESTREL_WIRE_READER uint8_t u8() {
     if (pos_ == end_) malformed("truncated record");
     return *pos_++;
   }
-  uint32_t u32() {
+  KESTREL_WIRE_READER uint32_t u32() {
     if (end_ - pos_ < 4) malformed("truncated integer");
     uint32_t v = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
                  uint32_t(pos_[3]) << 24;
     pos_ += 4;
     return v;
   }
-  tok::Span span() {
+  KESTREL_WIRE_READER tok::Span span() {
     uint32_t v = u32();
     const bool mixed = (v & wire::kMixedBit) != 0;
     const bool call = (v & wire::kCallSiteBit) != 0;

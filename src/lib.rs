@@ -160,7 +160,8 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
         table: &encoder.table,
         resolved: vec![0; 2 * encoder.table.len()],
         located: Vec::new(),
-        groups: Vec::new(),
+        groups_started: 0,
+        kept: Vec::new(),
         idents: Vec::new(),
     };
     let out = decoder.stream();
@@ -408,9 +409,11 @@ impl Encoder {
 /// number of the span made for them in `located`, from 1 (0: none yet):
 /// many generated tokens share one located span, and `located_at` is a
 /// call into the compiler. (Integers, not `Option<Span>`s, so that the
-/// table is allocated zeroed instead of element by element.) `groups`
-/// holds the reply's kept group records by number, each once its last tree
-/// is read, for the repeat records that name them; `idents` its identifier
+/// table is allocated zeroed instead of element by element.)
+/// `groups_started` counts the reply's group records, which are numbered
+/// as they start, and `kept` holds the kept ones with their numbers, each
+/// once its last tree is read, for the repeat records that name them (a
+/// few per reply, so they are looked up in order); `idents` its identifier
 /// records by number, for the ident-again records, which copy one and set
 /// its span instead of validating and interning the text again.
 struct Decoder<'a> {
@@ -419,7 +422,8 @@ struct Decoder<'a> {
     table: &'a [Entry],
     resolved: Vec<u32>,
     located: Vec<Span>,
-    groups: Vec<Option<Group>>,
+    groups_started: usize,
+    kept: Vec<(usize, Group)>,
     idents: Vec<Ident>,
 }
 
@@ -536,11 +540,8 @@ impl<'a> Decoder<'a> {
                     cur.trees.push(tree);
                 }
                 TAG_REPEAT => {
-                    let number = self.u32() as usize;
-                    match self.groups.get(number) {
-                        Some(Some(group)) => cur.trees.push(TokenTree::Group(group.clone())),
-                        _ => malformed("repeat record for no finished kept group"),
-                    }
+                    let group = self.repeat();
+                    cur.trees.push(TokenTree::Group(group));
                 }
                 tag => {
                     let tree = self.leaf(tag);
@@ -567,8 +568,8 @@ impl<'a> Decoder<'a> {
             self.span();
         }
         let count = self.count();
-        let number = self.groups.len();
-        self.groups.push(None);
+        let number = self.groups_started;
+        self.groups_started = number + 1;
         let kept = tag == TAG_GROUP_KEPT;
         ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number, kept }
     }
@@ -586,9 +587,23 @@ impl<'a> Decoder<'a> {
         let mut group = Group::new(delimiter, done.trees.into_iter().collect());
         group.set_span(span);
         if kept {
-            self.groups[number] = Some(group.clone());
+            self.kept.push((number, group.clone()));
         }
         group
+    }
+
+    /// A repeat record after its tag: a clone of the kept group it names.
+    #[inline(always)]
+    fn repeat(&mut self) -> Group {
+        let number = self.u32() as usize;
+        let mut i = 0;
+        while i < self.kept.len() {
+            if self.kept[i].0 == number {
+                return self.kept[i].1.clone();
+            }
+            i += 1;
+        }
+        malformed("repeat record for no finished kept group")
     }
 
     /// An input record: a clone of the input token tree it names.

@@ -348,10 +348,7 @@ void InputIndex::add(const TokenStream& ts) {
   }
 }
 
-const TokenTree* InputIndex::same_as_input(const TokenTree& t) const {
-  // Id 0 is the call site, which no input token has; a flagged span is a
-  // generated token placed at an input token.
-  if (t.span.id == 0 || t.span.mixed || t.span.call) return nullptr;
+const TokenTree* InputIndex::same_as_indexed(const TokenTree& t) const {
   const TokenTree* in = find(t.span.id);
   if (!in || in->kind != t.kind || in->span != t.span) return nullptr;
   switch (t.kind) {

@@ -101,9 +101,17 @@ class InputIndex {
   // character, raw flag and spacing, and a span that is the input token's
   // own, without resolution flags. For a group, only its delimiter and
   // spans are compared, not its contents. Null when there is none.
-  const tok::TokenTree* same_as_input(const tok::TokenTree& t) const;
+  const tok::TokenTree* same_as_input(const tok::TokenTree& t) const {
+    // Id 0 is the call site, which no input token has; a flagged span is a
+    // generated token placed at an input token. Most generated tokens stop
+    // here, without a call.
+    if (t.span.id == 0 || t.span.mixed || t.span.call) return nullptr;
+    return same_as_indexed(t);
+  }
 
  private:
+  const tok::TokenTree* same_as_indexed(const tok::TokenTree& t) const;
+
   std::vector<const tok::TokenTree*> by_id_;
 };
 

@@ -259,15 +259,14 @@ class ReplyWriter {
     if (!t.stream()) throw InternalError{"group without a stream"};
     if (const WrittenGroup* earlier = written_.find(key_of(t))) {
       out_.u8_at(earlier->start, wire::kGroupKept);
-      out_.u8(wire::kRepeat);
-      out_.u32(earlier->number);
+      put_tagged_u32(out_, wire::kRepeat, earlier->number);
       note_tree(top, nullptr);
       return;
     }
     const size_t start = out_.size();
-    out_.u8(wire::kGroupWhole);
-    out_.u8(delim_code(t.delim));
-    put_span(out_, t.span);
+    uint8_t* q = put_u8(out_.begin(), wire::kGroupWhole);
+    q = put_u8(q, delim_code(t.delim));
+    out_.end(put_u32(q, span_bits(t.span)));
     open_stream(*t.stream(), input, start, written_.start());
   }
 
@@ -281,14 +280,13 @@ class ReplyWriter {
       put_leaf(out_, t);
       return;
     }
-    out_.u8(wire::kIdentAgain);
-    put_span(out_, t.span);
-    out_.u32(earlier);
+    uint8_t* q = put_u8(out_.begin(), wire::kIdentAgain);
+    q = put_u32(q, span_bits(t.span));
+    out_.end(put_u32(q, earlier));
   }
 
   void put_input(const TokenTree& input) {
-    out_.u8(wire::kInput);
-    put_span(out_, input.span);
+    put_tagged_u32(out_, wire::kInput, span_bits(input.span));
   }
 
   // Notes in the frame of the enclosing group that its next tree went out

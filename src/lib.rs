@@ -11,6 +11,7 @@
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::fmt::Write;
+use std::mem::ManuallyDrop;
 use std::os::raw::c_void;
 use std::thread;
 
@@ -22,6 +23,7 @@ const TAG_LITERAL: u8 = 5;
 const TAG_INPUT: u8 = 6;
 const TAG_REPEAT: u8 = 7;
 const TAG_GROUP_KEPT: u8 = 8;
+const TAG_IDENT_AGAIN: u8 = 9;
 // Flags on a span id (src/bridge/wire.hpp): resolve at the mixed site, or at
 // the call site, located at the table's span. Ids use the low 30 bits.
 const MIXED_BIT: u32 = 0x8000_0000;
@@ -158,7 +160,9 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
         table: &encoder.table,
         resolved: vec![0; 2 * encoder.table.len()],
         located: Vec::new(),
-        groups: Vec::new(),
+        groups_started: 0,
+        kept: Vec::new(),
+        idents: Vec::new(),
     };
     let out = decoder.stream();
     if decoder.pos != bytes.len() {
@@ -171,8 +175,13 @@ pub fn kestrel(args: TokenStream, item: TokenStream) -> TokenStream {
 /// under the id of its own span (a group under its whole span), which the
 /// reply may name to have it cloned; or a span alone (the call site, a
 /// group's delimiters).
+///
+/// The trees are never dropped here: a group holds a handle of the
+/// compiler's, and dropping one is a call into the compiler, once per input
+/// group. The compiler frees every handle of an attribute call when the
+/// call returns, so the table lets go of its groups' handles without a call.
 enum Entry {
-    Tree(TokenTree),
+    Tree(ManuallyDrop<TokenTree>),
     Span(Span),
 }
 
@@ -343,7 +352,7 @@ impl Encoder {
         b.u32(id + 2);
         let count_at = b.len;
         b.u32(0);
-        self.table.push(Entry::Tree(TokenTree::Group(group)));
+        self.table.push(Entry::Tree(ManuallyDrop::new(TokenTree::Group(group))));
         self.table.push(Entry::Span(open));
         self.table.push(Entry::Span(close));
         count_at
@@ -390,7 +399,7 @@ impl Encoder {
                 b.u32_at(len_at, (b.len - text_at) as u32);
             }
         }
-        self.table.push(Entry::Tree(tree));
+        self.table.push(Entry::Tree(ManuallyDrop::new(tree)));
     }
 }
 
@@ -400,16 +409,22 @@ impl Encoder {
 /// number of the span made for them in `located`, from 1 (0: none yet):
 /// many generated tokens share one located span, and `located_at` is a
 /// call into the compiler. (Integers, not `Option<Span>`s, so that the
-/// table is allocated zeroed instead of element by element.) `groups`
-/// holds the reply's kept group records by number, each once its last tree
-/// is read, for the repeat records that name them.
+/// table is allocated zeroed instead of element by element.)
+/// `groups_started` counts the reply's group records, which are numbered
+/// as they start, and `kept` holds the kept ones with their numbers, each
+/// once its last tree is read, for the repeat records that name them (a
+/// few per reply, so they are looked up in order); `idents` its identifier
+/// records by number, for the ident-again records, which copy one and set
+/// its span instead of validating and interning the text again.
 struct Decoder<'a> {
     buf: &'a [u8],
     pos: usize,
     table: &'a [Entry],
     resolved: Vec<u32>,
     located: Vec<Span>,
-    groups: Vec<Option<Group>>,
+    groups_started: usize,
+    kept: Vec<(usize, Group)>,
+    idents: Vec<Ident>,
 }
 
 // The readers below are written for a build without optimisation, which is
@@ -525,11 +540,8 @@ impl<'a> Decoder<'a> {
                     cur.trees.push(tree);
                 }
                 TAG_REPEAT => {
-                    let number = self.u32() as usize;
-                    match self.groups.get(number) {
-                        Some(Some(group)) => cur.trees.push(TokenTree::Group(group.clone())),
-                        _ => malformed("repeat record for no finished kept group"),
-                    }
+                    let group = self.repeat();
+                    cur.trees.push(TokenTree::Group(group));
                 }
                 tag => {
                     let tree = self.leaf(tag);
@@ -556,8 +568,8 @@ impl<'a> Decoder<'a> {
             self.span();
         }
         let count = self.count();
-        let number = self.groups.len();
-        self.groups.push(None);
+        let number = self.groups_started;
+        self.groups_started = number + 1;
         let kept = tag == TAG_GROUP_KEPT;
         ReadStream { trees: Vec::with_capacity(count), remaining: count, group: Some((delimiter, span)), number, kept }
     }
@@ -575,9 +587,23 @@ impl<'a> Decoder<'a> {
         let mut group = Group::new(delimiter, done.trees.into_iter().collect());
         group.set_span(span);
         if kept {
-            self.groups[number] = Some(group.clone());
+            self.kept.push((number, group.clone()));
         }
         group
+    }
+
+    /// A repeat record after its tag: a clone of the kept group it names.
+    #[inline(always)]
+    fn repeat(&mut self) -> Group {
+        let number = self.u32() as usize;
+        let mut i = 0;
+        while i < self.kept.len() {
+            if self.kept[i].0 == number {
+                return self.kept[i].1.clone();
+            }
+            i += 1;
+        }
+        malformed("repeat record for no finished kept group")
     }
 
     /// An input record: a clone of the input token tree it names.
@@ -589,12 +615,13 @@ impl<'a> Decoder<'a> {
             malformed("input record for no input token");
         }
         match &self.table[id] {
-            Entry::Tree(tree) => tree.clone(),
+            Entry::Tree(tree) => TokenTree::clone(tree),
             Entry::Span(_) => malformed("input record for no input token"),
         }
     }
 
-    /// An identifier's, a punctuation's or a literal's record after its tag.
+    /// An identifier's (also an ident-again), a punctuation's or a literal's
+    /// record after its tag.
     #[inline(always)]
     fn leaf(&mut self, tag: u8) -> TokenTree {
         match tag {
@@ -602,7 +629,19 @@ impl<'a> Decoder<'a> {
                 let raw = self.u8() == 1;
                 let span = self.span();
                 let text = self.text();
-                TokenTree::Ident(if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) })
+                let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                self.idents.push(ident.clone());
+                TokenTree::Ident(ident)
+            }
+            TAG_IDENT_AGAIN => {
+                let span = self.span();
+                let number = self.u32() as usize;
+                if number >= self.idents.len() {
+                    malformed("ident-again record for no earlier identifier");
+                }
+                let mut ident = self.idents[number].clone();
+                ident.set_span(span);
+                TokenTree::Ident(ident)
             }
             TAG_PUNCT => {
                 let ch = self.u8() as char;

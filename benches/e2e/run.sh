@@ -45,7 +45,15 @@
 #     the check's own rustc command (stable) up to expansion and name
 #     resolution (`--emit=dep-info`), with the share of the macro's library.
 #     Instructions do not swing with the load of a shared machine. Needs
-#     valgrind; KESTREL_E2E_CALLGRIND=0 skips it.
+#     valgrind; KESTREL_E2E_CALLGRIND=0 skips it. kestrel's cost is then
+#     split by the bridge's steps, inclusive of what each asks of the
+#     compiler: the request written (`Encoder::stream`, of which the
+#     compiler handing out the input's trees, `TokenStream::into_iter`),
+#     the C++ call (`kestrel_bridge_expand`, of which the core's own
+#     `kestrel::kestrel` and the reply written, `encode_reply`), the reply
+#     read (`Decoder::stream`, of which the streams built,
+#     `FromIterator::from_iter`, mostly the compiler's `concat_trees`), and
+#     the rest, which is rustc parsing and resolving the larger output.
 #  3. Incremental edit-check: one literal in one impl body changed, then the
 #     wall time of `cargo check` (stable), against the same for no attribute.
 #  4. The C++ entry function on one core (`core_bench`, one thread):
@@ -697,6 +705,26 @@ instructions() {
     awk -v lib="$lib" 'index($0, lib) { gsub(",", "", $1); s += $1 } END { print s + 0 }'
 }
 
+# Figure 2b's split of kestrel's cost by the bridge's steps: the inclusive
+# instructions of each step's function in the callgrind file $1, beside the
+# cost $2 (instructions over no attribute). A step whose function is not
+# found (renamed) shows as 0.
+bridge_split() {
+  callgrind_annotate --inclusive=yes "$1" 2>/dev/null | awk -v cost="$2" '
+    function take(key, pattern) { if (!(key in m) && index($0, pattern)) { x = $1; gsub(",", "", x); m[key] = x } }
+    { take("enc", "kestrel::Encoder::stream ["); take("iter", "TokenStream as core::iter::traits::collect::IntoIterator>::into_iter")
+      take("cxx", "kestrel_bridge_expand ["); take("core", "kestrel::kestrel(kestrel::tok::TokenStream const&")
+      take("wire", "kestrel::bridge::encode_reply("); take("dec", "kestrel::Decoder::stream [")
+      take("from", "TokenStream as core::iter::traits::collect::FromIterator<proc_macro::TokenTree>>::from_iter") }
+    END {
+      M = 1e6
+      printf "   kestrel %.0f M = request %.0f (of which the compiler handing out the input %.0f)\n", cost / M, m["enc"] / M, m["iter"] / M
+      printf "                  + C++ call %.0f (of which the core %.0f, the reply written %.0f)\n", m["cxx"] / M, m["core"] / M, m["wire"] / M
+      printf "                  + reply read %.0f (of which the streams built, mostly the compiler'"'"'s, %.0f)\n", m["dec"] / M, m["from"] / M
+      printf "                  + rustc on the rest (parsing and resolving the larger output) %.0f\n", (cost - m["enc"] - m["cxx"] - m["dec"]) / M
+    }'
+}
+
 # Figure 5: rustc's peak resident set, in KiB, through a wrapper that
 # measures only the benchmark crate's rustc (not the macro crates'), with its
 # outputs cut down to dep-info, after which rustc stops.
@@ -892,6 +920,7 @@ if [[ ${#ir_variants[@]} -gt 0 ]]; then
     [[ $v == kestrel ]] && line+=" (goal <= 1.6)" && pp && line+="   / parse-print $(ratio "$c" "$pi") (goal <= 0.5)"
     echo "$line"
   done
+  bridge_split "$work/kestrel.cg" "$(minus "${ir_total[kestrel]}" "$in")"
 fi
 
 echo

@@ -2,7 +2,10 @@
 // reader and the reply's writer.
 #include "bridge/wire.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -84,6 +87,86 @@ class WrittenGroups {
   uint32_t next_ = 0;
 };
 
+// ---- repeated identifiers -----------------------------------------------------
+
+// The identifier records of a reply written so far, by text and raw flag,
+// with their numbers. A reply has a few dozen distinct identifiers and
+// many uses of each, so this is a small open-addressing table of 16-byte
+// slots that allocates only when it grows.
+class WrittenIdents {
+ public:
+  static constexpr uint32_t kNew = UINT32_MAX;
+
+  // The number of the identifier record written before with this text and
+  // raw flag; otherwise kNew, and the record about to be written takes the
+  // next number.
+  uint32_t find_or_add(std::string_view text, bool raw) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash(text, raw) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.used) break;
+      if (s.raw == raw && s.size == text.size() &&
+          std::memcmp(s.text, text.data(), text.size()) == 0) {
+        return s.number;
+      }
+    }
+    // Every identifier record takes a number; one past what a slot holds
+    // (never in a real reply) is only not remembered.
+    const uint32_t number = next_++;
+    if (number <= kMaxNumber) {
+      put(Slot{text.data(), static_cast<uint32_t>(text.size()), number, raw, 1});
+      ++count_;
+    }
+    return kNew;
+  }
+
+ private:
+  struct Slot {
+    const char* text;
+    uint32_t size;
+    uint32_t number : 30;
+    uint32_t raw : 1;
+    uint32_t used : 1;
+  };
+  static constexpr uint32_t kMaxNumber = (1u << 30) - 1;
+
+  // The length and three of the bytes tell apart the names of a reply;
+  // murmur's finalizer mixes them.
+  static size_t hash(std::string_view text, bool raw) {
+    const size_t n = text.size();
+    uint64_t h = n << 1 | (raw ? 1 : 0);
+    if (n > 0) {
+      h |= (uint64_t(uint8_t(text[0])) << 16 | uint64_t(uint8_t(text[n / 2])) << 8 |
+            uint8_t(text[n - 1]))
+           << 32;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
+
+  void put(const Slot& slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash(std::string_view(slot.text, slot.size), slot.raw) & mask;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.used) put(s);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  uint32_t count_ = 0;
+  uint32_t next_ = 0;
+};
+
 // ---- the reply ----------------------------------------------------------------
 
 // One stream being written: its trees and the next one to write. Streams
@@ -159,6 +242,9 @@ class ReplyWriter {
     if (input && t.kind != Kind::Group) {
       put_input(*input);
       note_tree(top, input);
+    } else if (t.kind == Kind::Ident) {
+      put_ident(t);
+      note_tree(top, nullptr);
     } else if (t.kind != Kind::Group) {
       put_leaf(out_, t);
       note_tree(top, nullptr);
@@ -173,21 +259,34 @@ class ReplyWriter {
     if (!t.stream()) throw InternalError{"group without a stream"};
     if (const WrittenGroup* earlier = written_.find(key_of(t))) {
       out_.u8_at(earlier->start, wire::kGroupKept);
-      out_.u8(wire::kRepeat);
-      out_.u32(earlier->number);
+      put_tagged_u32(out_, wire::kRepeat, earlier->number);
       note_tree(top, nullptr);
       return;
     }
     const size_t start = out_.size();
-    out_.u8(wire::kGroupWhole);
-    out_.u8(delim_code(t.delim));
-    put_span(out_, t.span);
+    uint8_t* q = put_u8(out_.begin(), wire::kGroupWhole);
+    q = put_u8(q, delim_code(t.delim));
+    out_.end(put_u32(q, span_bits(t.span)));
     open_stream(*t.stream(), input, start, written_.start());
   }
 
+  // A generated identifier: an ident-again record when its text and raw
+  // flag went out before. An identifier record is never taken back
+  // with a group that went out as one input record, since such a group holds input records only, so
+  // the numbers stay those of the records read.
+  void put_ident(const TokenTree& t) {
+    const uint32_t earlier = idents_.find_or_add(t.text().view(), t.raw);
+    if (earlier == WrittenIdents::kNew) {
+      put_leaf(out_, t);
+      return;
+    }
+    uint8_t* q = put_u8(out_.begin(), wire::kIdentAgain);
+    q = put_u32(q, span_bits(t.span));
+    out_.end(put_u32(q, earlier));
+  }
+
   void put_input(const TokenTree& input) {
-    out_.u8(wire::kInput);
-    put_span(out_, input.span);
+    put_tagged_u32(out_, wire::kInput, span_bits(input.span));
   }
 
   // Notes in the frame of the enclosing group that its next tree went out
@@ -206,6 +305,7 @@ class ReplyWriter {
   ByteOut out_;
   std::vector<WriteFrame> stack_;
   WrittenGroups written_;
+  WrittenIdents idents_;
 };
 
 // A rough size of one record, for reserving the buffer up front: most
@@ -218,6 +318,7 @@ struct RequestRecords {
   bool other(uint8_t tag, ByteIn&, TokenStream&) {
     if (tag == wire::kInput) malformed("input record outside a reply");
     if (tag == wire::kRepeat) malformed("repeat record outside a reply");
+    if (tag == wire::kIdentAgain) malformed("ident-again record outside a reply");
     return false;
   }
   uint32_t group_started(uint8_t tag) {
@@ -225,6 +326,7 @@ struct RequestRecords {
     return 0;
   }
   void group_read(uint32_t, const TokenTree&) {}
+  void ident_read(const TokenTree&) {}
 };
 
 }  // namespace
@@ -244,10 +346,7 @@ void InputIndex::add(const TokenStream& ts) {
   }
 }
 
-const TokenTree* InputIndex::same_as_input(const TokenTree& t) const {
-  // Id 0 is the call site, which no input token has; a flagged span is a
-  // generated token placed at an input token.
-  if (t.span.id == 0 || t.span.mixed || t.span.call) return nullptr;
+const TokenTree* InputIndex::same_as_indexed(const TokenTree& t) const {
   const TokenTree* in = find(t.span.id);
   if (!in || in->kind != t.kind || in->span != t.span) return nullptr;
   switch (t.kind) {

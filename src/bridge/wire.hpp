@@ -16,6 +16,7 @@
 //   input        tag 6, span id (reply only)
 //   repeat       tag 7, group number (reply only)
 //   group/kept   tag 8, as group/whole (reply only)
+//   ident again  tag 9, span, identifier number (reply only)
 //
 // Delimiters are encoded 0 paren, 1 brace, 2 bracket, 3 none; spacing is
 // 0 alone, 1 joint. A span is its table id with the top bit set for the mixed-site
@@ -43,6 +44,16 @@
 // rewritten method is given, so the bridge builds the group once and
 // clones it; the first record of such a group is the kept one, so the
 // bridge holds on to only the groups that a repeat names.
+//
+// An ident-again record in the reply stands for an identifier with the
+// text and raw flag of an identifier record (tag 3) written earlier in the
+// same reply, at its own span: the identifier records of a reply are
+// numbered from 0 in the order they come, and the core writes each text
+// and raw flag once, as an identifier record, and every later identifier
+// with them as an ident-again record. A reply uses a few dozen names many
+// times over (`core`, `Pin`, `__self`), and the bridge copies the
+// identifier it made for the first instead of validating and interning the
+// text again.
 
 #pragma once
 
@@ -63,6 +74,7 @@ constexpr uint8_t kLiteral = 5;
 constexpr uint8_t kInput = 6;
 constexpr uint8_t kRepeat = 7;
 constexpr uint8_t kGroupKept = 8;
+constexpr uint8_t kIdentAgain = 9;
 constexpr uint32_t kMixedBit = 0x80000000u;
 constexpr uint32_t kCallSiteBit = 0x40000000u;
 constexpr uint32_t kIdMask = 0x3fffffffu;
@@ -89,15 +101,24 @@ class InputIndex {
   // character, raw flag and spacing, and a span that is the input token's
   // own, without resolution flags. For a group, only its delimiter and
   // spans are compared, not its contents. Null when there is none.
-  const tok::TokenTree* same_as_input(const tok::TokenTree& t) const;
+  const tok::TokenTree* same_as_input(const tok::TokenTree& t) const {
+    // Id 0 is the call site, which no input token has; a flagged span is a
+    // generated token placed at an input token. Most generated tokens stop
+    // here, without a call.
+    if (t.span.id == 0 || t.span.mixed || t.span.call) return nullptr;
+    return same_as_indexed(t);
+  }
 
  private:
+  const tok::TokenTree* same_as_indexed(const tok::TokenTree& t) const;
+
   std::vector<const tok::TokenTree*> by_id_;
 };
 
 // Appends `ts` to `out` as a reply's stream: groups in the whole-span form,
 // every token or group that is an unchanged input token of `inputs` as an
-// input record, and a group written before as a repeat. Throws
+// input record, a group written before as a repeat, and an identifier
+// whose text and raw flag were written before as an ident-again record. Throws
 // InternalError for a group without contents.
 void encode_reply(const tok::TokenStream& ts, const InputIndex& inputs, std::vector<uint8_t>& out);
 

@@ -16,6 +16,15 @@
 #include "bridge/wire.hpp"
 #include "token/token.hpp"
 
+// The byte readers run once per field of every token read, and at -O1
+// GCC keeps a reader out of line once it has callers enough; this keeps
+// them inline with compilers that know the attribute.
+#if defined(__GNUC__)
+#define KESTREL_WIRE_READER __attribute__((always_inline))
+#else
+#define KESTREL_WIRE_READER
+#endif
+
 namespace kestrel::bridge {
 
 // Throws InternalError "malformed token buffer: <what>".
@@ -46,13 +55,19 @@ class ByteOut {
   // These write into room made before.
   void u8(uint8_t b) { p_[n_++] = b; }
   void u32(uint32_t v) {
-    put_u32(p_ + n_, v);
+    store_u32(p_ + n_, v);
     n_ += 4;
   }
   void bytes(const char* b, size_t k) {
     if (k) std::memcpy(p_ + n_, b, k);
     n_ += k;
   }
+
+  // A record's fixed fields are written through a local pointer, from
+  // begin() to end(q): a byte stored through the writer's own pointer may
+  // alias the writer, so u8() and u32() reload it after every byte.
+  uint8_t* begin() { return p_ + n_; }
+  void end(uint8_t* q) { n_ = static_cast<size_t>(q - p_); }
 
   size_t size() const { return n_; }
   // Drops what was written from `n` on.
@@ -61,7 +76,7 @@ class ByteOut {
   void u8_at(size_t at, uint8_t b) { p_[at] = b; }
 
  private:
-  static void put_u32(uint8_t* p, uint32_t v) {
+  static void store_u32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
@@ -79,8 +94,28 @@ class ByteOut {
 constexpr size_t kMaxFixedRecord = 1 + 1 + 3 * 4 + 4;
 
 // Span ids have 30 bits (Span refuses more), so the flag bits are free.
-inline void put_span(ByteOut& out, tok::Span s) {
-  out.u32(s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0));
+inline uint32_t span_bits(tok::Span s) {
+  return s.id | (s.mixed ? wire::kMixedBit : 0) | (s.call ? wire::kCallSiteBit : 0);
+}
+inline void put_span(ByteOut& out, tok::Span s) { out.u32(span_bits(s)); }
+
+// The field writers of ByteOut::begin()'s pointer; each returns the
+// position after the field.
+inline uint8_t* put_u8(uint8_t* q, uint8_t b) {
+  *q = b;
+  return q + 1;
+}
+inline uint8_t* put_u32(uint8_t* q, uint32_t v) {
+  q[0] = static_cast<uint8_t>(v);
+  q[1] = static_cast<uint8_t>(v >> 8);
+  q[2] = static_cast<uint8_t>(v >> 16);
+  q[3] = static_cast<uint8_t>(v >> 24);
+  return q + 4;
+}
+// A record of a tag and one 32-bit field (input, repeat), into room made
+// before.
+inline void put_tagged_u32(ByteOut& out, uint8_t tag, uint32_t v) {
+  out.end(put_u32(put_u8(out.begin(), tag), v));
 }
 
 // Writes the length and the bytes; makes its own room.
@@ -100,22 +135,23 @@ static_assert(static_cast<int>(tok::Delim::Paren) == 0 &&
 // An identifier's, a punctuation's or a literal's record, into room for
 // kMaxFixedRecord bytes made before.
 inline void put_leaf(ByteOut& out, const tok::TokenTree& t) {
+  uint8_t* q = out.begin();
   switch (t.kind) {
     case tok::Kind::Ident:
-      out.u8(wire::kIdent);
-      out.u8(t.raw ? 1 : 0);
-      put_span(out, t.span);
+      q = put_u8(q, wire::kIdent);
+      q = put_u8(q, t.raw ? 1 : 0);
+      out.end(put_u32(q, span_bits(t.span)));
       put_text(out, t.text());
       break;
     case tok::Kind::Punct:
-      out.u8(wire::kPunct);
-      out.u8(static_cast<uint8_t>(t.ch));
-      out.u8(t.spacing == tok::Spacing::Joint ? 1 : 0);
-      put_span(out, t.span);
+      q = put_u8(q, wire::kPunct);
+      q = put_u8(q, static_cast<uint8_t>(t.ch));
+      q = put_u8(q, t.spacing == tok::Spacing::Joint ? 1 : 0);
+      out.end(put_u32(q, span_bits(t.span)));
       break;
     case tok::Kind::Literal:
-      out.u8(wire::kLiteral);
-      put_span(out, t.span);
+      q = put_u8(q, wire::kLiteral);
+      out.end(put_u32(q, span_bits(t.span)));
       put_text(out, t.text());
       break;
     case tok::Kind::Group: break;
@@ -132,18 +168,18 @@ class ByteIn {
   const uint8_t* pos() const { return pos_; }
   size_t left() const { return static_cast<size_t>(end_ - pos_); }
 
-  uint8_t u8() {
+  KESTREL_WIRE_READER uint8_t u8() {
     if (pos_ == end_) malformed("truncated record");
     return *pos_++;
   }
-  uint32_t u32() {
+  KESTREL_WIRE_READER uint32_t u32() {
     if (end_ - pos_ < 4) malformed("truncated integer");
     uint32_t v = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
                  uint32_t(pos_[3]) << 24;
     pos_ += 4;
     return v;
   }
-  tok::Span span() {
+  KESTREL_WIRE_READER tok::Span span() {
     uint32_t v = u32();
     const bool mixed = (v & wire::kMixedBit) != 0;
     const bool call = (v & wire::kCallSiteBit) != 0;
@@ -235,7 +271,8 @@ inline ReadFrame read_group_header(ByteIn& in, uint8_t tag, size_t min_record) {
 // (`bool other(uint8_t tag, ByteIn&, TokenStream& into)`, false for a tag
 // it does not know), numbers the group records as they start
 // (`uint32_t group_started(uint8_t tag)`) and is shown each once read
-// (`void group_read(uint32_t number, const TokenTree&)`). Streams are read
+// (`void group_read(uint32_t number, const TokenTree&)`), and is shown each
+// identifier record read (`void ident_read(const TokenTree&)`). Streams are read
 // from an explicit stack, not by recursion: input built by another macro
 // can nest groups far deeper than source text, and a reader that recursed
 // once per group would overflow the call stack on it.
@@ -265,6 +302,7 @@ tok::TokenStream read_stream(ByteIn& in, Records& records, size_t min_record) {
       stack.push_back(std::move(inner));  // `top` is invalid from here
     } else if (tag == wire::kIdent || tag == wire::kPunct || tag == wire::kLiteral) {
       top.trees.push(read_leaf(in, tag));
+      if (tag == wire::kIdent) records.ident_read(top.trees.back());
     } else if (!records.other(tag, in, top.trees)) {
       malformed("unknown record tag");
     }

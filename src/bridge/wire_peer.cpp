@@ -13,9 +13,10 @@ namespace {
 using tok::TokenStream;
 using tok::TokenTree;
 
-// What a reply holds beyond a request's records: input records, and
-// repeats of the kept group records read so far (by number; one whose last
-// tree is not read yet, or that is not kept, is not a group).
+// What a reply holds beyond a request's records: input records, repeats
+// of the kept group records read so far (by number; one whose last tree is
+// not read yet, or that is not kept, is not a group), and ident-again
+// records naming the identifier records read so far.
 struct ReplyRecords {
   const InputIndex& inputs;
   std::vector<TokenTree> groups;
@@ -27,6 +28,15 @@ struct ReplyRecords {
         const TokenTree* input = span.mixed || span.call ? nullptr : inputs.find(span.id);
         if (!input) malformed("input record for no input token");
         into.push(*input);
+        return true;
+      }
+      case wire::kIdentAgain: {
+        tok::Span span = in.span();
+        uint32_t number = in.u32();
+        if (number >= idents.size()) malformed("ident-again record for no earlier identifier");
+        TokenTree ident = idents[number];
+        ident.span = span;
+        into.push(ident);
         return true;
       }
       case wire::kRepeat: {
@@ -50,6 +60,9 @@ struct ReplyRecords {
   void group_read(uint32_t number, const TokenTree& group) {
     if (kept[number]) groups[number] = group;
   }
+  // The identifier records read so far, in order.
+  std::vector<TokenTree> idents;
+  void ident_read(const TokenTree& ident) { idents.push_back(ident); }
 };
 
 // One stream being written and the next of its trees.
@@ -90,7 +103,7 @@ void encode_request(const TokenStream& ts, std::vector<uint8_t>& bytes) {
 
 TokenStream ReplyReader::read_stream() {
   ByteIn in(data_ + pos_, len_ - pos_);
-  ReplyRecords records{inputs_, {}, {}};
+  ReplyRecords records{inputs_, {}, {}, {}};
   TokenStream ts = bridge::read_stream(in, records, wire::kMinReplyRecord);
   pos_ = static_cast<size_t>(in.pos() - data_);
   return ts;

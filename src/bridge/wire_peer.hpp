@@ -19,7 +19,8 @@ void encode_request(const tok::TokenStream& ts, std::vector<uint8_t>& out);
 
 // Reads the stream of a reply to a request whose tokens `inputs` indexes:
 // an input record as a copy of the token it names, a repeat as a copy of
-// the group it names. Checks every read as RequestReader does; the text of
+// the group it names, an ident-again record as a copy of the identifier it
+// names at its own span. Checks every read as RequestReader does; the text of
 // the tokens read refers to the buffer, which must outlive them.
 class ReplyReader {
  public:

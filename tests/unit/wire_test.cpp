@@ -187,7 +187,7 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"unknown tag", cat({u32le(1), {9, 0, 0, 0, 0, 0, 0}}),
+      {"unknown tag", cat({u32le(1), {10, 0, 0, 0, 0, 0, 0}}),
        "malformed token buffer: unknown record tag"},
       {"unknown delimiter", cat({u32le(1), {wire::kGroupWhole, 7}, u32le(0), u32le(0)}),
        "malformed token buffer: unknown delimiter"},
@@ -205,6 +205,9 @@ TEST(Wire, DamagedRecordsAreRefusedWithTheReason) {
        "malformed token buffer: span with both resolution flags"},
       {"input record in a request", cat({u32le(1), {wire::kInput}, u32le(1), {0, 0}}),
        "malformed token buffer: input record outside a reply"},
+      {"ident-again record in a request",
+       cat({u32le(1), {wire::kIdentAgain}, u32le(1), u32le(0), {0, 0}}),
+       "malformed token buffer: ident-again record outside a reply"},
   };
   for (const Case& c : cases) {
     RequestReader reader(c.bytes.data(), c.bytes.size());
@@ -291,7 +294,8 @@ TokenStream edited(const TokenStream& ts, std::vector<size_t> path, const Edit& 
 }
 
 // The records of one reply stream in short: `#id` for an input record,
-// `@n` for a repeat, a group as its delimiters around its records
+// `@n` for a repeat, `=n` for an ident-again record (`=n@id` when its span
+// is not the call site), a group as its delimiters around its records
 // (`none( )` for an invisible one; `*` before a kept one), other tokens by
 // their text.
 std::string records(const std::vector<uint8_t>& buf) {
@@ -315,6 +319,12 @@ std::string records(const std::vector<uint8_t>& buf) {
       switch (u8()) {
         case wire::kInput: out += "#" + std::to_string(u32()); break;
         case wire::kRepeat: out += "@" + std::to_string(u32()); break;
+        case wire::kIdentAgain: {
+          const uint32_t span = u32();
+          out += "=" + std::to_string(u32());
+          if (span != 0) out += "@" + std::to_string(span & wire::kIdMask);
+          break;
+        }
         case wire::kGroupKept: out += '*'; [[fallthrough]];
         case wire::kGroupWhole: {
           const char* delims[] = {"( )", "{ }", "[ ]", "none( )"};
@@ -494,8 +504,8 @@ TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
        "#2 *( a b ) @0"},
       {"inside a group, then alone and with the group", TokenStream({nested, lints, nested}),
        "*[ *( a b ) ] @1 @0"},
-      {"equal contents made apart", TokenStream({lints, copy}), "( a b ) ( a b )"},
-      {"another span", TokenStream({lints, moved}), "( a b ) ( a b )"},
+      {"equal contents made apart", TokenStream({lints, copy}), "( a b ) ( =0@5 =1@5 )"},
+      {"another span", TokenStream({lints, moved}), "( a b ) ( =0@5 =1@5 )"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -505,6 +515,66 @@ TEST(Wire, ReplyRepeatsAGeneratedGroupItHasWritten) {
     ReplyReader reader(buf.data(), buf.size(), inputs);
     EXPECT_EQ(dump_whole_spans(reader.read_stream()), dump_whole_spans(c.out));
     EXPECT_TRUE(reader.at_end());
+  }
+}
+
+// Each text and raw flag of a generated identifier goes out once as an
+// identifier record; every later identifier with them is an ident-again
+// record naming that record's number (identifier records only, in order),
+// at its own span. Input records take no number, and a raw identifier is
+// not the plain one.
+TEST(Wire, ReplyWritesEachIdentifierTextOnce) {
+  const TokenStream in = input_fixture();
+  InputIndex inputs;
+  inputs.add(in);
+  const Span site = Span::call_site();
+  const TokenStream out({
+      TokenTree::ident("core", site),
+      TokenTree::ident("pin", call(5)),
+      TokenTree::ident("core", call(5)),
+      TokenTree::ident("core", site, true),
+      in[0],
+      TokenTree::group(
+          Delim::Paren,
+          TokenStream({TokenTree::ident("pin", site), TokenTree::ident("core", at(2), true),
+                       TokenTree::ident("f", mixed(1))}),
+          site),
+  });
+  std::vector<uint8_t> buf;
+  encode_reply(out, inputs, buf);
+  EXPECT_EQ(records(buf), "core pin =0@5 core #1 ( =1 =2@2 f )");
+  ReplyReader reader(buf.data(), buf.size(), inputs);
+  EXPECT_EQ(dump_whole_spans(reader.read_stream()), dump_whole_spans(out));
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(Wire, IdentAgainRecordsMustNameAnEarlierIdentifier) {
+  const InputIndex no_inputs;
+  const std::vector<uint8_t> ident = cat({{wire::kIdent, 0}, u32le(0), u32le(1), {'x'}});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"no identifier yet", cat({u32le(1), {wire::kIdentAgain}, u32le(0), u32le(0)})},
+      {"a later identifier",
+       cat({u32le(3), ident, {wire::kIdentAgain}, u32le(0), u32le(1), ident})},
+      {"a punctuation's number", cat({u32le(3),
+                                      ident,
+                                      {wire::kPunct, '+', 0},
+                                      u32le(0),
+                                      {wire::kIdentAgain},
+                                      u32le(0),
+                                      u32le(1)})},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReplyReader(c.bytes.data(), c.bytes.size(), no_inputs).read_stream();
+      ADD_FAILURE() << c.name << ": decoded";
+    } catch (const InternalError& e) {
+      EXPECT_EQ(e.message, "malformed token buffer: ident-again record for no earlier identifier")
+          << c.name;
+    }
   }
 }
 

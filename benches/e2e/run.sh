@@ -13,7 +13,10 @@
 #     target directory, at each optimisation level of the C++ core, against
 #     the same build of the parse-and-print macro (below) with its parsing
 #     and quoting crates; then the same with all cores (`-j $(nproc)`) at
-#     build.rs's level.
+#     build.rs's level. Then what the attribute adds to the cold build of a
+#     small tokio service (Debian's tokio with its macros; one trait and its
+#     impl), at `-j 2` and with all cores, kestrel beside parse-and-print,
+#     whose syn the service has built already for tokio's macros.
 #  2. Expansion: rustc's `macro_expand_crate` time (`cargo +nightly rustc --
 #     -Z time-passes`; the wall time of `cargo check` without a nightly) of a
 #     generated crate of TRAITS traits (default 200) with 8 async methods
@@ -337,6 +340,57 @@ else
   have_pp=0
   echo "e2e: no ${pp_crates[*]} under $registry (apt-get install librust-syn-dev librust-quote-dev" \
     "librust-proc-macro2-dev): the parse-and-print anchor is skipped"
+fi
+
+# Figure 1's tokio service: a small program on tokio's multi-threaded
+# runtime and its `#[tokio::main]` (whose macro crate brings syn), alone and
+# with one async trait and its impl under each attribute. kestrel's is used
+# through `Arc<dyn Store>`; the others compile as native async fns in a
+# trait, used through a generic. Built only when Debian's tokio and the
+# parse-and-print anchor's crates are installed.
+have_svc=0
+if ((have_pp)) && compgen -G "$registry/tokio-1.*/Cargo.toml" >/dev/null &&
+  compgen -G "$registry/tokio-macros-*/Cargo.toml" >/dev/null; then
+  have_svc=1
+fi
+service_crate() {  # variant: none | kestrel | parse-print
+  local v=$1 dir=$work/svc-$1 dep='' attr='' store=Mem
+  case $v in
+    kestrel) dep="kestrel = { path = \"$root\" }"; attr='#[kestrel::kestrel]'; store='dyn Store' ;;
+    parse-print) dep="parse_print_attr = { path = \"$work/parse_print_attr\" }"; attr='#[parse_print_attr::parse_print]' ;;
+  esac
+  mkdir -p "$dir/src"
+  printf '[package]\nname = "svc_%s"\nversion = "0.1.0"\nedition = "2021"\n\n[dependencies]\n%s\n%s\n\n[workspace]\n' \
+    "${v//-/_}" 'tokio = { version = "1", features = ["macros", "rt-multi-thread"] }' "$dep" >"$dir/Cargo.toml"
+  cat >"$dir/src/main.rs" <<RS
+use std::sync::Arc;
+
+$attr
+trait Store: Send + Sync {
+    async fn get(&self, key: u32) -> u32;
+}
+
+struct Mem;
+
+$attr
+impl Store for Mem {
+    async fn get(&self, key: u32) -> u32 {
+        key + 1
+    }
+}
+
+#[tokio::main]
+async fn main() {
+    let store: Arc<$store> = Arc::new(Mem);
+    let task = tokio::spawn(async move { store.get(1).await });
+    println!("{}", task.await.unwrap());
+}
+RS
+}
+svc_variants=()
+if ((have_svc)); then
+  svc_variants=(none kestrel parse-print)
+  for v in "${svc_variants[@]}"; do service_crate "$v"; done
 fi
 
 # One trait and its impl; $1 is the index, $2 the attribute line (may be
@@ -757,6 +811,7 @@ cold_build() {
   local v=$1 jobs=${2:-2} manifest_path target=$work/cold-target start
   case $v in
     parse-print) manifest_path=$work/parse_print_attr/Cargo.toml ;;
+    svc-*) manifest_path=$work/$v/Cargo.toml ;;
     *) manifest_path=$root/Cargo.toml ;;
   esac
   rm -rf "$target"
@@ -797,9 +852,20 @@ all_cores=$(nproc)
 cold_all_variants=(kestrel)
 ((have_pp)) && cold_all_variants+=(parse-print)
 for v in "${cold_all_variants[@]}"; do : >"$work/$v.cold-all.times"; done
+for v in "${svc_variants[@]}"; do : >"$work/svc-$v.cold.times"; : >"$work/svc-$v.cold-all.times"; done
+# The service's first build, untimed, shows every variant builds and runs.
+for v in "${svc_variants[@]}"; do
+  (cd "$work/svc-$v" && CARGO_TARGET_DIR=$work/cold-target cargo run --offline -q) >"$work/svc.log" 2>&1 ||
+    fails "the tokio service with $v" "$work/svc.log"
+  rm -rf "$work/cold-target"
+done
 for ((r = 1; r <= rounds; r++)); do
   for v in "${cold_variants[@]}"; do cold_build "$v" >>"$work/$v.cold.times"; done
   for v in "${cold_all_variants[@]}"; do cold_build "$v" "$all_cores" >>"$work/$v.cold-all.times"; done
+  for v in "${svc_variants[@]}"; do
+    cold_build "svc-$v" >>"$work/svc-$v.cold.times"
+    cold_build "svc-$v" "$all_cores" >>"$work/svc-$v.cold-all.times"
+  done
   for v in "${expansion_variants[@]}"; do expansion "$v" >>"$work/$v.expansion.times"; done
   for v in "${edit_variants[@]}"; do edit_check "$v" $((r + 1)) >>"$work/$v.edit.times"; done
   for v in "${mem_variants[@]}"; do peak_rss "$v" >>"$work/$v.rss.values"; done
@@ -813,6 +879,10 @@ if [[ ${KESTREL_E2E_CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null 2>&1
 fi
 for v in "${cold_variants[@]}"; do med[cold:$v]=$(median <"$work/$v.cold.times"); done
 for v in "${cold_all_variants[@]}"; do med[cold-all:$v]=$(median <"$work/$v.cold-all.times"); done
+for v in "${svc_variants[@]}"; do
+  med[svc:$v]=$(median <"$work/svc-$v.cold.times")
+  med[svc-all:$v]=$(median <"$work/svc-$v.cold-all.times")
+done
 for v in "${expansion_variants[@]}"; do med[exp:$v]=$(median <"$work/$v.expansion.times"); done
 for v in "${edit_variants[@]}"; do med[edit:$v]=$(median <"$work/$v.edit.times"); done
 for v in "${mem_variants[@]}"; do med[rss:$v]=$(median <"$work/$v.rss.values"); done
@@ -876,6 +946,15 @@ line="   kestrel $default_level   $(f "${med[cold-all:kestrel]}" 2) s"
 pp && line+="   / parse-print $(ratio "${med[cold-all:kestrel]}" "${med[cold-all:parse-print]}")"
 echo "$line"
 pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold-all:parse-print]}" 2) s   (goal: kestrel at most this)"
+if ((have_svc)); then
+  echo "   a tokio service (macros + rt-multi-thread), cold cargo build; added = variant - tokio alone:"
+  for jobs in 2 "$all_cores"; do
+    key=svc; [[ $jobs == 2 ]] || key=svc-all
+    echo "   -j $jobs: tokio alone $(f "${med[$key:none]}" 2) s;" \
+      "kestrel +$(f "$(minus "${med[$key:kestrel]}" "${med[$key:none]}")" 2) s;" \
+      "parse-print +$(f "$(minus "${med[$key:parse-print]}" "${med[$key:none]}")" 2) s (syn built already for tokio's macros)"
+  done
+fi
 
 n=${med[exp:none]}
 echo

@@ -611,6 +611,13 @@ for level in "${levels[@]}"; do
 done
 [[ " ${kvariants[*]} " == *" kestrel "* ]] || kvariants=(kestrel "${kvariants[@]}")
 level_of() { if [[ $1 == kestrel ]]; then echo "$default_level"; else echo "${1#kestrel}"; fi; }
+# The level a report line shows: build.rs compiles the files the expansion
+# spends little time in at COLD_LEVEL, so its variant shows both; another
+# level, given as CXXFLAGS, applies to every file.
+cold_level=$(sed -n 's/^const COLD_LEVEL: &str = "\(.*\)";/\1/p' "$root/build_cxx.rs")
+shown_level() {
+  if [[ $1 == kestrel && -n "$cold_level" ]]; then echo "$default_level/$cold_level"; else level_of "$1"; fi
+}
 
 # Each variant builds in a target directory of its own, one for nightly
 # (figure 2) and one for stable (figures 3 and 5; cargo does not rebuild for
@@ -936,13 +943,13 @@ echo
 echo "1. cold cargo build -j 2, fresh target dir (dev profile)"
 for v in "${kvariants[@]}"; do
   mark=; [[ $v == kestrel ]] && mark="  <- build.rs"
-  line="   kestrel $(level_of "$v")   $(f "${med[cold:$v]}" 2) s"
+  line="   kestrel $(shown_level "$v")   $(f "${med[cold:$v]}" 2) s"
   pp && line+="   / parse-print $(ratio "${med[cold:$v]}" "${med[cold:parse-print]}")"
   echo "$line$mark"
 done
 pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold:parse-print]}" 2) s   (goal: kestrel at most this)"
 echo "   the same with all cores (-j $all_cores):"
-line="   kestrel $default_level   $(f "${med[cold-all:kestrel]}" 2) s"
+line="   kestrel $(shown_level kestrel)   $(f "${med[cold-all:kestrel]}" 2) s"
 pp && line+="   / parse-print $(ratio "${med[cold-all:kestrel]}" "${med[cold-all:parse-print]}")"
 echo "$line"
 pp && echo "   parse-print (syn + quote + proc-macro2)   $(f "${med[cold-all:parse-print]}" 2) s   (goal: kestrel at most this)"
@@ -969,7 +976,7 @@ echo "   replay bridge $(f "$rb") s   / replay $(ratio "$rb" "$rt")   (kestrel's
 pp && { pc=$(minus "${med[exp:parse-print]}" "$n"); echo "   parse-print   $(f "$pc") s   / walk $(ratio "$pc" "$wc_")"; }
 for v in "${kvariants[@]}"; do
   c=$(minus "${med[exp:$v]}" "$n")
-  line="   kestrel $(level_of "$v")   $(f "$c") s   / walk $(ratio "$c" "$wc_") (goal <= 2.0)   / replay $(ratio "$c" "$rt") (goal <= 1.6)"
+  line="   kestrel $(shown_level "$v")   $(f "$c") s   / walk $(ratio "$c" "$wc_") (goal <= 2.0)   / replay $(ratio "$c" "$rt") (goal <= 1.6)"
   pp && line+="   / parse-print $(ratio "$c" "$pc") (goal <= 0.5)"
   [[ $v == kestrel ]] && line+="  <- build.rs"
   echo "$line"

@@ -3,8 +3,10 @@
 #
 #   benches/profile/build_units.sh [LEVEL] [RUNS] [--time-report]
 #
-#   LEVEL          the optimisation level, e.g. -O2 (default: build_cxx.rs's
-#                  OPT_LEVEL, -O1)
+#   LEVEL          the optimisation level of every unit, e.g. -O2 (default:
+#                  build.rs's, OPT_LEVEL -O1 for the files in HOT_SOURCES
+#                  and COLD_LEVEL -Og for the others; the unity file at
+#                  OPT_LEVEL, as a one-job build compiles it)
 #   RUNS           compile every unit this many times and print medians
 #                  (default 1); a run compiles every unit in turn, then the
 #                  unity file, so a change of load hits all of them alike
@@ -37,12 +39,15 @@ usage() { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "${BASH_SOURCE[0
 
 default_level=$(sed -n 's/^const OPT_LEVEL: &str = "\(.*\)";/\1/p' build_cxx.rs)
 [[ -n "$default_level" ]] || { echo "build_units: no OPT_LEVEL in build_cxx.rs" >&2; exit 1; }
+cold_level=$(sed -n 's/^const COLD_LEVEL: &str = "\(.*\)";/\1/p' build_cxx.rs)
+mapfile -t hot < <(sed -n '/^const HOT_SOURCES/,/\];/p' build_cxx.rs | grep -o '"[^"]*\.cpp"' | tr -d '"')
 level=$default_level
+level_given=0
 runs=1
 time_report=0
 for arg in "$@"; do
   case $arg in
-    -O*) level=$arg ;;
+    -O*) level=$arg; level_given=1 ;;
     --time-report) time_report=1 ;;
     -h | --help) usage; exit 0 ;;
     *)
@@ -91,6 +96,14 @@ if found=$(host_var CXXFLAGS); then
   read -r -a user_flags <<<"$(sed -n 2p <<<"$found")"
 fi
 flags=(-std=c++17 "$level" -fPIC -DNDEBUG "-I$root/src" ${user_flags[@]+"${user_flags[@]}"})
+# The level of one source: LEVEL when given, else build.rs's for the file.
+level_of() {  # source
+  if ((level_given)) || [[ -z "$cold_level" ]] || printf '%s\n' "${hot[@]}" | grep -qxF "${1#src/}"; then
+    echo "$level"
+  else
+    echo "$cold_level"
+  fi
+}
 
 # build_cxx.rs's scan: every .cpp file below src/, in path order; a
 # directory with a Cargo.toml contributes only its own files.
@@ -135,9 +148,10 @@ have_time=0
 [[ -x /usr/bin/time ]] && have_time=1
 now() { date +%s.%N; }
 # Compiles one file to $out/NAME.o; appends "cpu wall" to $out/NAME.times.
-compile() {  # source, name
+compile() {  # source, name, level
   local src=$1 name=$2 start wall
   local cmd=("${cxx[@]}" "${flags[@]}" -MMD -MF "$out/$name.d" -c "$src" -o "$out/$name.o")
+  cmd[${#cxx[@]} + 1]=$3
   start=$(now)
   if ((have_time)); then
     /usr/bin/time -f '%U %S %e' -o "$out/$name.time" "${cmd[@]}" 2>"$out/$name.log" ||
@@ -159,8 +173,8 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 load_start=$(load)
 for ((r = 1; r <= runs; r++)); do
-  for s in "${sources[@]}"; do compile "$s" "$(unit_name "$s")"; done
-  compile "$out/unity-all.cpp" unity-all
+  for s in "${sources[@]}"; do compile "$s" "$(unit_name "$s")" "$(level_of "$s")"; done
+  compile "$out/unity-all.cpp" unity-all "$level"
 done
 
 # unit, cpu, wall, object bytes, preprocessed lines
@@ -180,7 +194,9 @@ unity_pp=$("${cxx[@]}" "${flags[@]}" -E "$out/unity-all.cpp" | wc -l)
 
 plural=s
 ((runs == 1)) && plural=
-echo "==== C++ core per translation unit: ${#sources[@]} units, $level, medians of $runs run$plural;" \
+levels=$level
+((level_given)) || [[ -z "$cold_level" ]] || levels="$level for ${#hot[@]} files, $cold_level for the others"
+echo "==== C++ core per translation unit: ${#sources[@]} units, $levels, medians of $runs run$plural;" \
   "$(nproc) cores, load average $load_start at the start, $(load) at the end"
 echo "compiler: ${cxx[*]}${cxx_from:+ (from $cxx_from)}, $("${cxx[0]}" --version | head -n 1)"
 echo "flags:    ${flags[*]/#"-I$root/"/-I}${flags_from:+ (the last from $flags_from)}"
